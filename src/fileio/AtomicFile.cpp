@@ -1,0 +1,176 @@
+#include "fileio/AtomicFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace ostravel {
+
+namespace {
+
+FileFaultHook& Hook() {
+    static FileFaultHook hook;
+    return hook;
+}
+
+bool Injected(FilePoint point, int index, const std::string& target) {
+    const FileFaultHook& hook = Hook();
+    return hook && hook(point, index, target);
+}
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string ErrnoText(int err) { return std::strerror(err); }
+
+constexpr std::size_t kBufferSize = std::size_t{1} << 20;
+
+}  // namespace
+
+void SetFileFaultHook(FileFaultHook hook) { Hook() = std::move(hook); }
+
+AtomicFileWriter::AtomicFileWriter(std::string targetPath) : target_(std::move(targetPath)) {}
+
+AtomicFileWriter::~AtomicFileWriter() {
+    if (!committed_) Abort();
+}
+
+FileResult AtomicFileWriter::Fail(std::string why) {
+    failed_ = true;
+    Abort();
+    return FileResult::Failure(std::move(why));
+}
+
+FileResult AtomicFileWriter::Open() {
+    if (target_.empty()) return Fail("no file name was given");
+    struct stat existing {};
+    if (::stat(target_.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) {
+        return Fail("cannot write \"" + target_ + "\": it is a folder");
+    }
+    const std::size_t slash = target_.find_last_of('/');
+    const std::string name = slash == std::string::npos ? target_ : target_.substr(slash + 1);
+    std::string pattern = FolderOf(target_) + "/." + name + ".tmp-XXXXXX";
+    if (Injected(FilePoint::Create, 0, target_)) {
+        return Fail("cannot create a file in \"" + FolderOf(target_) + "\": " + ErrnoText(EACCES));
+    }
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) {
+        const int err = errno;
+        return Fail("cannot create a file in \"" + FolderOf(target_) + "\": " + ErrnoText(err));
+    }
+    fd_ = fd;
+    tempPath_ = pattern;
+    // New files get the usual permissions; a replaced file keeps its own.
+    mode_t mode;
+    if (::stat(target_.c_str(), &existing) == 0) {
+        mode = existing.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    ::fchmod(fd_, mode);
+    buffer_.reserve(kBufferSize);
+    return FileResult::Success();
+}
+
+FileResult AtomicFileWriter::FlushBuffer() {
+    const std::uint8_t* data = buffer_.data();
+    std::size_t left = buffer_.size();
+    while (left > 0) {
+        if (Injected(FilePoint::Write, writeCalls_++, target_)) {
+            return Fail("cannot write \"" + target_ + "\": " + ErrnoText(ENOSPC));
+        }
+        const ssize_t n = ::write(fd_, data, left);
+        if (n < 0) {
+            const int err = errno;
+            if (err == EINTR) continue;
+            return Fail("cannot write \"" + target_ + "\": " + ErrnoText(err));
+        }
+        data += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    buffer_.clear();
+    return FileResult::Success();
+}
+
+FileResult AtomicFileWriter::Write(const void* data, std::size_t size) {
+    if (failed_ || fd_ < 0) return FileResult::Failure("cannot write \"" + target_ + "\": the file is not open");
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    while (size > 0) {
+        const std::size_t room = kBufferSize - buffer_.size();
+        const std::size_t take = size < room ? size : room;
+        buffer_.insert(buffer_.end(), bytes, bytes + take);
+        bytes += take;
+        size -= take;
+        if (buffer_.size() == kBufferSize) {
+            FileResult r = FlushBuffer();
+            if (!r) return r;
+        }
+    }
+    return FileResult::Success();
+}
+
+FileResult AtomicFileWriter::Commit() {
+    if (failed_ || fd_ < 0) return FileResult::Failure("cannot write \"" + target_ + "\": the file is not open");
+    FileResult r = FlushBuffer();
+    if (!r) return r;
+    if (Injected(FilePoint::Flush, 0, target_) || ::fsync(fd_) != 0) {
+        const int err = errno ? errno : EIO;
+        return Fail("cannot write \"" + target_ + "\" to disk: " + ErrnoText(err));
+    }
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) {
+        const int err = errno;
+        return Fail("cannot write \"" + target_ + "\": " + ErrnoText(err));
+    }
+    if (Injected(FilePoint::Rename, 0, target_)) {
+        return Fail("cannot replace \"" + target_ + "\": " + ErrnoText(EACCES));
+    }
+    if (::rename(tempPath_.c_str(), target_.c_str()) != 0) {
+        const int err = errno;
+        return Fail("cannot replace \"" + target_ + "\": " + ErrnoText(err));
+    }
+    committed_ = true;
+    tempPath_.clear();
+    // Make the rename itself durable; a failure here cannot undo it.
+    const int dir = ::open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return FileResult::Success();
+}
+
+void AtomicFileWriter::Abort() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    if (!tempPath_.empty()) {
+        ::unlink(tempPath_.c_str());
+        tempPath_.clear();
+    }
+    buffer_.clear();
+    buffer_.shrink_to_fit();
+}
+
+FileResult WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes) {
+    AtomicFileWriter writer(path);
+    FileResult r = writer.Open();
+    if (!r) return r;
+    r = writer.Write(bytes);
+    if (!r) return r;
+    return writer.Commit();
+}
+
+}  // namespace ostravel

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "geometry/Vector3D.h"
+#include "shape/ShapeView.h"
+
+namespace ostravel {
+
+struct ShapeNode {
+    Vector3D insidePoint;
+    Vector3D outsidePoint;
+};
+
+// The tunnel cross-section: a closed ring, node i joined to node i + 1 and the
+// last node to node 0.
+struct TunnelShape {
+    std::vector<ShapeNode> nodeRing;
+};
+
+// The outside point belonging to an inside point p: each of x and y moved
+// half a unit away from the axis (0 counts as positive); z is kept.
+Vector3D OutwardPoint(const Vector3D& p);
+
+void ResetShape(TunnelShape& shape, ShapeView& view);
+void AppendNode(TunnelShape& shape, const Vector3D& point);
+void InsertNodeAfter(TunnelShape& shape, std::int32_t index, const Vector3D& point);
+void InsertMidpointAfter(TunnelShape& shape, std::int32_t index);
+void DeleteNode(TunnelShape& shape, std::int32_t index);
+void MirrorShape(TunnelShape& shape);
+void FlipShape(TunnelShape& shape);
+
+enum PreShape : std::int16_t { kPreShapeBox = 0, kPreShapeRounded = 1 };
+void LoadPreShape(TunnelShape& shape, ShapeView& view, std::int16_t kind);
+
+}  // namespace ostravel
