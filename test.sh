@@ -1,9 +1,50 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything into build/ and runs every test.
+# Installs what is missing, builds and runs every test:
+#   1. the normal build in build/ and its whole test suite;
+#   2. the same suite built with AddressSanitizer and UndefinedBehaviorSanitizer
+#      in build-asan/ (skip with --no-sanitize);
+#   3. short runs of the fuzz targets over their corpora in build-fuzz/
+#      (clang; skip with --no-fuzz).
+# Exits non-zero on the first failure.
 set -euo pipefail
 cd "$(dirname "$0")"
+
+sanitize=1
+fuzz=1
+for arg in "$@"; do
+  case "$arg" in
+    --no-sanitize) sanitize=0 ;;
+    --no-fuzz) fuzz=0 ;;
+    -h|--help)
+      echo "usage: ./test.sh [--no-sanitize] [--no-fuzz]"
+      exit 0 ;;
+    *) echo "test.sh: unknown option '$arg' (try --help)" >&2; exit 2 ;;
+  esac
+done
+
 ./tools/install-deps.sh
 jobs=$(nproc)
+
+echo "== Build and test (build/)"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
+
+if [ "$sanitize" = 1 ]; then
+  echo "== Build and test with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/)"
+  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTRAVEL_SANITIZE=ON \
+    -DOSTRAVEL_BUILD_BENCH=OFF -DOSTRAVEL_BUILD_FUZZ=OFF >/dev/null
+  cmake --build build-asan -j "$jobs"
+  ASAN_OPTIONS="abort_on_error=1:detect_leaks=1:strict_string_checks=1" \
+  LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0" \
+  UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+    ctest --test-dir build-asan --output-on-failure -j "$jobs"
+fi
+
+if [ "$fuzz" = 1 ]; then
+  echo "== Fuzz targets over their corpora plus new inputs (build-fuzz/)"
+  CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DOSTRAVEL_BUILD_UI=OFF -DOSTRAVEL_BUILD_TESTS=OFF -DOSTRAVEL_BUILD_BENCH=OFF >/dev/null
+  cmake --build build-fuzz -j "$jobs" --target ostravel_fuzz_all
+  ctest --test-dir build-fuzz --output-on-failure -j "$jobs" -L fuzz
+fi
