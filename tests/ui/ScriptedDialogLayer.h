@@ -1,0 +1,163 @@
+#pragma once
+
+// A DialogLayer for tests: every call is recorded with all its arguments, and
+// the answers of the file and colour dialogs come from queues the test fills
+// beforehand. A call that finds its queue empty records a test failure (so a
+// forgotten or unexpected dialog cannot pass unnoticed) and answers "cancel".
+
+#include <QtTest/QTest>
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/DialogLayer.h"
+
+namespace ostravel {
+
+class ScriptedDialogLayer : public DialogLayer {
+public:
+    enum class Kind { Open, Save, Colour, Message };
+
+    // One call as it was made. Only the fields of its kind are meaningful.
+    struct Call {
+        Kind kind = Kind::Message;
+        // Open and save dialogs.
+        std::string fileName;  // the name passed in
+        bool fileMustExist = false;
+        bool hideReadOnly = false;
+        bool overwritePrompt = false;
+        std::string filter;
+        int filterIndex = 0;
+        std::string initialDir;
+        std::string title;  // also the message box title
+        std::string defaultExt;
+        QWidget* owner = nullptr;  // every kind
+        // Colour dialog.
+        std::int32_t colour = 0;  // the colour passed in
+        bool anyColour = false;
+        bool fullOpen = false;
+        bool preventFullOpen = false;
+        // Message box.
+        std::string text;
+        MessageIcon icon = MessageIcon::Information;
+    };
+
+    // Answers, consumed in order. std::nullopt means the user cancelled.
+    std::deque<std::optional<std::string>> openAnswers;
+    std::deque<std::optional<std::string>> saveAnswers;
+    std::deque<std::optional<std::int32_t>> colourAnswers;
+
+    std::vector<Call> calls;
+    // Descriptions of the calls that found no scripted answer.
+    std::vector<std::string> unscripted;
+
+    void AnswerOpen(const std::string& path) { openAnswers.emplace_back(path); }
+    void CancelOpen() { openAnswers.emplace_back(std::nullopt); }
+    void AnswerSave(const std::string& path) { saveAnswers.emplace_back(path); }
+    void CancelSave() { saveAnswers.emplace_back(std::nullopt); }
+    void AnswerColour(std::int32_t colour) { colourAnswers.emplace_back(colour); }
+    void CancelColour() { colourAnswers.emplace_back(std::nullopt); }
+
+    // The calls of one kind, in order.
+    std::vector<Call> CallsOf(Kind kind) const {
+        std::vector<Call> result;
+        for (const Call& call : calls) {
+            if (call.kind == kind) result.push_back(call);
+        }
+        return result;
+    }
+    std::vector<Call> Messages() const { return CallsOf(Kind::Message); }
+
+    // True when every scripted answer was used.
+    bool AllAnswersUsed() const { return openAnswers.empty() && saveAnswers.empty() && colourAnswers.empty(); }
+
+    bool ShowOpenFileDialog(std::string& fileName, bool fileMustExist, bool hideReadOnly, const std::string& filter,
+                            int filterIndex, const std::string& initialDir, const std::string& title,
+                            const std::string& defaultExt, QWidget* owner) override {
+        Call call;
+        call.kind = Kind::Open;
+        call.fileName = fileName;
+        call.fileMustExist = fileMustExist;
+        call.hideReadOnly = hideReadOnly;
+        call.filter = filter;
+        call.filterIndex = filterIndex;
+        call.initialDir = initialDir;
+        call.title = title;
+        call.defaultExt = defaultExt;
+        call.owner = owner;
+        calls.push_back(call);
+        return Answer(openAnswers, fileName, "open file dialog \"" + title + "\"");
+    }
+
+    bool ShowSaveFileDialog(std::string& fileName, bool overwritePrompt, const std::string& filter, int filterIndex,
+                            const std::string& initialDir, const std::string& title, const std::string& defaultExt,
+                            QWidget* owner) override {
+        Call call;
+        call.kind = Kind::Save;
+        call.fileName = fileName;
+        call.overwritePrompt = overwritePrompt;
+        call.filter = filter;
+        call.filterIndex = filterIndex;
+        call.initialDir = initialDir;
+        call.title = title;
+        call.defaultExt = defaultExt;
+        call.owner = owner;
+        calls.push_back(call);
+        return Answer(saveAnswers, fileName, "save file dialog \"" + title + "\"");
+    }
+
+    bool ShowColorDialog(std::int32_t& colour, bool anyColour, bool fullOpen, bool preventFullOpen,
+                         QWidget* owner) override {
+        Call call;
+        call.kind = Kind::Colour;
+        call.colour = colour;
+        call.anyColour = anyColour;
+        call.fullOpen = fullOpen;
+        call.preventFullOpen = preventFullOpen;
+        call.owner = owner;
+        calls.push_back(call);
+        if (colourAnswers.empty()) {
+            Unscripted("colour dialog");
+            colour = -1;
+            return false;
+        }
+        std::optional<std::int32_t> answer = colourAnswers.front();
+        colourAnswers.pop_front();
+        colour = answer ? *answer : -1;
+        return answer.has_value();
+    }
+
+    void ShowMessage(const std::string& text, const std::string& title, MessageIcon icon, QWidget* owner) override {
+        Call call;
+        call.kind = Kind::Message;
+        call.text = text;
+        call.title = title;
+        call.icon = icon;
+        call.owner = owner;
+        calls.push_back(call);
+    }
+
+private:
+    bool Answer(std::deque<std::optional<std::string>>& answers, std::string& fileName, const std::string& what) {
+        if (answers.empty()) {
+            Unscripted(what);
+            fileName.clear();
+            return false;
+        }
+        std::optional<std::string> answer = answers.front();
+        answers.pop_front();
+        fileName = answer ? *answer : std::string();
+        return answer.has_value();
+    }
+
+    void Unscripted(const std::string& what) {
+        unscripted.push_back(what);
+        const std::string message = "unscripted " + what;
+        QTest::qFail(message.c_str(), __FILE__, __LINE__);
+    }
+};
+
+}  // namespace ostravel
