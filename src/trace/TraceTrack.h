@@ -24,13 +24,31 @@ struct SegmentPath {
     std::vector<PathSample> samples;
 };
 
+// Limits that keep every track, however malformed, to bounded time and
+// memory. A sample is about 140 bytes, so one segment at the limit needs about
+// 280 MB and the whole track at most about 1.1 GB. A segment is refused when
+// its length estimate alone allows more samples than the limit (samples are at
+// least half a unit apart, so a segment of length L has at most 2 L + 1), which
+// puts the longest traceable segment near a million units; real tracks are a
+// few thousand units long.
+inline constexpr std::int64_t kMaxSamplesPerSegment = 2'000'000;
+inline constexpr std::int64_t kMaxSamplesPerTrack = 8'000'000;
+// The curve is walked in about 10 L steps, at most about 1e7 for the longest
+// segment allowed above; rounding of the float32 parameter can at most double
+// that. The limit only guards against a walk that would otherwise run for
+// minutes.
+inline constexpr std::int64_t kMaxCurveStepsPerSegment = 25'000'000;
+
 // Rebuilds segmentPaths, one entry per segment. Returns false (and leaves
 // segmentPaths empty) when the track cannot be traced: fewer than two
-// segments, fewer nodes than segments, a curve whose length is not finite, or
-// a segment that would need more samples than the tracer allows; reason says
-// which.
+// segments, fewer nodes than segments, a curve whose length is not finite, a
+// roll that is not finite, or a segment that would need more samples than the
+// limits above; reason (when given) then says which in a short sentence.
+// Segments in reasons are numbered as in TrackModel.segments, from 0.
 bool TraceTrack(const TrackModel& model, std::vector<SegmentPath>& segmentPaths, std::string* reason = nullptr);
 
+// Length of the curve from p0 (control c0) to p1 (control c1) as the sum of
+// 200 chords at t = 0.005, 0.010, ... 1.
 float EstimateSegmentLength(const Vector3D& p0, const Vector3D& c0, const Vector3D& p1, const Vector3D& c1);
 
 }  // namespace ostravel

@@ -1,0 +1,280 @@
+#include "trace/TraceTrack.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <utility>
+
+#include "geometry/Math3D.h"
+
+namespace ostravel {
+
+// Rounding: every value is computed in double and rounded to float32 only
+// where it is stored as one, as follows.
+//   EstimateSegmentLength: t starts at float32(0.005) and advances as
+//     float32(t + 0.005) (0.005 a double); each chord |p - prev| is formed in
+//     double from the float32 points and the sum is rounded to float32 after
+//     every addition.
+//   TraceSegment: step = float32(1 / (L * 10)) with L * 10 in double; t starts
+//     at step and advances as float32(t + step); s = |p - prev| in double;
+//     spacing and travelled are float32 accumulators, float32(spacing + s);
+//     pitch and yaw are rounded to float32 before the rotation matrices are
+//     built from them.
+//   Roll pass: current = float32(Atan2(...)); d1 = float32(target - current);
+//     d2 = float32(target - (current + 2 pi)); each angle is
+//     float32(delta / (n - 1) * k) computed in double.
+// Matrices and points round inside the geometry functions, once per stored
+// component.
+
+namespace {
+
+constexpr double kTwoPi = 6.28318530717958;
+constexpr double kLengthStep = 0.005;
+// A sample is dropped once the chords walked since the last one reach this.
+constexpr float kSampleSpacing = 0.5f;
+
+double Distance(const Vector3D& a, const Vector3D& b) {
+    const double dx = static_cast<double>(b.x) - static_cast<double>(a.x);
+    const double dy = static_cast<double>(b.y) - static_cast<double>(a.y);
+    const double dz = static_cast<double>(b.z) - static_cast<double>(a.z);
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+// Pitch and yaw that turn the forward axis (-z) of a frame towards d, given in
+// that frame's coordinates; both rounded to float32.
+void PitchAndYaw(const Vector3D& d, float& pitch, float& yaw) {
+    const double dx = d.x, dy = d.y, dz = d.z;
+    pitch = static_cast<float>(Atan2(dy, std::sqrt(dx * dx + dz * dz)));
+    yaw = static_cast<float>(Atan2(-dx, -dz));
+}
+
+Matrix4 TransformAt(const Vector3D& p, const Matrix4& orientation) {
+    return MatrixMultiply(MatrixTranslate(p.x, p.y, p.z), orientation);
+}
+
+struct Curve {
+    Vector3D p0, c0, p1, c1;
+};
+
+// Segment i runs from node i to node i + 1; the last one closes at node 0.
+Curve CurveOf(const TrackModel& model, std::int32_t i, std::int32_t lastSegmentIndex) {
+    const std::int32_t j = i + 1 > lastSegmentIndex ? 0 : i + 1;
+    const BezierNode& a = model.nodes[static_cast<std::size_t>(i)];
+    const BezierNode& b = model.nodes[static_cast<std::size_t>(j)];
+    return {a.position, a.controlOut, b.position, b.controlIn};
+}
+
+// The node whose roll the segment reaches; wraps at the node count, which
+// differs from the curve's end node when there are more nodes than segments.
+std::int32_t RollNodeOf(const TrackModel& model, std::int32_t i) {
+    return i + 1 >= model.nodeCount ? 0 : i + 1;
+}
+
+// Samples a segment of length estimate L can have: at least half a unit apart.
+double SampleEstimate(float length) {
+    return std::floor(static_cast<double>(length) / 0.5) + 1.0;
+}
+
+enum class SegmentResult { traced, tooManySamples, trackTooLong, notFinite, stepTooSmall };
+
+// Applies the bank of the roll node over the samples of one segment.
+void RollSegment(const BezierNode& rollNode, SegmentPath& path) {
+    std::vector<PathSample>& samples = path.samples;
+    const std::size_t n = samples.size();
+    // A single sample has nothing to spread a roll over: it keeps its frame.
+    if (n < 2) return;
+
+    double delta;
+    if (rollNode.rollFlag) {
+        // The roll is added over the segment; the pass runs even for 0.
+        delta = rollNode.roll;
+    } else {
+        // The roll is the bank to reach: take the shorter of the two turns
+        // target - current and target - (current + 2 pi).
+        const Matrix4& r = samples[n - 1].orientation;
+        const float current = static_cast<float>(Atan2(r(1, 0), r(1, 1)));
+        const double target = rollNode.roll;
+        const float d1 = static_cast<float>(target - static_cast<double>(current));
+        const float d2 = static_cast<float>(target - (static_cast<double>(current) + kTwoPi));
+        const float chosen = std::fabs(static_cast<double>(d2)) <= std::fabs(static_cast<double>(d1)) ? d2 : d1;
+        if (chosen == 0.0f) return;
+        delta = chosen;
+    }
+
+    const double intervals = static_cast<double>(n - 1);
+    for (std::size_t k = 0; k < n; ++k) {
+        const float angle = static_cast<float>(delta / intervals * static_cast<double>(k));
+        const Matrix4 z = MatrixRotateZ(angle);
+        PathSample& sample = samples[k];
+        sample.orientation = MatrixMultiply(sample.orientation, z);
+        sample.transform = MatrixMultiply(sample.transform, z);
+        sample.bank = static_cast<float>(Atan2(sample.orientation(1, 0), sample.orientation(1, 1)));
+    }
+}
+
+// Traces segment i into segmentPaths[i], starting from the last frame of
+// segment i - 1 (or from the start tangent for segment 0). length is the
+// segment's length estimate, already checked to be finite and within the
+// per-segment limit; sampleLimit is the most samples this segment may have.
+SegmentResult TraceSegment(const TrackModel& model, std::int32_t i, std::int32_t lastSegmentIndex, float length,
+                           std::int64_t sampleLimit, bool limitIsTrack, std::vector<SegmentPath>& segmentPaths) {
+    const Curve c = CurveOf(model, i, lastSegmentIndex);
+    SegmentPath& path = segmentPaths[static_cast<std::size_t>(i)];
+    std::vector<PathSample>& samples = path.samples;
+
+    Matrix4 m;
+    if (i == 0) {
+        float pitch = 0.0f, yaw = 0.0f;
+        PitchAndYaw(VectorFromTo(c.p0, c.c0), pitch, yaw);
+        m = MatrixMultiply(MatrixMultiply(MatrixIdentity(), MatrixRotateY(yaw)), MatrixRotateX(pitch));
+    } else {
+        m = segmentPaths[static_cast<std::size_t>(i - 1)].samples.back().orientation;
+    }
+
+    const std::int64_t expected = static_cast<std::int64_t>(SampleEstimate(length));
+    samples.clear();
+    samples.reserve(static_cast<std::size_t>(std::min(expected, sampleLimit)));
+    samples.push_back({m, TransformAt(c.p0, m), 0.0f, 0.0f, 0.0f});
+
+    // A curve of length 0 has no steps to walk (its step would be 1 / 0).
+    if (length > 0.0f) {
+        const float step = static_cast<float>(1.0 / (static_cast<double>(length) * 10.0));
+        Vector3D prev = c.p0;
+        float spacing = 0.0f;
+        float travelled = 0.0f;
+        std::int64_t steps = 0;
+        for (float t = step; t <= 1.0f;) {
+            const Vector3D p = BezierPoint(c.p0, c.c0, c.p1, c.c1, t);
+            const double s = Distance(prev, p);
+            if (!std::isfinite(s)) return SegmentResult::notFinite;
+            spacing = static_cast<float>(static_cast<double>(spacing) + s);
+            travelled = static_cast<float>(static_cast<double>(travelled) + s);
+            if (spacing >= kSampleSpacing) {
+                // Reset, not reduced by the spacing: the next sample is again
+                // at least a full spacing further on.
+                spacing = 0.0f;
+                if (static_cast<std::int64_t>(samples.size()) >= sampleLimit) {
+                    return limitIsTrack ? SegmentResult::trackTooLong : SegmentResult::tooManySamples;
+                }
+                // Turn the frame towards this step's chord, seen in the frame's
+                // own axes: about its up axis first, its right axis second,
+                // never about its forward axis.
+                const Vector3D d = MatrixTransformPoint(MatrixTranspose(m), VectorFromTo(prev, p));
+                float pitch = 0.0f, yaw = 0.0f;
+                PitchAndYaw(d, pitch, yaw);
+                m = MatrixMultiply(m, MatrixRotateY(yaw));
+                m = MatrixMultiply(m, MatrixRotateX(pitch));
+                samples.push_back({m, TransformAt(p, m), t, 0.0f, travelled});
+            }
+            prev = p;
+            const float next = static_cast<float>(static_cast<double>(t) + static_cast<double>(step));
+            // A step too small to move t, or a walk far beyond the length the
+            // estimate allows, would never end in reasonable time.
+            if (!(next > t) || ++steps > kMaxCurveStepsPerSegment) return SegmentResult::stepTooSmall;
+            t = next;
+        }
+    }
+
+    path.length = length;
+    path.sampleCount = static_cast<std::int32_t>(samples.size());
+    RollSegment(model.nodes[static_cast<std::size_t>(RollNodeOf(model, i))], path);
+    return SegmentResult::traced;
+}
+
+bool Fail(std::vector<SegmentPath>& segmentPaths, std::string* reason, std::string text) {
+    segmentPaths.clear();
+    if (reason) *reason = std::move(text);
+    return false;
+}
+
+std::string SegmentName(std::int32_t i) { return "segment " + std::to_string(i); }
+
+}  // namespace
+
+float EstimateSegmentLength(const Vector3D& p0, const Vector3D& c0, const Vector3D& p1, const Vector3D& c1) {
+    Vector3D prev = p0;
+    float sum = 0.0f;
+    for (float t = static_cast<float>(kLengthStep); t <= 1.0f;
+         t = static_cast<float>(static_cast<double>(t) + kLengthStep)) {
+        const Vector3D p = BezierPoint(p0, c0, p1, c1, t);
+        sum = static_cast<float>(static_cast<double>(sum) + Distance(prev, p));
+        prev = p;
+    }
+    return sum;
+}
+
+bool TraceTrack(const TrackModel& model, std::vector<SegmentPath>& segmentPaths, std::string* reason) {
+    const std::int32_t segmentCount = model.segmentCount;
+    if (segmentCount < 2) return Fail(segmentPaths, reason, "the track has fewer than two segments");
+    if (model.nodeCount < segmentCount) {
+        return Fail(segmentPaths, reason,
+                    "the track has " + std::to_string(segmentCount) + " segments but only " +
+                        std::to_string(std::max(model.nodeCount, 0)) + " nodes");
+    }
+    if (model.nodes.size() < static_cast<std::size_t>(model.nodeCount)) {
+        return Fail(segmentPaths, reason,
+                    "the track counts " + std::to_string(model.nodeCount) + " nodes but holds only " +
+                        std::to_string(model.nodes.size()));
+    }
+    const std::string trackTooLong =
+        "the track is too long to trace (more than " + std::to_string(kMaxSamplesPerTrack) + " samples)";
+    const auto segmentTooLong = [](std::int32_t i) {
+        return SegmentName(i) + " is too long to trace (more than " + std::to_string(kMaxSamplesPerSegment) +
+               " samples)";
+    };
+    // Every segment has at least one sample.
+    if (segmentCount > kMaxSamplesPerTrack) return Fail(segmentPaths, reason, trackTooLong);
+
+    const std::int32_t lastSegmentIndex = segmentCount - 1;
+
+    // Check every segment before tracing any, so that a track beyond the
+    // limits is refused without first building most of it.
+    std::vector<float> lengths(static_cast<std::size_t>(segmentCount));
+    double expectedSamples = 0.0;
+    for (std::int32_t i = 0; i <= lastSegmentIndex; ++i) {
+        const Curve c = CurveOf(model, i, lastSegmentIndex);
+        const float length = EstimateSegmentLength(c.p0, c.c0, c.p1, c.c1);
+        if (!std::isfinite(length)) {
+            return Fail(segmentPaths, reason, SegmentName(i) + " has a curve whose length is not finite");
+        }
+        if (!std::isfinite(model.nodes[static_cast<std::size_t>(RollNodeOf(model, i))].roll)) {
+            return Fail(segmentPaths, reason, SegmentName(i) + " ends at a node whose roll is not finite");
+        }
+        const double expected = SampleEstimate(length);
+        if (expected > static_cast<double>(kMaxSamplesPerSegment)) {
+            return Fail(segmentPaths, reason, segmentTooLong(i));
+        }
+        expectedSamples += expected;
+        if (expectedSamples > static_cast<double>(kMaxSamplesPerTrack)) {
+            return Fail(segmentPaths, reason, trackTooLong);
+        }
+        lengths[static_cast<std::size_t>(i)] = length;
+    }
+
+    segmentPaths.clear();
+    segmentPaths.resize(static_cast<std::size_t>(segmentCount));
+    std::int64_t totalSamples = 0;
+    for (std::int32_t i = 0; i <= lastSegmentIndex; ++i) {
+        const std::int64_t remaining = kMaxSamplesPerTrack - totalSamples;
+        const bool limitIsTrack = remaining < kMaxSamplesPerSegment;
+        const std::int64_t limit = limitIsTrack ? remaining : kMaxSamplesPerSegment;
+        switch (TraceSegment(model, i, lastSegmentIndex, lengths[static_cast<std::size_t>(i)], limit, limitIsTrack,
+                             segmentPaths)) {
+            case SegmentResult::traced:
+                break;
+            case SegmentResult::tooManySamples:
+                return Fail(segmentPaths, reason, segmentTooLong(i));
+            case SegmentResult::trackTooLong:
+                return Fail(segmentPaths, reason, trackTooLong);
+            case SegmentResult::notFinite:
+                return Fail(segmentPaths, reason, SegmentName(i) + " has a curve whose length is not finite");
+            case SegmentResult::stepTooSmall:
+                return Fail(segmentPaths, reason, SegmentName(i) + " is too long to trace (its steps are too small)");
+        }
+        totalSamples += segmentPaths[static_cast<std::size_t>(i)].sampleCount;
+    }
+    if (reason) reason->clear();
+    return true;
+}
+
+}  // namespace ostravel
