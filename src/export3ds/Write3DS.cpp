@@ -1,0 +1,302 @@
+#include "export3ds/Write3DS.h"
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "export3ds/Chunk3DS.h"
+#include "fileio/Ansi.h"
+#include "fileio/AtomicFile.h"
+
+namespace ostravel {
+
+namespace {
+
+enum : std::uint16_t {
+    kM3dMagic = 0x4D4D,
+    kM3dVersion = 0x0002,
+    kMData = 0x3D3D,
+    kMeshVersion = 0x3D3E,
+    kMatEntry = 0xAFFF,
+    kMatName = 0xA000,
+    kMatAmbient = 0xA010,
+    kMatDiffuse = 0xA020,
+    kMatSpecular = 0xA030,
+    kMatShininess = 0xA040,
+    kMatShin2Pct = 0xA041,
+    kMatTransparency = 0xA050,
+    kMatXpFall = 0xA052,
+    kMatRefBlur = 0xA053,
+    kMatShading = 0xA100,
+    kMatSelfIlPct = 0xA084,
+    kMatWireSize = 0xA087,
+    kMasterScale = 0x0100,
+    kNamedObject = 0x4000,
+    kNTriObject = 0x4100,
+    kPointArray = 0x4110,
+    kTexVerts = 0x4140,
+    kMeshMatrix = 0x4160,
+    kFaceArray = 0x4120,
+    kMshMatGroup = 0x4130,
+    kSmoothGroup = 0x4150,
+};
+
+constexpr std::int32_t kFormatVersion = 3;
+constexpr float kMasterScaleValue = 39.370079f;
+constexpr std::uint16_t kFaceFlags = 7;  // all three edges visible
+constexpr std::int64_t kMaxCount = 32767;
+constexpr std::size_t kMaxMaterials = 999;
+
+// Header, M3D_VERSION, MDATA header, MESH_VERSION; MASTER_SCALE.
+constexpr std::int64_t kFixedHead = 32;
+constexpr std::int64_t kMasterScaleLength = 10;
+
+std::int64_t MaterialEntryLength(std::size_t nameBytes) {
+    // header, MAT_NAME, three colours, five percentages, shading,
+    // self illumination, wire size
+    return 6 + (6 + static_cast<std::int64_t>(nameBytes) + 1) + 3 * 15 + 5 * 14 + 8 + 14 + 10;
+}
+
+struct ObjectLengths {
+    std::int64_t named;      // NAMED_OBJECT
+    std::int64_t triObject;  // N_TRI_OBJECT
+    std::int64_t points;     // POINT_ARRAY
+    std::int64_t texVerts;   // TEX_VERTS, 0 when absent
+    std::int64_t faceArray;  // FACE_ARRAY with its two sub-chunks
+    std::int64_t matGroup;   // MSH_MAT_GROUP
+    std::int64_t smooth;     // SMOOTH_GROUP
+};
+
+ObjectLengths LengthsOf(std::size_t nameBytes, std::size_t materialNameBytes, std::int64_t nv, std::int64_t nf,
+                        bool hasMapping) {
+    ObjectLengths l{};
+    l.points = 8 + 12 * nv;
+    l.texVerts = hasMapping ? 8 + 8 * nv : 0;
+    l.matGroup = 6 + static_cast<std::int64_t>(materialNameBytes) + 1 + 2 + 2 * nf;
+    l.smooth = 6 + 4 * nf;
+    l.faceArray = 8 + 8 * nf + l.matGroup + l.smooth;
+    l.triObject = 6 + l.points + l.texVerts + 54 + l.faceArray;
+    l.named = 6 + static_cast<std::int64_t>(nameBytes) + 1 + l.triObject;
+    return l;
+}
+
+// Names as they go into the file: one Windows-1252 byte per character.
+struct Plan {
+    std::vector<std::string> materialNames;
+    std::vector<std::string> objectNames;
+    std::int64_t total = 0;
+};
+
+std::size_t MaterialNameBytes(const Plan& plan, std::int32_t materialIndex) {
+    if (materialIndex < 0 || static_cast<std::size_t>(materialIndex) >= plan.materialNames.size()) return 0;
+    return plan.materialNames[static_cast<std::size_t>(materialIndex)].size();
+}
+
+Plan MakePlan(const MeshScene& scene) {
+    Plan plan;
+    plan.materialNames.reserve(scene.materials.size());
+    for (const MeshMaterial& m : scene.materials) plan.materialNames.push_back(Utf8ToWindows1252(m.name));
+    plan.objectNames.reserve(scene.objects.size());
+    plan.total = kFixedHead + kMasterScaleLength;
+    for (const std::string& name : plan.materialNames) plan.total += MaterialEntryLength(name.size());
+    for (const MeshObject& o : scene.objects) {
+        plan.objectNames.push_back(Utf8ToWindows1252(o.name));
+        plan.total += LengthsOf(plan.objectNames.back().size(), MaterialNameBytes(plan, o.materialIndex),
+                                static_cast<std::int64_t>(o.vertices.size()),
+                                static_cast<std::int64_t>(o.faces.size()), o.hasMapping)
+                          .named;
+    }
+    return plan;
+}
+
+std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
+
+bool HasZeroByte(const std::string& bytes) { return bytes.find('\0') != std::string::npos; }
+
+// Why the scene cannot be stored, or an empty text when it can.
+std::string CheckScene(const MeshScene& scene, const Plan& plan) {
+    if (scene.materials.size() > kMaxMaterials) {
+        return "the scene has " + std::to_string(scene.materials.size()) + " materials; at most " +
+               std::to_string(kMaxMaterials) + " can be stored";
+    }
+    for (const std::string& name : plan.materialNames) {
+        if (HasZeroByte(name)) return "a material name contains a zero byte";
+    }
+    for (std::size_t i = 0; i < scene.objects.size(); ++i) {
+        const MeshObject& o = scene.objects[i];
+        const std::string name = "object " + Quoted(o.name);
+        if (HasZeroByte(plan.objectNames[i])) return "an object name contains a zero byte";
+        const auto nv = static_cast<std::int64_t>(o.vertices.size());
+        const auto nf = static_cast<std::int64_t>(o.faces.size());
+        if (nv > kMaxCount) {
+            return name + " has " + std::to_string(nv) + " vertices; a 3DS object holds at most " +
+                   std::to_string(kMaxCount);
+        }
+        if (nf > kMaxCount) {
+            return name + " has " + std::to_string(nf) + " faces; a 3DS object holds at most " +
+                   std::to_string(kMaxCount);
+        }
+        if (o.materialIndex < 0 || static_cast<std::size_t>(o.materialIndex) >= scene.materials.size()) {
+            return name + " uses material " + std::to_string(o.materialIndex) + ", which does not exist";
+        }
+        if (o.hasMapping && static_cast<std::int64_t>(o.mapCoords.size()) != nv) {
+            return name + " has " + std::to_string(o.mapCoords.size()) + " mapping coordinates for " +
+                   std::to_string(nv) + " vertices";
+        }
+        if (static_cast<std::int64_t>(o.smoothingGroups.size()) != nf) {
+            return name + " has " + std::to_string(o.smoothingGroups.size()) + " smoothing groups for " +
+                   std::to_string(nf) + " faces";
+        }
+        for (const MeshFace& f : o.faces) {
+            if (f.a < 0 || f.b < 0 || f.c < 0 || f.a >= nv || f.b >= nv || f.c >= nv) {
+                return name + " has a face with a vertex index outside its " + std::to_string(nv) + " vertices";
+            }
+        }
+    }
+    if (plan.total > std::numeric_limits<std::int32_t>::max()) {
+        return "the file would be " + std::to_string(plan.total) + " bytes; a 3DS file holds at most " +
+               std::to_string(std::numeric_limits<std::int32_t>::max());
+    }
+    return {};
+}
+
+std::int32_t Len(std::int64_t length) { return static_cast<std::int32_t>(length); }
+
+void PutMaterial(ByteSink& out, const MeshMaterial& m, const std::string& nameBytes) {
+    PutChunkHeader(out, kMatEntry, Len(MaterialEntryLength(nameBytes.size())));
+    PutChunkHeader(out, kMatName, Len(6 + static_cast<std::int64_t>(nameBytes.size()) + 1));
+    PutAsciiz(out, nameBytes);
+    const std::pair<std::uint16_t, Color24> colours[] = {
+        {kMatAmbient, m.ambient}, {kMatDiffuse, m.diffuse}, {kMatSpecular, m.specular}};
+    for (const auto& [id, c] : colours) {
+        PutChunkHeader(out, id, 15);
+        PutColorChunk(out, c.red, c.green, c.blue);
+    }
+    const std::pair<std::uint16_t, std::int16_t> percents[] = {{kMatShininess, m.shininess},
+                                                               {kMatShin2Pct, m.shininessStrength},
+                                                               {kMatTransparency, m.transparency},
+                                                               {kMatXpFall, m.transparencyFalloff},
+                                                               {kMatRefBlur, m.reflectionBlur}};
+    for (const auto& [id, value] : percents) {
+        PutChunkHeader(out, id, 14);
+        PutPercentChunk(out, value);
+    }
+    PutChunkHeader(out, kMatShading, 8);
+    PutWord(out, m.shading);
+    PutChunkHeader(out, kMatSelfIlPct, 14);
+    PutPercentChunk(out, m.selfIllumination);
+    PutChunkHeader(out, kMatWireSize, 10);
+    PutDWord(out, m.wireSize);
+}
+
+void PutObject(ByteSink& out, const MeshObject& o, const std::string& nameBytes, const std::string& materialName) {
+    const auto nv = static_cast<std::int64_t>(o.vertices.size());
+    const auto nf = static_cast<std::int64_t>(o.faces.size());
+    const ObjectLengths l = LengthsOf(nameBytes.size(), materialName.size(), nv, nf, o.hasMapping);
+
+    PutChunkHeader(out, kNamedObject, Len(l.named));
+    PutAsciiz(out, nameBytes);
+    PutChunkHeader(out, kNTriObject, Len(l.triObject));
+
+    PutChunkHeader(out, kPointArray, Len(l.points));
+    PutWord(out, static_cast<std::uint16_t>(nv));
+    // The scene's y axis (up) becomes the file's z axis: (x, y, z) -> (x, -z, y).
+    for (const Vector3D& v : o.vertices) {
+        PutVector(out, RoundToSixDecimals(v.x), RoundToSixDecimals(-v.z), RoundToSixDecimals(v.y));
+    }
+
+    if (o.hasMapping) {
+        PutChunkHeader(out, kTexVerts, Len(l.texVerts));
+        PutWord(out, static_cast<std::uint16_t>(o.mapCoords.size()));
+        for (const MapCoord& m : o.mapCoords) {
+            PutDWord(out, m.u);
+            PutDWord(out, m.v);
+        }
+    }
+
+    PutChunkHeader(out, kMeshMatrix, 54);
+    const float matrix[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0.001f, 0.001f, 0.001f};
+    for (float f : matrix) PutDWord(out, f);
+
+    PutChunkHeader(out, kFaceArray, Len(l.faceArray));
+    PutWord(out, static_cast<std::uint16_t>(nf));
+    for (const MeshFace& f : o.faces) {
+        const std::uint16_t face[4] = {static_cast<std::uint16_t>(f.a), static_cast<std::uint16_t>(f.b),
+                                       static_cast<std::uint16_t>(f.c), kFaceFlags};
+        std::uint8_t bytes[8];
+        for (int i = 0; i < 4; ++i) {
+            bytes[2 * i] = static_cast<std::uint8_t>(face[i]);
+            bytes[2 * i + 1] = static_cast<std::uint8_t>(face[i] >> 8);
+        }
+        out.Put(bytes, 8);
+    }
+
+    PutChunkHeader(out, kMshMatGroup, Len(l.matGroup));
+    PutAsciiz(out, materialName);
+    PutWord(out, static_cast<std::uint16_t>(nf));
+    for (std::int64_t i = 0; i < nf; ++i) PutWord(out, static_cast<std::uint16_t>(i));
+
+    PutChunkHeader(out, kSmoothGroup, Len(l.smooth));
+    for (std::uint32_t group : o.smoothingGroups) PutDWord(out, group);
+}
+
+void PutScene(ByteSink& out, const MeshScene& scene, const Plan& plan) {
+    PutChunkHeader(out, kM3dMagic, Len(plan.total));
+    PutChunkHeader(out, kM3dVersion, 10);
+    PutDWord(out, kFormatVersion);
+    PutChunkHeader(out, kMData, Len(plan.total - 16));
+    PutChunkHeader(out, kMeshVersion, 10);
+    PutDWord(out, kFormatVersion);
+    for (std::size_t i = 0; i < scene.materials.size(); ++i) PutMaterial(out, scene.materials[i], plan.materialNames[i]);
+    PutChunkHeader(out, kMasterScale, 10);
+    PutDWord(out, kMasterScaleValue);
+    for (std::size_t i = 0; i < scene.objects.size(); ++i) {
+        const MeshObject& o = scene.objects[i];
+        PutObject(out, o, plan.objectNames[i], plan.materialNames[static_cast<std::size_t>(o.materialIndex)]);
+    }
+}
+
+}  // namespace
+
+std::int64_t Compute3DSFileSize(const MeshScene& scene) { return MakePlan(scene).total; }
+
+FileResult Encode3DSFile(const MeshScene& scene, std::vector<std::uint8_t>& out) {
+    const Plan plan = MakePlan(scene);
+    const std::string problem = CheckScene(scene, plan);
+    if (!problem.empty()) {
+        out.clear();
+        return FileResult::Failure("the scene cannot be stored as a 3DS file: " + problem);
+    }
+    MemorySink sink(out, static_cast<std::size_t>(plan.total));
+    PutScene(sink, scene, plan);
+    sink.Finish();
+    if (static_cast<std::int64_t>(out.size()) != plan.total) {
+        out.clear();
+        return FileResult::Failure("internal error: the 3DS image does not have its computed size");
+    }
+    return FileResult::Success();
+}
+
+FileResult Write3DSFile(const MeshScene& scene, const std::string& path) {
+    const Plan plan = MakePlan(scene);
+    const std::string problem = CheckScene(scene, plan);
+    if (!problem.empty()) return FileResult::Failure("cannot write \"" + path + "\": " + problem);
+
+    // The new file is written beside the old one and renamed over it only
+    // when complete, so a failure leaves any existing file as it was.
+    AtomicFileWriter writer(path);
+    FileResult r = writer.Open();
+    if (!r) return r;
+    FileWriterSink sink(writer);
+    PutScene(sink, scene, plan);
+    r = sink.Finish();
+    if (!r) return r;
+    if (static_cast<std::int64_t>(sink.BytesPut()) != plan.total) {
+        writer.Abort();
+        return FileResult::Failure("cannot write \"" + path + "\": internal error, the file does not have its computed size");
+    }
+    return writer.Commit();
+}
+
+}  // namespace ostravel

@@ -1,0 +1,156 @@
+#include <cstdio>
+#include <string>
+
+#include "tunnel/MeshScene.h"
+
+namespace ostravel {
+
+namespace {
+
+std::string NumberedName(const std::string& prefix, std::int32_t number, int minDigits) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%0*d", minDigits, static_cast<int>(number));
+    return prefix + digits;
+}
+
+// The vertex lists of the open object are changed only here, so the index is
+// normally in step with them; should anything have edited the lists directly,
+// the index is rebuilt from them before it is trusted.
+void SyncWeldIndex(OpenMesh& open) {
+    if (open.weld.Size() == static_cast<std::int32_t>(open.vertices.size())) return;
+    open.weld.Clear();
+    for (std::size_t i = 0; i < open.vertices.size(); ++i) {
+        open.weld.Add(open.vertices[i], static_cast<std::int32_t>(i));
+    }
+}
+
+std::int32_t AppendOpenVertex(OpenMesh& open, const Vector3D& p, const MapCoord& m) {
+    const auto index = static_cast<std::int32_t>(open.vertices.size());
+    open.vertices.push_back(p);
+    open.mapCoords.push_back(m);
+    open.weld.Add(p, index);
+    return index;
+}
+
+}  // namespace
+
+void ResetScene(MeshScene& scene) {
+    scene.materials.clear();
+    scene.objects.clear();
+}
+
+std::int16_t AddMaterial(MeshScene& scene, Color24 ambient, Color24 diffuse, Color24 specular,
+                         std::int16_t shininess, std::int16_t shininessStrength, std::int16_t transparency) {
+    const auto index = static_cast<std::int32_t>(scene.materials.size());
+    MeshMaterial& m = scene.materials.emplace_back();
+    m.name = NumberedName("MATER", index, 3);
+    m.ambient = ambient;
+    m.diffuse = diffuse;
+    m.specular = specular;
+    m.shininess = shininess;
+    m.shininessStrength = shininessStrength;
+    m.transparency = transparency;
+    m.transparencyFalloff = 0;
+    m.reflectionBlur = 0;
+    m.shading = 3;
+    m.selfIllumination = 0;
+    m.wireSize = 1.0f;
+    return static_cast<std::int16_t>(index);
+}
+
+void BeginMeshObject(MeshScene& scene, const std::string& baseName, std::int16_t materialIndex, bool useMapping,
+                     bool keepCounter) {
+    OpenMesh& open = scene.openMesh;
+    // clear() keeps the capacity, so the next object reuses the memory.
+    open.vertices.clear();
+    open.mapCoords.clear();
+    open.faces.clear();
+    open.weld.Clear();
+    open.baseName = baseName;
+    open.materialIndex = materialIndex;
+    open.useMapping = useMapping;
+    if (!keepCounter) scene.objectNameCounter = 0;
+}
+
+void AddTriangle(MeshScene& scene, const Vector3D& p1, const Vector3D& p2, const Vector3D& p3, const MapCoord& m1,
+                 const MapCoord& m2, const MapCoord& m3) {
+    OpenMesh& open = scene.openMesh;
+    SyncWeldIndex(open);
+    if (open.faces.capacity() < static_cast<std::size_t>(kMaxFacesPerObject)) {
+        open.faces.reserve(kMaxFacesPerObject);
+        open.vertices.reserve(3 * kMaxFacesPerObject);
+        open.mapCoords.reserve(3 * kMaxFacesPerObject);
+    }
+    // All three corners are looked up among the vertices that existed before
+    // this triangle, so two equal new corners become two vertices.
+    std::int32_t i1 = open.weld.Find(p1);
+    std::int32_t i2 = open.weld.Find(p2);
+    std::int32_t i3 = open.weld.Find(p3);
+    if (i1 < 0) i1 = AppendOpenVertex(open, p1, m1);
+    if (i2 < 0) i2 = AppendOpenVertex(open, p2, m2);
+    if (i3 < 0) i3 = AppendOpenVertex(open, p3, m3);
+    open.faces.push_back({i1, i2, i3});
+    if (open.faces.size() == static_cast<std::size_t>(kMaxFacesPerObject)) FlushMeshObject(scene);
+}
+
+void FlushMeshObject(MeshScene& scene) {
+    OpenMesh& open = scene.openMesh;
+    if (open.vertices.empty() && open.faces.empty()) return;
+
+    const std::string name = NumberedName(open.baseName, scene.objectNameCounter, 4);
+    // The lists are copied whole rather than element by element; the new
+    // object is always the last one, so its 16-bit index is not needed.
+    AddSceneObject(scene, name, open.materialIndex);
+    MeshObject& target = scene.objects.back();
+    target.vertices.reserve(open.vertices.size());
+    target.faces.reserve(open.faces.size());
+    target.smoothingGroups.reserve(open.faces.size());
+    target.vertices.assign(open.vertices.begin(), open.vertices.end());
+    if (open.useMapping) {
+        target.mapCoords.assign(open.mapCoords.begin(), open.mapCoords.end());
+        target.hasMapping = !open.mapCoords.empty();
+    }
+    for (const OpenFace& f : open.faces) {
+        target.faces.push_back(
+            {static_cast<std::int16_t>(f.a), static_cast<std::int16_t>(f.b), static_cast<std::int16_t>(f.c)});
+    }
+    target.smoothingGroups.assign(open.faces.size(), 0u);
+    ++scene.objectNameCounter;
+    const std::string baseName = open.baseName;
+    BeginMeshObject(scene, baseName, open.materialIndex, open.useMapping, true);
+}
+
+std::int16_t AddSceneObject(MeshScene& scene, const std::string& name, std::int16_t materialIndex) {
+    const auto index = static_cast<std::int16_t>(scene.objects.size());
+    MeshObject& o = scene.objects.emplace_back();
+    o.name = name;
+    o.materialIndex = materialIndex;
+    o.hasMapping = false;
+    return index;
+}
+
+std::int16_t AddObjectVertex(MeshScene& scene, const Vector3D& vertex, std::int16_t object) {
+    MeshObject& o = scene.objects[static_cast<std::size_t>(object)];
+    const auto index = static_cast<std::int16_t>(o.vertices.size());
+    o.vertices.push_back(vertex);
+    return index;
+}
+
+std::int16_t AddObjectMapCoord(MeshScene& scene, const MapCoord& coordinate, std::int16_t object) {
+    MeshObject& o = scene.objects[static_cast<std::size_t>(object)];
+    const auto index = static_cast<std::int16_t>(o.mapCoords.size());
+    o.mapCoords.push_back(coordinate);
+    o.hasMapping = true;
+    return index;
+}
+
+std::int16_t AddObjectFace(MeshScene& scene, std::int16_t a, std::int16_t b, std::int16_t c,
+                           std::uint32_t smoothingGroup, std::int16_t object) {
+    MeshObject& o = scene.objects[static_cast<std::size_t>(object)];
+    const auto index = static_cast<std::int16_t>(o.faces.size());
+    o.faces.push_back({a, b, c});
+    o.smoothingGroups.push_back(smoothingGroup);
+    return index;
+}
+
+}  // namespace ostravel
