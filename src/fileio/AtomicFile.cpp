@@ -123,8 +123,11 @@ FileResult AtomicFileWriter::Commit() {
     if (failed_ || fd_ < 0) return FileResult::Failure("cannot write \"" + target_ + "\": the file is not open");
     FileResult r = FlushBuffer();
     if (!r) return r;
-    if (Injected(FilePoint::Flush, 0, target_) || ::fsync(fd_) != 0) {
-        const int err = errno ? errno : EIO;
+    if (Injected(FilePoint::Flush, 0, target_)) {
+        return Fail("cannot write \"" + target_ + "\" to disk: " + ErrnoText(EIO));
+    }
+    if (::fsync(fd_) != 0) {
+        const int err = errno;
         return Fail("cannot write \"" + target_ + "\" to disk: " + ErrnoText(err));
     }
     const int fd = fd_;

@@ -1,0 +1,192 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "fileio/AtomicFile.h"
+#include "tests/fileio/TempFolder.h"
+
+namespace ostravel {
+namespace {
+
+using testing::Bytes;
+using testing::ReadBytes;
+using testing::TempFolder;
+using testing::WriteBytes;
+
+constexpr std::size_t kMiB = std::size_t{1} << 20;
+
+std::vector<std::uint8_t> Pattern(std::size_t size) {
+    std::vector<std::uint8_t> bytes(size);
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>((i * 7919) >> 3);
+    return bytes;
+}
+
+mode_t ModeOf(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+}
+
+struct FaultCase {
+    const char* name;
+    FilePoint point;
+    int writeIndex;
+    std::size_t size;  // bytes written; over 1 MiB the data goes out in several writes
+};
+
+class AtomicWriteFault : public ::testing::TestWithParam<FaultCase> {};
+
+// Whatever step fails, the call says so, the old file is untouched and no
+// temporary file is left beside it.
+TEST_P(AtomicWriteFault, LeavesTheTargetAndNoTemporaryFile) {
+    const FaultCase& c = GetParam();
+    for (const bool targetExists : {true, false}) {
+        SCOPED_TRACE(targetExists ? "target exists" : "no target");
+        TempFolder folder;
+        const std::string target = folder.File("track.kvtrack");
+        const std::vector<std::uint8_t> old = Bytes("the user's track");
+        if (targetExists) WriteBytes(target, old);
+
+        int hits = 0;
+        ScopedFileFault fault([&](FilePoint point, int index, const std::string& path) {
+            EXPECT_EQ(path, target);
+            const bool fire = point == c.point && index == c.writeIndex;
+            hits += fire;
+            return fire;
+        });
+        const FileResult r = WriteFileAtomically(target, Pattern(c.size));
+        EXPECT_EQ(hits, 1) << "the fault point was not reached";
+        EXPECT_FALSE(r.ok);
+        EXPECT_FALSE(r.reason.empty());
+        EXPECT_THAT(r.reason, ::testing::HasSubstr(c.point == FilePoint::Create ? folder.path().string() : target));
+        // The reason is the failing step's own, not a left-over error of an
+        // earlier call (such as the look-up of a target that does not exist).
+        EXPECT_THAT(r.reason, ::testing::Not(::testing::HasSubstr("No such file")));
+        if (targetExists) {
+            EXPECT_EQ(ReadBytes(target), old);
+            EXPECT_EQ(folder.Names(), std::set<std::string>{"track.kvtrack"});
+        } else {
+            EXPECT_TRUE(folder.Names().empty());
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryStep, AtomicWriteFault,
+    ::testing::Values(FaultCase{"Create", FilePoint::Create, 0, 100},
+                      FaultCase{"OnlyWrite", FilePoint::Write, 0, 100},
+                      FaultCase{"FirstOfThreeWrites", FilePoint::Write, 0, 2 * kMiB + 5},
+                      FaultCase{"SecondOfThreeWrites", FilePoint::Write, 1, 2 * kMiB + 5},
+                      FaultCase{"LastOfThreeWrites", FilePoint::Write, 2, 2 * kMiB + 5},
+                      FaultCase{"Flush", FilePoint::Flush, 0, 100},
+                      FaultCase{"Rename", FilePoint::Rename, 0, 100}),
+    [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
+
+TEST(AtomicFileWriter, AfterAFailedWriteEveryLaterCallFails) {
+    TempFolder folder;
+    const std::string target = folder.File("out.3ds");
+    WriteBytes(target, Bytes("old"));
+    ScopedFileFault fault([](FilePoint point, int, const std::string&) { return point == FilePoint::Write; });
+    AtomicFileWriter writer(target);
+    ASSERT_TRUE(writer.Open().ok);
+    const std::vector<std::uint8_t> big = Pattern(kMiB);  // fills the buffer: written at once
+    EXPECT_FALSE(writer.Write(big).ok);
+    EXPECT_FALSE(writer.Write(big.data(), 10).ok);
+    EXPECT_FALSE(writer.Commit().ok);
+    EXPECT_EQ(ReadBytes(target), Bytes("old"));
+    EXPECT_EQ(folder.Names(), std::set<std::string>{"out.3ds"});
+}
+
+TEST(AtomicFileWriter, AbandonedWriteRemovesItsTemporaryFile) {
+    TempFolder folder;
+    const std::string target = folder.File("out.3ds");
+    WriteBytes(target, Bytes("old"));
+    {
+        AtomicFileWriter writer(target);
+        ASSERT_TRUE(writer.Open().ok);
+        ASSERT_TRUE(writer.Write(Pattern(3 * kMiB)).ok);  // some of it already on disk
+        EXPECT_EQ(folder.Names().size(), 2u);
+    }
+    EXPECT_EQ(ReadBytes(target), Bytes("old"));
+    EXPECT_EQ(folder.Names(), std::set<std::string>{"out.3ds"});
+
+    AtomicFileWriter writer(target);
+    ASSERT_TRUE(writer.Open().ok);
+    writer.Abort();
+    EXPECT_FALSE(writer.Commit().ok);
+    EXPECT_EQ(folder.Names(), std::set<std::string>{"out.3ds"});
+}
+
+TEST(AtomicFileWriter, ReplacesContentAndKeepsThePermissionBits) {
+    TempFolder folder;
+    const std::string target = folder.File("shape.kvts");
+    WriteBytes(target, Pattern(5000));
+    ASSERT_EQ(::chmod(target.c_str(), 0604), 0);
+    const std::vector<std::uint8_t> fresh = Bytes("short");
+    const FileResult r = WriteFileAtomically(target, fresh);
+    ASSERT_TRUE(r.ok) << r.reason;
+    EXPECT_EQ(ReadBytes(target), fresh);  // nothing of the longer old file is left
+    EXPECT_EQ(ModeOf(target), 0604u);
+    EXPECT_EQ(folder.Names(), std::set<std::string>{"shape.kvts"});
+}
+
+TEST(AtomicFileWriter, NewFileGetsTheUsualPermissionsAndEmptyContentWorks) {
+    TempFolder folder;
+    const std::string target = folder.File("empty.bin");
+    const mode_t mask = ::umask(022);
+    const FileResult r = WriteFileAtomically(target, {});
+    ::umask(mask);
+    ASSERT_TRUE(r.ok) << r.reason;
+    EXPECT_TRUE(ReadBytes(target).empty());
+    EXPECT_EQ(ModeOf(target), 0644u);
+}
+
+TEST(AtomicFileWriter, LargeWritesInPiecesOverTheBuffer) {
+    TempFolder folder;
+    const std::string target = folder.File("big.3ds");
+    const std::vector<std::uint8_t> data = Pattern(3 * kMiB + 12345);
+    int writes = 0;
+    ScopedFileFault count([&](FilePoint point, int index, const std::string&) {
+        if (point == FilePoint::Write) {
+            EXPECT_EQ(index, writes++);
+        }
+        return false;
+    });
+    AtomicFileWriter writer(target);
+    ASSERT_TRUE(writer.Open().ok);
+    // Odd-sized pieces so that pieces straddle the buffer's end.
+    for (std::size_t at = 0; at < data.size(); at += 99991) {
+        const std::size_t n = std::min<std::size_t>(99991, data.size() - at);
+        ASSERT_TRUE(writer.Write(data.data() + at, n).ok);
+    }
+    ASSERT_TRUE(writer.Commit().ok);
+    EXPECT_EQ(ReadBytes(target), data);
+    EXPECT_EQ(writes, 4);  // three full buffers and the rest
+    EXPECT_EQ(folder.Names(), std::set<std::string>{"big.3ds"});
+}
+
+TEST(AtomicFileWriter, RefusesMissingFolderFolderTargetAndEmptyName) {
+    TempFolder folder;
+    const FileResult missing = WriteFileAtomically(folder.File("nowhere/out.3ds"), Bytes("x"));
+    EXPECT_FALSE(missing.ok);
+    EXPECT_THAT(missing.reason, ::testing::HasSubstr("nowhere"));
+
+    std::filesystem::create_directory(folder.File("objects"));
+    const FileResult dir = WriteFileAtomically(folder.File("objects"), Bytes("x"));
+    EXPECT_FALSE(dir.ok);
+    EXPECT_THAT(dir.reason, ::testing::HasSubstr("it is a folder"));
+    EXPECT_TRUE(std::filesystem::is_directory(folder.File("objects")));
+    EXPECT_TRUE(std::filesystem::is_empty(folder.File("objects")));
+
+    const FileResult unnamed = WriteFileAtomically("", Bytes("x"));
+    EXPECT_FALSE(unnamed.ok);
+    EXPECT_FALSE(unnamed.reason.empty());
+    EXPECT_EQ(folder.Names(), std::set<std::string>{"objects"});
+}
+
+}  // namespace
+}  // namespace ostravel
