@@ -1,0 +1,135 @@
+// ostravel-cli info: what a track file holds, in a few lines (or, with
+// --json, the whole model).
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cli/Commands.h"
+#include "trackio/TrackFile.h"
+
+namespace ostravel::cli {
+
+namespace {
+
+// "0 ×10, 1 ×2": each segment type that occurs, in ascending order.
+std::string SegmentTypesText(const std::vector<TrackSegment>& segments) {
+    std::map<std::int32_t, std::size_t> counts;
+    for (const TrackSegment& s : segments) ++counts[s.segmentType];
+    if (counts.empty()) return "none";
+    std::string text;
+    for (const auto& [type, count] : counts) {
+        if (!text.empty()) text += ", ";
+        text += std::to_string(type) + " \u00D7" + std::to_string(count);
+    }
+    return text;
+}
+
+// "3–4, 7": the runs of consecutive tunnelled segments. A run does not wrap
+// from the last segment to segment 0, just as the tunnel builder caps a
+// tunnelled segment 0 with an entrance of its own.
+std::string TunnelRunsText(const std::vector<TrackSegment>& segments) {
+    std::string text;
+    std::size_t i = 0;
+    while (i < segments.size()) {
+        if (!segments[i].tunnel) {
+            ++i;
+            continue;
+        }
+        std::size_t last = i;
+        while (last + 1 < segments.size() && segments[last + 1].tunnel) ++last;
+        if (!text.empty()) text += ", ";
+        text += std::to_string(i);
+        if (last > i) text += "\u2013" + std::to_string(last);
+        i = last + 1;
+    }
+    return text.empty() ? "none" : text;
+}
+
+// "Tree.3ds ×2, Station.3ds": the objects by file name, in the order each
+// name first occurs.
+std::string SceneryText(const std::vector<SceneryObject>& objects) {
+    std::vector<std::pair<std::string, std::size_t>> names;
+    for (const SceneryObject& o : objects) {
+        bool found = false;
+        for (auto& [name, count] : names) {
+            if (name == o.fileName) {
+                ++count;
+                found = true;
+                break;
+            }
+        }
+        if (!found) names.emplace_back(o.fileName, 1);
+    }
+    if (names.empty()) return "none";
+    std::string text;
+    for (const auto& [name, count] : names) {
+        if (!text.empty()) text += ", ";
+        text += name.empty() ? std::string("\"\"") : DisplayText(name);
+        if (count > 1) text += " \u00D7" + std::to_string(count);
+    }
+    return text;
+}
+
+std::string Quoted(const std::string& bytes) { return "\"" + DisplayText(bytes) + "\""; }
+
+void PrintSummary(std::ostream& out, const std::string& path, const TrackModel& m) {
+    out << "track: " << DisplayText(path) << "\n";
+    out << "info: " << Quoted(m.infoText) << "\n";
+    out << "nodes: " << m.nodeCount << "\n";
+    out << "segments: " << m.segmentCount << "\n";
+    out << "segment types: " << SegmentTypesText(m.segments) << "\n";
+    out << "tunnels: " << TunnelRunsText(m.segments) << "\n";
+    out << "scenery objects: " << SceneryText(m.sceneryObjects) << "\n";
+    out << "terrain: ";
+    if (m.terrainPresent)
+        out << m.terrainColumns << " \u00D7 " << m.terrainRows << "\n";
+    else
+        out << "none\n";
+    out << "environment: " << Quoted(m.envcText1) << ", " << Quoted(m.envcText2) << "\n";
+    out << "unknown chunks: " << m.unknownChunks.size() << "\n";
+}
+
+}  // namespace
+
+void PrintInfoHelp(std::ostream& out) {
+    out << "Usage: " << kProgramName << " info [--json] TRACK.kvtrack\n"
+        << "\n"
+        << "Reads a track file and prints its node and segment counts, the segment\n"
+        << "types, the runs of tunnelled segments, the scenery objects, the terrain\n"
+        << "and the number of unrecognised chunks it keeps.\n"
+        << "\n"
+        << "Options:\n"
+        << "  --json      print every field of the whole track model as JSON instead\n"
+        << "  -h, --help  show this help\n";
+}
+
+int RunInfo(const CommandContext& ctx) {
+    const SplitArguments args = SplitArgs(ctx.args);
+    bool json = false;
+    for (const std::string& option : args.options) {
+        if (option == "--json")
+            json = true;
+        else
+            return UsageError(ctx.err, "info", "unknown option '" + option + "'");
+    }
+    if (args.positionals.empty()) return UsageError(ctx.err, "info", "missing TRACK.kvtrack");
+    if (args.positionals.size() > 1)
+        return UsageError(ctx.err, "info", "too many arguments: info reads one track file");
+    const std::string& path = args.positionals[0];
+
+    TrackModel model;
+    std::string reason;
+    if (!ReadTrackFile(model, path, &reason)) return FileError(ctx.err, kInvalidTrackMessage, reason);
+    if (json)
+        WriteTrackJson(ctx.out, model);
+    else
+        PrintSummary(ctx.out, path, model);
+    return kExitOk;
+}
+
+}  // namespace ostravel::cli
