@@ -1,0 +1,195 @@
+// The indexed welding of AddTriangle against the plain linear scan.
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "tunnel/MeshScene.h"
+#include "tunnel/WeldIndex.h"
+#include "tunnel/WeldReference.h"
+
+namespace ostravel {
+namespace {
+
+std::uint32_t Bits(float f) { return std::bit_cast<std::uint32_t>(f); }
+
+void ExpectSameVectors(const std::vector<Vector3D>& a, const std::vector<Vector3D>& b, const char* what) {
+    ASSERT_EQ(a.size(), b.size()) << what;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        ASSERT_TRUE(Bits(a[i].x) == Bits(b[i].x) && Bits(a[i].y) == Bits(b[i].y) && Bits(a[i].z) == Bits(b[i].z))
+            << what << " vertex " << i;
+    }
+}
+
+void ExpectSameMaps(const std::vector<MapCoord>& a, const std::vector<MapCoord>& b, const char* what) {
+    ASSERT_EQ(a.size(), b.size()) << what;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        ASSERT_TRUE(Bits(a[i].u) == Bits(b[i].u) && Bits(a[i].v) == Bits(b[i].v)) << what << " map " << i;
+    }
+}
+
+void ExpectSameScenes(const MeshScene& a, const MeshScene& b) {
+    ASSERT_EQ(a.objects.size(), b.objects.size());
+    for (std::size_t k = 0; k < a.objects.size(); ++k) {
+        SCOPED_TRACE("object " + std::to_string(k));
+        const MeshObject& x = a.objects[k];
+        const MeshObject& y = b.objects[k];
+        EXPECT_EQ(x.name, y.name);
+        EXPECT_EQ(x.materialIndex, y.materialIndex);
+        EXPECT_EQ(x.hasMapping, y.hasMapping);
+        ExpectSameVectors(x.vertices, y.vertices, "object");
+        ExpectSameMaps(x.mapCoords, y.mapCoords, "object");
+        ASSERT_EQ(x.faces.size(), y.faces.size());
+        for (std::size_t i = 0; i < x.faces.size(); ++i) {
+            ASSERT_TRUE(x.faces[i].a == y.faces[i].a && x.faces[i].b == y.faces[i].b && x.faces[i].c == y.faces[i].c)
+                << "face " << i;
+        }
+        EXPECT_EQ(x.smoothingGroups, y.smoothingGroups);
+    }
+    EXPECT_EQ(a.objectNameCounter, b.objectNameCounter);
+    ExpectSameVectors(a.openMesh.vertices, b.openMesh.vertices, "open");
+    ExpectSameMaps(a.openMesh.mapCoords, b.openMesh.mapCoords, "open");
+    ASSERT_EQ(a.openMesh.faces.size(), b.openMesh.faces.size());
+    for (std::size_t i = 0; i < a.openMesh.faces.size(); ++i) {
+        const OpenFace& f = a.openMesh.faces[i];
+        const OpenFace& g = b.openMesh.faces[i];
+        ASSERT_TRUE(f.a == g.a && f.b == g.b && f.c == g.c) << "open face " << i;
+    }
+}
+
+// Positions chosen to trip an index: signed zeros, NaNs of several payloads,
+// neighbouring floats, infinities, denormals, and coordinates that are
+// permutations of each other.
+std::vector<Vector3D> AdversarialPool(std::mt19937& rng) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float nan2 = std::bit_cast<float>(0xFFC00001u);
+    const float inf = std::numeric_limits<float>::infinity();
+    const float den = std::numeric_limits<float>::denorm_min();
+    const float one = 1.0f;
+    const float next = std::nextafter(1.0f, 2.0f);
+    const float values[] = {0.0f, -0.0f, one, next, -one, 0.5f, inf, -inf, den, -den, nan, nan2, 1e30f, 3.25f};
+    std::vector<Vector3D> pool;
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(values) - 1);
+    for (int i = 0; i < 300; ++i) {
+        Vector3D v{values[pick(rng)], values[pick(rng)], values[pick(rng)]};
+        // Keep NaN corners rare: each one adds a vertex that never welds.
+        if ((std::isnan(v.x) || std::isnan(v.y) || std::isnan(v.z)) && i % 8 != 0) v = {one, 0.0f, -0.0f};
+        pool.push_back(v);
+    }
+    return pool;
+}
+
+struct Step {
+    enum Kind { Triangle, Begin, Flush } kind = Triangle;
+    Vector3D p[3] = {};
+    MapCoord m[3] = {};
+    bool useMapping = false, keepCounter = true;
+    std::int16_t material = 0;
+};
+
+std::vector<Step> MakeSteps(std::uint32_t seed) {
+    std::mt19937 rng(seed);
+    const std::vector<Vector3D> pool = AdversarialPool(rng);
+    std::uniform_int_distribution<std::size_t> pick(0, pool.size() - 1);
+    std::uniform_real_distribution<float> coord(-100.0f, 100.0f);
+    std::uniform_int_distribution<int> percent(0, 99);
+    std::vector<Step> steps;
+    auto map = [&] { return MapCoord{coord(rng), coord(rng)}; };
+    auto triangle = [&](Vector3D a, Vector3D b, Vector3D c) {
+        Step s{Step::Triangle, {a, b, c}, {map(), map(), map()}};
+        steps.push_back(s);
+    };
+    // Pooled corners: many welds, repeated and equal corners, three flushes.
+    for (int i = 0; i < 32000; ++i) {
+        const int roll = percent(rng);
+        Vector3D a = pool[pick(rng)], b = pool[pick(rng)], c = pool[pick(rng)];
+        if (roll < 10) b = a;             // two equal corners
+        else if (roll < 13) b = c = a;    // three
+        if (roll == 50) {
+            Step s;
+            s.kind = Step::Begin;
+            s.useMapping = percent(rng) < 50;
+            s.keepCounter = percent(rng) < 80;
+            s.material = static_cast<std::int16_t>(percent(rng) % 3);
+            steps.push_back(s);
+        } else if (roll == 51) {
+            Step s;
+            s.kind = Step::Flush;
+            steps.push_back(s);
+        }
+        triangle(a, b, c);
+    }
+    // Mostly distinct corners: a large open object and a grown index.
+    Step big;
+    big.kind = Step::Begin;
+    big.useMapping = true;
+    big.material = 1;
+    steps.push_back(big);
+    for (int i = 0; i < 4000; ++i) {
+        const Vector3D a{coord(rng), coord(rng), coord(rng)};
+        const Vector3D b{a.x, coord(rng), a.z};
+        const Vector3D c = percent(rng) < 30 ? pool[pick(rng)] : Vector3D{coord(rng), a.y, coord(rng)};
+        triangle(a, b, c);
+        if (percent(rng) < 20) triangle(c, b, a);
+    }
+    return steps;
+}
+
+template <typename Add>
+MeshScene RunSteps(const std::vector<Step>& steps, Add add) {
+    MeshScene scene;
+    ResetScene(scene);
+    scene.objectNameCounter = 0;
+    BeginMeshObject(scene, "SEGT", 0, false, false);
+    for (const Step& s : steps) {
+        switch (s.kind) {
+            case Step::Triangle: add(scene, s.p[0], s.p[1], s.p[2], s.m[0], s.m[1], s.m[2]); break;
+            case Step::Begin: BeginMeshObject(scene, "SEGT", s.material, s.useMapping, s.keepCounter); break;
+            case Step::Flush: FlushMeshObject(scene); break;
+        }
+    }
+    return scene;
+}
+
+TEST(WeldDifferential, IndexedWeldingBuildsTheSameSceneAsTheLinearScan) {
+    for (std::uint32_t seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const std::vector<Step> steps = MakeSteps(seed);
+        const MeshScene indexed = RunSteps(steps, AddTriangle);
+        const MeshScene reference = RunSteps(steps, ReferenceAddTriangle);
+        ASSERT_GE(reference.objects.size(), 3u);
+        ExpectSameScenes(indexed, reference);
+        if (HasFatalFailure()) return;
+    }
+}
+
+TEST(WeldIndexTest, KeepsTheLatestIndexPerPositionAndSurvivesClearAndGrowth) {
+    WeldIndex index;
+    EXPECT_EQ(index.Find({1, 2, 3}), -1);
+    index.Add({1, 2, 3}, 0);
+    index.Add({-0.0f, 0, 0}, 1);
+    index.Add({1, 2, 3}, 2);
+    index.Add({std::nanf(""), 0, 0}, 3);
+    EXPECT_EQ(index.Size(), 4);
+    EXPECT_EQ(index.Find({1, 2, 3}), 2);
+    EXPECT_EQ(index.Find({0.0f, -0.0f, 0.0f}), 1);
+    EXPECT_EQ(index.Find({std::nanf(""), 0, 0}), -1);
+    EXPECT_EQ(index.Find({3, 2, 1}), -1);
+
+    for (int round = 0; round < 2; ++round) {
+        index.Clear();
+        EXPECT_EQ(index.Size(), 0);
+        EXPECT_EQ(index.Find({1, 2, 3}), -1);
+        for (int i = 0; i < 30000; ++i) index.Add({float(i), float(i % 7), -float(i)}, i);
+        for (int i = 0; i < 30000; i += 997) ASSERT_EQ(index.Find({float(i), float(i % 7), -float(i)}), i);
+        EXPECT_EQ(index.Find({1, 2, 3}), -1);
+    }
+}
+
+}  // namespace
+}  // namespace ostravel
