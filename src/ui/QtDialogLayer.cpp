@@ -1,0 +1,123 @@
+#include "ui/QtDialogLayer.h"
+
+#include <QColorDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMessageBox>
+
+#include "ui/DialogFilters.h"
+
+namespace ostravel {
+
+namespace {
+
+// Runs a file dialog set up from the arguments both kinds share. The name
+// passed in is selected: a full path opens its folder with the file
+// selected, a bare name is selected in the initial folder.
+bool RunFileDialog(QFileDialog& dialog, std::string& fileName, const std::string& filter, int filterIndex,
+                   const std::string& initialDir, const std::string& title, const std::string& defaultExt) {
+    if (QtDialogLayer::UseQtDialogs()) dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setWindowTitle(QString::fromStdString(title));
+    dialog.setWindowModality(Qt::ApplicationModal);
+
+    const QStringList filters = QtNameFilters(filter);
+    if (!filters.isEmpty()) {
+        dialog.setNameFilters(filters);
+        const int selected = QtFilterIndex(filterIndex, static_cast<int>(filters.size()));
+        if (selected >= 0) dialog.selectNameFilter(filters[selected]);
+    }
+    if (!defaultExt.empty()) dialog.setDefaultSuffix(QString::fromStdString(defaultExt));
+
+    const QString initialName = QString::fromStdString(fileName);
+    if (!initialDir.empty()) dialog.setDirectory(QString::fromStdString(initialDir));
+    if (!initialName.isEmpty()) {
+        const QFileInfo info(initialName);
+        if (initialName.contains(QLatin1Char('/'))) {
+            dialog.setDirectory(info.absolutePath());
+            dialog.selectFile(info.absoluteFilePath());
+        } else {
+            dialog.selectFile(initialName);
+        }
+    }
+
+    if (dialog.exec() == QDialog::Accepted) {
+        const QStringList chosen = dialog.selectedFiles();
+        if (!chosen.isEmpty() && !chosen.front().isEmpty()) {
+            fileName = QDir::cleanPath(chosen.front()).toStdString();
+            return true;
+        }
+    }
+    fileName.clear();
+    return false;
+}
+
+}  // namespace
+
+bool QtDialogLayer::UseQtDialogs() {
+    if (!qEnvironmentVariableIsEmpty("OSTRAVEL_QT_DIALOGS")) return true;
+    return QGuiApplication::platformName() == QLatin1String("offscreen");
+}
+
+std::array<std::int32_t, 16> QtDialogLayer::InitCustomColours() {
+    std::array<std::int32_t, 16> colours{};
+    for (std::size_t i = 0; i < colours.size(); ++i) colours[i] = kClassicSystemColours[i];
+    return colours;
+}
+
+bool QtDialogLayer::ShowOpenFileDialog(std::string& fileName, bool fileMustExist, bool /*hideReadOnly*/,
+                                       const std::string& filter, int filterIndex, const std::string& initialDir,
+                                       const std::string& title, const std::string& defaultExt, QWidget* owner) {
+    // Qt's dialogs have no read-only box, so there is none to hide.
+    QFileDialog dialog(owner);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    return RunFileDialog(dialog, fileName, filter, filterIndex, initialDir, title, defaultExt);
+}
+
+bool QtDialogLayer::ShowSaveFileDialog(std::string& fileName, bool overwritePrompt, const std::string& filter,
+                                       int filterIndex, const std::string& initialDir, const std::string& title,
+                                       const std::string& defaultExt, QWidget* owner) {
+    QFileDialog dialog(owner);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !overwritePrompt);
+    return RunFileDialog(dialog, fileName, filter, filterIndex, initialDir, title, defaultExt);
+}
+
+bool QtDialogLayer::ShowColorDialog(std::int32_t& colour, bool /*anyColour*/, bool /*fullOpen*/,
+                                    bool /*preventFullOpen*/, QWidget* owner) {
+    // Qt's custom colours belong to the whole application; this layer's own
+    // set is put in before the dialog and read back after it, so that it
+    // lasts exactly as long as the layer.
+    for (int i = 0; i < 16; ++i) QColorDialog::setCustomColor(i, ColourToQColor(customColours_[i]));
+
+    QColorDialog dialog(owner);
+    if (UseQtDialogs()) dialog.setOption(QColorDialog::DontUseNativeDialog, true);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.setCurrentColor(ColourToQColor(colour));
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+
+    for (int i = 0; i < 16; ++i) customColours_[i] = QColorToColour(QColorDialog::customColor(i));
+
+    if (accepted) {
+        const QColor chosen = dialog.selectedColor();
+        if (chosen.isValid()) {
+            colour = QColorToColour(chosen);
+            return true;
+        }
+    }
+    colour = -1;
+    return false;
+}
+
+void QtDialogLayer::ShowMessage(const std::string& text, const std::string& title, MessageIcon icon,
+                                QWidget* owner) {
+    QMessageBox box(icon == MessageIcon::Exclamation ? QMessageBox::Warning : QMessageBox::Information,
+                    QString::fromStdString(title), QString::fromStdString(text), QMessageBox::Ok, owner);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
+
+}  // namespace ostravel

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "ui/DialogLayer.h"
+
+namespace ostravel {
+
+// The dialog layer of the desktop program: Qt's file, colour and message
+// dialogs, run modally over their owner (nullptr: no owner).
+//
+// Qt's own (non-native) dialogs are used when OSTRAVEL_QT_DIALOGS is set or
+// the program runs on the offscreen platform, so that tests can drive them;
+// otherwise the platform's native dialogs.
+//
+// What Qt cannot honour: it has no read-only box (hideReadOnly changes
+// nothing), its colour dialog always shows its custom colours and full editor
+// (fullOpen and preventFullOpen change nothing), and it offers only solid
+// colours without an alpha channel, so anyColour false needs nothing further.
+class QtDialogLayer : public DialogLayer {
+public:
+    QtDialogLayer() = default;
+
+    bool ShowOpenFileDialog(std::string& fileName, bool fileMustExist, bool hideReadOnly, const std::string& filter,
+                            int filterIndex, const std::string& initialDir, const std::string& title,
+                            const std::string& defaultExt, QWidget* owner) override;
+    bool ShowSaveFileDialog(std::string& fileName, bool overwritePrompt, const std::string& filter, int filterIndex,
+                            const std::string& initialDir, const std::string& title, const std::string& defaultExt,
+                            QWidget* owner) override;
+    bool ShowColorDialog(std::int32_t& colour, bool anyColour, bool fullOpen, bool preventFullOpen,
+                         QWidget* owner) override;
+    void ShowMessage(const std::string& text, const std::string& title, MessageIcon icon, QWidget* owner) override;
+
+    // The sixteen custom colours of the colour dialog as this layer keeps
+    // them: the classic system colours until the first colour dialog closes,
+    // then whatever the user left there.
+    const std::array<std::int32_t, 16>& CustomColours() const { return customColours_; }
+
+    // Whether Qt's own dialogs are used instead of the native ones.
+    static bool UseQtDialogs();
+
+private:
+    std::array<std::int32_t, 16> customColours_ = InitCustomColours();
+
+    static std::array<std::int32_t, 16> InitCustomColours();
+};
+
+}  // namespace ostravel

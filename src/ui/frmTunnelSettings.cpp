@@ -1,0 +1,238 @@
+#include "ui/frmTunnelSettings.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "ui/DialogBuildFeedback.h"
+#include "ui/DialogFilters.h"
+
+namespace ostravel {
+
+namespace {
+
+constexpr int kTwipsPerPixel = 15;
+
+int Pixels(int twips) { return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel; }
+
+// Places a control at a position given in twips within its container.
+template <typename Widget>
+Widget* Place(Widget* widget, const char* name, int left, int top, int width, int height) {
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setGeometry(Pixels(left), Pixels(top), Pixels(width), Pixels(height));
+    return widget;
+}
+
+QScrollBar* PercentBar(QWidget* parent, int value) {
+    auto* bar = new QScrollBar(Qt::Horizontal, parent);
+    bar->setRange(0, 100);
+    bar->setSingleStep(1);
+    bar->setPageStep(5);
+    bar->setValue(value);
+    bar->setFocusPolicy(Qt::StrongFocus);  // reachable with Tab, moved with the arrow keys
+    return bar;
+}
+
+QString Percent(int value) { return QString::number(value) + QLatin1Char('%'); }
+
+// Text in the system's dark 3-D shadow colour.
+void ShadowText(QLabel* label) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, palette.color(QPalette::Dark));
+    label->setPalette(palette);
+}
+
+// The folder the program was started from with name below it.
+std::string ProgramSubfolder(const std::string& programFolder, const std::string& name) {
+    std::string folder = programFolder;
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    return folder + name;
+}
+
+constexpr const char* kSaveTitle = "Save Tunnel as 3DS Object...";
+constexpr const char* kSaveFilter = "3DStudioMax Files (*.3ds)|*.3ds";
+constexpr const char* kSaveExtension = "3ds";
+
+}  // namespace
+
+frmTunnelSettings::frmTunnelSettings(AppState& state, DialogLayer& dialogs, const std::string& programFolder,
+                                     QWidget* owner)
+    : QDialog(owner), state_(state), dialogs_(dialogs), programFolder_(programFolder) {
+    setObjectName(QStringLiteral("frmTunnelSettings"));
+    setWindowTitle(QStringLiteral("3DS Tunnel Settings..."));
+    // A fixed tool window: a close button only, not in the task bar.
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(Pixels(6615), Pixels(4035));
+    setSizeGripEnabled(false);
+
+    Frame5 = Place(new QGroupBox(QStringLiteral("Tunnel Settings"), this), "Frame5", 60, 60, 6495, 1755);
+    Frame1 = Place(new QGroupBox(QStringLiteral("Tunnel Color"), Frame5), "Frame1", 120, 240, 1695, 1035);
+    lblTColor = Place(new QLabel(Frame1), "lblTColor", 120, 240, 1455, 675);
+    lblTColor->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    lblTColor->setLineWidth(1);
+    lblTColor->setAutoFillBackground(true);
+    lblTColor->installEventFilter(this);
+    SetTunnelColour(kDefaultTunnelColour);
+
+    Frame4 = Place(new QGroupBox(QStringLiteral("Tunnel Curvature Detail"), Frame5), "Frame4", 1860, 240, 2115,
+                   1035);
+    cmbDetail = Place(new QComboBox(Frame4), "cmbDetail", 120, 300, 1875, 315);
+    cmbDetail->setEditable(false);
+    for (const char* item : {"Extreme", "High", "Normal", "Low", "Poor"}) cmbDetail->addItem(item, 0);
+
+    Frame3 = Place(new QGroupBox(QStringLiteral("Tunnel Transparency"), Frame5), "Frame3", 4020, 240, 2355, 1035);
+    hsTrans = Place(PercentBar(Frame3, 0), "hsTrans", 120, 240, 2115, 255);
+    lblTrans = Place(new QLabel(Percent(0), Frame3), "lblTrans", 120, 660, 2115, 195);
+    lblTrans->setAlignment(Qt::AlignCenter);
+
+    chkDoubleSided = Place(new QCheckBox(QStringLiteral("Double-Sided Faces"), Frame5), "chkDoubleSided", 120, 1440,
+                           1815, 195);
+    Label2 = Place(new QLabel(QStringLiteral("It's an option, but it's not recommended!"), Frame5), "Label2", 2220,
+                   1440, 4155, 195);
+    ShadowText(Label2);
+
+    Frame2 = Place(new QGroupBox(QStringLiteral("Track Modifications"), this), "Frame2", 60, 1920, 6495, 1635);
+    chkRemTunnels = Place(new QCheckBox(QStringLiteral("Remove Tunnel Flags"), Frame2), "chkRemTunnels", 120, 300,
+                          2475, 195);
+    chkRemTunnels->setChecked(true);
+    chkDimColors = Place(new QCheckBox(QStringLiteral("Dim Tunneled Segment Colors"), Frame2), "chkDimColors", 120,
+                         600, 2475, 195);
+    chkDimColors->setChecked(true);
+    hsDimPercent = Place(PercentBar(Frame2, kDefaultDimPercent), "hsDimPercent", 420, 840, 2115, 255);
+    lblDimPercent = Place(new QLabel(Percent(kDefaultDimPercent), Frame2), "lblDimPercent", 2520, 840, 555, 255);
+    lblDimPercent->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    lblDimPercent->setLineWidth(1);
+    lblDimPercent->setAlignment(Qt::AlignCenter);
+    chkPlaceIt = Place(new QCheckBox(QStringLiteral("Place the Object in My Track for Me"), Frame2), "chkPlaceIt",
+                       120, 1320, 2955, 195);
+    chkPlaceIt->setChecked(true);
+    Label1 = Place(new QLabel(QStringLiteral("Note: Any track modification will require that the track be "
+                                             "re-saved.  It is highly recommended that you have a back-up copy of "
+                                             "the track file."),
+                              Frame2),
+                   "Label1", 3300, 240, 3075, 915);
+    Label1->setWordWrap(true);
+    Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    ShadowText(Label1);
+
+    btnStart = Place(new QPushButton(QStringLiteral("Make"), this), "btnStart", 4200, 3660, 1095, 315);
+    btnCancel = Place(new QPushButton(QStringLiteral("Cancel"), this), "btnCancel", 5400, 3660, 1095, 315);
+    // Enter presses the focused button only.
+    btnStart->setAutoDefault(false);
+    btnCancel->setAutoDefault(false);
+
+    // Keyboard order: the controls that take the focus, by their tab index.
+    const std::vector<std::pair<int, QWidget*>> tabIndexes = {
+        {1, chkRemTunnels}, {2, chkDimColors}, {3, btnStart},        {4, btnCancel},     {5, chkPlaceIt},
+        {7, hsDimPercent},  {13, cmbDetail},   {15, hsTrans},         {17, chkDoubleSided},
+    };
+    for (std::size_t i = 1; i < tabIndexes.size(); ++i) setTabOrder(tabIndexes[i - 1].second, tabIndexes[i].second);
+
+    connect(hsTrans, &QScrollBar::valueChanged, this, &frmTunnelSettings::hsTrans_Change);
+    connect(hsTrans, &QScrollBar::sliderMoved, this, &frmTunnelSettings::hsTrans_Scroll);
+    connect(hsDimPercent, &QScrollBar::valueChanged, this, &frmTunnelSettings::hsDimPercent_Change);
+    connect(hsDimPercent, &QScrollBar::sliderMoved, this, &frmTunnelSettings::hsDimPercent_Scroll);
+    connect(btnStart, &QPushButton::clicked, this, &frmTunnelSettings::btnStart_Click);
+    connect(btnCancel, &QPushButton::clicked, this, &frmTunnelSettings::btnCancel_Click);
+
+    FitFont();
+    Form_Load();
+}
+
+// The controls' boxes were laid out for a small dialog font. When the system
+// font's text does not fit them, the font is made smaller (the boxes stay).
+void frmTunnelSettings::FitFont() {
+    const std::vector<QWidget*> singleLines = {chkDoubleSided, Label2,    chkRemTunnels, chkDimColors,
+                                               chkPlaceIt,     lblTrans,  lblDimPercent};
+    const std::vector<QGroupBox*> frames = {Frame5, Frame1, Frame4, Frame3, Frame2};
+    const int lowestBox = Pixels(195);
+    const auto fits = [&] {
+        if (fontMetrics().height() > lowestBox) return false;
+        for (QWidget* widget : singleLines) {
+            if (widget->sizeHint().width() > widget->width()) return false;
+        }
+        for (QPushButton* button : {btnStart, btnCancel}) {
+            if (button->fontMetrics().horizontalAdvance(button->text()) + 8 > button->width()) return false;
+        }
+        for (QGroupBox* frame : frames) {
+            if (frame->fontMetrics().horizontalAdvance(frame->title()) + 16 > frame->width()) return false;
+        }
+        return Label1->heightForWidth(Label1->width()) <= Label1->height();
+    };
+    QFont fitted = font();
+    for (int pixels = QFontInfo(fitted).pixelSize(); pixels >= 7 && !fits(); --pixels) {
+        fitted.setPixelSize(pixels - 1);
+        setFont(fitted);
+    }
+}
+
+void frmTunnelSettings::Form_Load() { cmbDetail->setCurrentIndex(kDefaultDetailPosition); }
+
+std::int32_t frmTunnelSettings::TunnelColour() const {
+    return QColorToColour(lblTColor->palette().color(QPalette::Window));
+}
+
+void frmTunnelSettings::SetTunnelColour(std::int32_t colour) {
+    QPalette palette = lblTColor->palette();
+    palette.setColor(QPalette::Window, ColourToQColor(colour));
+    lblTColor->setPalette(palette);
+}
+
+std::string frmTunnelSettings::ObjectsFolder() const { return ProgramSubfolder(programFolder_, "objects"); }
+
+TunnelSettings frmTunnelSettings::SettingsFromControls(const std::string& outputPath) const {
+    return MakeTunnelSettings(TunnelColour(), cmbDetail->currentIndex(), hsTrans->value(), hsDimPercent->value(),
+                              chkDimColors->isChecked(), chkRemTunnels->isChecked(), chkPlaceIt->isChecked(),
+                              chkDoubleSided->isChecked(), outputPath);
+}
+
+void frmTunnelSettings::btnStart_Click() {
+    std::string outputPath;
+    if (!dialogs_.ShowSaveFileDialog(outputPath, true, kSaveFilter, 1, ObjectsFolder(), kSaveTitle, kSaveExtension,
+                                     this)) {
+        return;  // cancelled: the dialog stays open as it was
+    }
+    lastSettings_ = SettingsFromControls(outputPath);
+    DialogBuildFeedback feedback(dialogs_, this);
+    lastReport_ = BuildTunnel(state_, *lastSettings_, feedback);
+    accept();  // closes whatever the build did
+}
+
+void frmTunnelSettings::btnCancel_Click() { reject(); }
+
+void frmTunnelSettings::lblTColor_Click() {
+    std::int32_t colour = TunnelColour();
+    if (dialogs_.ShowColorDialog(colour, true, true, false, this)) SetTunnelColour(colour);
+}
+
+void frmTunnelSettings::hsTrans_Change(int value) { lblTrans->setText(Percent(value)); }
+
+// While the thumb is dragged the label follows its position.
+void frmTunnelSettings::hsTrans_Scroll(int position) { hsTrans_Change(position); }
+
+void frmTunnelSettings::hsDimPercent_Change(int value) { lblDimPercent->setText(Percent(value)); }
+
+void frmTunnelSettings::hsDimPercent_Scroll(int position) { hsDimPercent_Change(position); }
+
+bool frmTunnelSettings::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lblTColor && event->type() == QEvent::MouseButtonRelease) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton && lblTColor->rect().contains(mouse->position().toPoint())) {
+            lblTColor_Click();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+}  // namespace ostravel

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QDialog>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "tunnel/AppState.h"
+#include "tunnel/BuildTunnel.h"
+#include "tunnel/TunnelSettings.h"
+#include "ui/DialogLayer.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QScrollBar;
+
+namespace ostravel {
+
+// The modal dialog in which the user chooses how the tunnel is built and
+// which track modifications are made, picks the .3ds file and starts the
+// build. It keeps nothing between openings: construct it afresh for each.
+class frmTunnelSettings : public QDialog {
+    Q_OBJECT
+
+public:
+    frmTunnelSettings(AppState& state, DialogLayer& dialogs, const std::string& programFolder, QWidget* owner);
+
+    // The settings a build would get from the controls as they stand.
+    TunnelSettings SettingsFromControls(const std::string& outputPath) const;
+
+    // The colour of the swatch (red in bits 0-7).
+    std::int32_t TunnelColour() const;
+
+    // What the last "Make" handed to the build and what the build reported
+    // (empty until a build ran).
+    const std::optional<TunnelSettings>& LastBuildSettings() const { return lastSettings_; }
+    const std::optional<BuildReport>& LastBuildReport() const { return lastReport_; }
+
+    // The folder the .3ds save dialog starts in.
+    std::string ObjectsFolder() const;
+
+public slots:
+    void btnStart_Click();
+    void btnCancel_Click();
+    void lblTColor_Click();
+    void hsTrans_Change(int value);
+    void hsTrans_Scroll(int position);
+    void hsDimPercent_Change(int value);
+    void hsDimPercent_Scroll(int position);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Form_Load();
+    void FitFont();
+    void SetTunnelColour(std::int32_t colour);
+
+    AppState& state_;
+    DialogLayer& dialogs_;
+    std::string programFolder_;
+    std::optional<TunnelSettings> lastSettings_;
+    std::optional<BuildReport> lastReport_;
+
+    QGroupBox* Frame5 = nullptr;
+    QGroupBox* Frame1 = nullptr;
+    QLabel* lblTColor = nullptr;
+    QGroupBox* Frame4 = nullptr;
+    QComboBox* cmbDetail = nullptr;
+    QGroupBox* Frame3 = nullptr;
+    QScrollBar* hsTrans = nullptr;
+    QLabel* lblTrans = nullptr;
+    QCheckBox* chkDoubleSided = nullptr;
+    QLabel* Label2 = nullptr;
+    QGroupBox* Frame2 = nullptr;
+    QCheckBox* chkRemTunnels = nullptr;
+    QCheckBox* chkDimColors = nullptr;
+    QScrollBar* hsDimPercent = nullptr;
+    QLabel* lblDimPercent = nullptr;
+    QCheckBox* chkPlaceIt = nullptr;
+    QLabel* Label1 = nullptr;
+    QPushButton* btnStart = nullptr;
+    QPushButton* btnCancel = nullptr;
+};
+
+}  // namespace ostravel
