@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "tunnel/AppState.h"
@@ -14,9 +15,17 @@ public:
     virtual ~BuildFeedback() = default;
     virtual void ShowNotice(const std::string& text, const std::string& title) = 0;
     virtual void ShowError(const std::string& text, const std::string& title) = 0;
-    // The build has reached a new stage ("Tracing", "Building the mesh", ...).
+    // The build has reached a new stage ("Building the tunnel mesh", ...).
     virtual void Stage(const std::string& /*stage*/) {}
 };
+
+// The texts a build shows.
+inline constexpr const char* kNoTunnelsText = "Track does not have any tunnels!";
+inline constexpr const char* kNoticeTitle = "Notice!";
+inline constexpr const char* kErrorTitle = "Error!";
+inline constexpr const char* kStageMesh = "Building the tunnel mesh";
+inline constexpr const char* kStageMeshFile = "Writing the 3DS file";
+inline constexpr const char* kStageTrackFile = "Writing the track";
 
 enum class BuildOutcome {
     NotLoaded,         // no track loaded: nothing happened
@@ -31,8 +40,39 @@ struct BuildReport {
     BuildOutcome outcome = BuildOutcome::NotLoaded;
     int tunnelledSegments = 0;
     std::string error;  // the reason, for the failures
+    // What was built and written (filled as far as the build got).
+    int tunnelledRuns = 0;      // runs of consecutive tunnelled segments
+    int objects = 0;            // mesh objects in the scene
+    std::int64_t faces = 0;     // over all objects
+    std::int64_t vertices = 0;  // over all objects
+    std::string meshPath;       // the .3ds written
+    std::string trackPath;      // the track file written
+    std::string backupPath;     // the copy of the track it replaced ("" when there was none)
 };
 
+// What BuildTunnelMesh made.
+struct TunnelMeshCounts {
+    int tunnelledSegments = 0;
+    int tunnelledRuns = 0;
+};
+
+// Builds the tunnel's mesh into scene: resets it, adds the wall material, the
+// outer skins of the tunnelled segments, a cap at each end of every run of
+// tunnelled segments (an entrance at a run's first segment, an exit at the
+// first segment after it; a run reaching the last segment has no exit cap),
+// then the second material at half the brightness and the inner skins.
+// segmentPaths must hold one traced path per segment of model.
+TunnelMeshCounts BuildTunnelMesh(MeshScene& scene, const TunnelShape& shape, const TrackModel& model,
+                                 const std::vector<SegmentPath>& segmentPaths, const TunnelSettings& settings);
+
+// The whole build for the loaded track: the mesh, the chosen track
+// modifications, the .3ds and the track file (the replaced track kept as
+// NAME.kvtrack.bak). Nothing is written when the track has no tunnelled
+// segment or cannot be traced, the track is not written when the .3ds could
+// not be, and a failed write leaves the file it would have replaced as it was.
 BuildReport BuildTunnel(AppState& state, const TunnelSettings& settings, BuildFeedback& feedback);
+
+// The name of the copy kept of a track file before it is replaced.
+std::string TrackBackupPath(const std::string& trackPath);
 
 }  // namespace ostravel

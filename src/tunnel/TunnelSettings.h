@@ -7,8 +7,9 @@
 
 namespace ostravel {
 
+// The options of one build.
 struct TunnelSettings {
-    std::string outputPath;
+    std::string outputPath;  // the .3ds file to write
     Color24 baseColour{192, 192, 192};
     Color24 darkColour{96, 96, 96};
     Color24 brightColour{230, 230, 230};
@@ -19,9 +20,32 @@ struct TunnelSettings {
     std::int32_t detailStep = 4;
     float dimFactor = 0.5f;
     bool doubleSided = false;
+    // Where the edited track is written; empty means back over the track that
+    // was read. The file that is replaced keeps a ".bak" copy beside it.
+    std::string trackOutputPath;
 };
 
 // Takes a colour (red in bits 0-7) apart into its three components.
 void SplitColour(std::int32_t colour, std::int32_t& red, std::int32_t& green, std::int32_t& blue);
+
+// A colour component times factor, rounded to the nearest integer (halves to
+// even) and kept within 0-255.
+std::uint8_t ScaleComponent(std::int32_t component, double factor);
+
+// The detail steps of the five entries of the detail list, "Extreme" first.
+inline constexpr std::int32_t kDetailSteps[5] = {1, 2, 4, 6, 8};
+inline constexpr int kDefaultDetailPosition = 2;  // "Normal"
+inline constexpr std::int32_t kDefaultTunnelColour = 192 + 192 * 256 + 192 * 65536;  // light grey
+inline constexpr int kDefaultDimPercent = 50;
+
+// The settings of a build from the values of the settings dialog's controls:
+// the picked colour, the list position of the detail list (0 = "Extreme" ..
+// 4 = "Poor"), the transparency and dim percentages (0-100) and the check
+// boxes. The dark colour is half the picked one, the bright colour 1.2 times
+// it (at most 255); a dim percentage p keeps 1 - p/100 of the brightness.
+// Values outside their ranges are brought to the nearest end.
+TunnelSettings MakeTunnelSettings(std::int32_t colour, int detailListPosition, int transparency, int dimPercent,
+                                  bool dimColours, bool removeFlags, bool place, bool doubleSided,
+                                  std::string outputPath);
 
 }  // namespace ostravel

@@ -1,0 +1,61 @@
+#include "tunnel/TrackModifications.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <utility>
+
+#include "fileio/Ansi.h"
+#include "fileio/WholeFile.h"
+#include "tunnel/TunnelSettings.h"
+
+namespace ostravel {
+
+namespace {
+
+// The segments the model really holds (count and list agree in a read track).
+std::size_t SegmentsOf(const TrackModel& model) {
+    return model.segmentCount > 0 ? std::min(static_cast<std::size_t>(model.segmentCount), model.segments.size())
+                                  : 0;
+}
+
+Colour DimColour(Colour colour, float dimFactor) {
+    std::int32_t red = 0, green = 0, blue = 0;
+    SplitColour(colour, red, green, blue);
+    const double factor = static_cast<double>(dimFactor);
+    return ScaleComponent(red, factor) + 256 * ScaleComponent(green, factor) + 65536 * ScaleComponent(blue, factor);
+}
+
+}  // namespace
+
+void DimTunnelledSegments(TrackModel& model, float dimFactor) {
+    const std::size_t count = SegmentsOf(model);
+    for (std::size_t i = 0; i < count; ++i) {
+        TrackSegment& segment = model.segments[i];
+        if (!segment.tunnel) continue;
+        const Colour c1 = segment.ownColours ? segment.colour1 : model.trackColours[0];
+        const Colour c2 = segment.ownColours ? segment.colour2 : model.trackColours[1];
+        const Colour c3 = segment.ownColours ? segment.colour3 : model.trackColours[2];
+        segment.colour1 = DimColour(c1, dimFactor);
+        segment.colour2 = DimColour(c2, dimFactor);
+        segment.colour3 = DimColour(c3, dimFactor);
+        segment.ownColours = true;
+    }
+}
+
+void ClearTunnelFlags(TrackModel& model) {
+    const std::size_t count = SegmentsOf(model);
+    for (std::size_t i = 0; i < count; ++i) model.segments[i].tunnel = false;
+}
+
+void AddTunnelSceneryObject(TrackModel& model, const std::string& outputPath) {
+    SceneryObject object;
+    object.fileName = Utf8ToWindows1252(FileNameOfPath(outputPath));
+    object.name = Utf8ToWindows1252("dummy");
+    object.m11 = 1.0f;
+    object.m22 = 1.0f;
+    object.m33 = 1.0f;
+    model.sceneryObjects.push_back(std::move(object));
+    model.sceneryObjectCount = static_cast<std::int32_t>(model.sceneryObjects.size());
+}
+
+}  // namespace ostravel

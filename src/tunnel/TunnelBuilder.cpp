@@ -1,0 +1,193 @@
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
+#include "export3ds/Write3DS.h"
+#include "fileio/AtomicFile.h"
+#include "fileio/WholeFile.h"
+#include "trackio/TrackFile.h"
+#include "tunnel/BuildTunnel.h"
+#include "tunnel/SectionExtrusion.h"
+#include "tunnel/TrackModifications.h"
+
+namespace ostravel {
+
+namespace {
+
+// The segments the model really holds (count and list agree in a read track).
+std::int32_t SegmentsOf(const TrackModel& model) {
+    if (model.segmentCount <= 0) return 0;
+    return static_cast<std::int32_t>(
+        std::min(static_cast<std::size_t>(model.segmentCount), model.segments.size()));
+}
+
+Color24 Halved(Color24 c) {
+    return {ScaleComponent(c.red, 0.5), ScaleComponent(c.green, 0.5), ScaleComponent(c.blue, 0.5)};
+}
+
+// A reason as the end of a sentence.
+std::string Sentence(std::string text) {
+    if (text.empty() || text.back() != '.') text += '.';
+    return text;
+}
+
+void CountScene(const MeshScene& scene, BuildReport& report) {
+    report.objects = static_cast<int>(scene.objects.size());
+    report.faces = 0;
+    report.vertices = 0;
+    for (const MeshObject& object : scene.objects) {
+        report.faces += static_cast<std::int64_t>(object.faces.size());
+        report.vertices += static_cast<std::int64_t>(object.vertices.size());
+    }
+}
+
+BuildReport Fail(BuildReport report, BuildOutcome outcome, std::string error, BuildFeedback& feedback) {
+    report.outcome = outcome;
+    report.error = std::move(error);
+    feedback.ShowError(report.error, kErrorTitle);
+    return report;
+}
+
+}  // namespace
+
+std::string TrackBackupPath(const std::string& trackPath) { return trackPath + ".bak"; }
+
+TunnelMeshCounts BuildTunnelMesh(MeshScene& scene, const TunnelShape& shape, const TrackModel& model,
+                                 const std::vector<SegmentPath>& segmentPaths, const TunnelSettings& settings) {
+    TunnelMeshCounts counts;
+    const std::int32_t segmentCount = SegmentsOf(model);
+    const auto tunnelled = [&](std::int32_t i) { return model.segments[static_cast<std::size_t>(i)].tunnel; };
+
+    scene.objectNameCounter = 0;
+    ResetScene(scene);
+
+    // The outer wall and the caps.
+    const std::int16_t outerMaterial = AddMaterial(scene, settings.darkColour, settings.baseColour,
+                                                   settings.brightColour, 25, 5, settings.transparency);
+    for (std::int32_t i = 0; i < segmentCount; ++i) {
+        if (!tunnelled(i)) continue;
+        BuildOuterSkin(scene, shape, segmentPaths, segmentCount, i, outerMaterial, settings.detailStep,
+                       settings.doubleSided);
+        ++counts.tunnelledSegments;
+    }
+
+    // A cap where each run of tunnelled segments begins, and one at the start
+    // of the first segment after it, which is where the run ends. The pass
+    // does not wrap around the circuit.
+    bool inTunnel = false;
+    for (std::int32_t i = 0; i < segmentCount; ++i) {
+        if (tunnelled(i)) {
+            if (!inTunnel) {
+                BuildEntranceCap(scene, shape, segmentPaths, i, outerMaterial, settings.doubleSided);
+                ++counts.tunnelledRuns;
+            }
+            inTunnel = true;
+        } else {
+            if (inTunnel) BuildExitCap(scene, shape, segmentPaths, i, outerMaterial, settings.doubleSided);
+            inTunnel = false;
+        }
+    }
+
+    // The inner wall, seen from the track, at half the brightness.
+    const std::int16_t innerMaterial =
+        AddMaterial(scene, Halved(settings.darkColour), Halved(settings.baseColour), Halved(settings.brightColour),
+                    25, 5, settings.transparency);
+    for (std::int32_t i = 0; i < segmentCount; ++i) {
+        if (!tunnelled(i)) continue;
+        BuildInnerSkin(scene, shape, segmentPaths, segmentCount, i, innerMaterial, settings.detailStep,
+                       settings.doubleSided);
+    }
+    return counts;
+}
+
+BuildReport BuildTunnel(AppState& state, const TunnelSettings& settings, BuildFeedback& feedback) {
+    BuildReport report;
+    if (!state.trackLoaded) return report;
+
+    TrackModel& model = state.trackModel;
+    const std::int32_t segmentCount = SegmentsOf(model);
+    if (segmentCount < 2) {
+        // Such a track cannot be traced and so has nothing to sweep.
+        report.outcome = BuildOutcome::NoTunnels;
+        feedback.ShowNotice(kNoTunnelsText, kNoticeTitle);
+        return report;
+    }
+    // Never sweep paths that belong to another track.
+    if (!state.trackTraced || state.segmentPaths.size() != static_cast<std::size_t>(segmentCount)) {
+        const std::string why = state.traceFailure.empty() ? "the track has not been traced" : state.traceFailure;
+        return Fail(report, BuildOutcome::Untraceable, "Cannot build the tunnel: " + Sentence(why), feedback);
+    }
+
+    feedback.Stage(kStageMesh);
+    const TunnelMeshCounts counts =
+        BuildTunnelMesh(state.meshScene, state.tunnelShape, model, state.segmentPaths, settings);
+    report.tunnelledSegments = counts.tunnelledSegments;
+    report.tunnelledRuns = counts.tunnelledRuns;
+    CountScene(state.meshScene, report);
+
+    // Dimming runs first, while the tunnel flags that clearing removes are
+    // still set.
+    if (settings.dimColours) DimTunnelledSegments(model, settings.dimFactor);
+    if (settings.removeTunnelFlags) ClearTunnelFlags(model);
+    if (settings.placeInTrack) AddTunnelSceneryObject(model, settings.outputPath);
+
+    if (counts.tunnelledSegments == 0) {
+        report.outcome = BuildOutcome::NoTunnels;
+        feedback.ShowNotice(kNoTunnelsText, kNoticeTitle);
+        return report;
+    }
+
+    feedback.Stage(kStageMeshFile);
+    if (FileResult written = Write3DSFile(state.meshScene, settings.outputPath); !written)
+        return Fail(report, BuildOutcome::MeshWriteFailed, "The 3DS file could not be written: " + written.reason,
+                    feedback);
+    report.meshPath = settings.outputPath;
+
+    // Every build rewrites the user's track, so the content it replaces is
+    // kept beside it first; without that copy the track is not replaced.
+    feedback.Stage(kStageTrackFile);
+    const std::string trackPath =
+        TrackPathWithExtension(settings.trackOutputPath.empty() ? state.currentTrackPath : settings.trackOutputPath);
+    const std::string trackError = "The track file could not be written: ";
+    if (FileExists(trackPath)) {
+        std::vector<std::uint8_t> previous;
+        FileResult kept = ReadWholeFile(trackPath, previous);
+        const std::string backupPath = TrackBackupPath(trackPath);
+        if (kept) kept = WriteFileAtomically(backupPath, previous);
+        if (!kept)
+            return Fail(report, BuildOutcome::TrackWriteFailed,
+                        trackError + "no copy of the old track could be kept: " + kept.reason, feedback);
+        report.backupPath = backupPath;
+    }
+    if (FileResult written = WriteTrackFile(model, trackPath); !written)
+        return Fail(report, BuildOutcome::TrackWriteFailed, trackError + written.reason, feedback);
+    report.trackPath = trackPath;
+    report.outcome = BuildOutcome::Built;
+    return report;
+}
+
+bool OpenTrackForBuild(AppState& state, const std::string& path, std::string* reason) {
+    std::string why;
+    if (!ReadTrackFile(state.trackModel, path, &why)) {
+        // The model may have been cleared: the old paths are no longer its own.
+        state.trackLoaded = false;
+        state.trackTraced = false;
+        state.segmentPaths.clear();
+        state.traceFailure.clear();
+        if (reason) *reason = why;
+        return false;
+    }
+    state.currentTrackPath = path;
+    std::string traceWhy;
+    state.trackTraced = TraceTrack(state.trackModel, state.segmentPaths, &traceWhy);
+    if (state.trackTraced) {
+        state.traceFailure.clear();
+    } else {
+        state.segmentPaths.clear();
+        state.traceFailure = traceWhy;
+    }
+    state.trackLoaded = true;
+    return true;
+}
+
+}  // namespace ostravel
