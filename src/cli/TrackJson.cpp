@@ -3,6 +3,7 @@
 // their raw bytes (every byte above 0x7F as \u00XX of its value) and floats
 // are written in their shortest form that reads back as the same float.
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <ostream>
@@ -37,6 +38,11 @@ public:
     void Int(std::int64_t v) { Value(std::to_string(v)); }
     void Bool(bool v) { Value(v ? "true" : "false"); }
     void Float(float v) {
+        // "-0" would read back as the integer 0 in many JSON readers.
+        if (v == 0.0f && std::signbit(v)) {
+            Value("-0.0");
+            return;
+        }
         const std::string text = FormatFloat(v);
         // NaN and the infinities have no JSON number form.
         const bool isWord = text == "NaN" || text == "Infinity" || text == "-Infinity";
