@@ -270,3 +270,41 @@ TEST(DecodeShapeFile, EveryPrefixOfAValidFileIsRefusedCleanly) {
 
 }  // namespace
 }  // namespace ostravel
+
+namespace ostravel {
+namespace {
+
+// The fuzzer's seed files: the pre-shapes are exactly what the writer makes,
+// the rest decode (or are refused) without harm.
+TEST(ShapeFileCorpus, SeedsDecodeAndPreShapesMatchTheWriter) {
+    const std::filesystem::path dir = std::filesystem::path(OSTRAVEL_SOURCE_DIR) / "fuzz/corpus/shape";
+    ASSERT_TRUE(std::filesystem::is_directory(dir));
+    const struct {
+        const char* file;
+        std::int16_t kind;
+    } preShapes[] = {{"box.kvts", kPreShapeBox}, {"rounded.kvts", kPreShapeRounded}};
+    for (const auto& p : preShapes) {
+        TunnelShape s;
+        ShapeView v;
+        LoadPreShape(s, v, p.kind);
+        EXPECT_EQ(testing::ReadBytes((dir / p.file).string()), EncodeShapeFile(s)) << p.file;
+    }
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        const std::vector<std::uint8_t> bytes = testing::ReadBytes(entry.path().string());
+        TunnelShape s;
+        std::string reason;
+        if (DecodeShapeFile(bytes, s, &reason)) {
+            TunnelShape again;
+            ASSERT_TRUE(DecodeShapeFile(EncodeShapeFile(s), again));
+            EXPECT_EQ(testing::RingBits(again), testing::RingBits(s)) << entry.path();
+        } else {
+            EXPECT_FALSE(reason.empty()) << entry.path();
+        }
+        ++files;
+    }
+    EXPECT_GE(files, 2);
+}
+
+}  // namespace
+}  // namespace ostravel
