@@ -20,14 +20,24 @@ bool ReadTrackFile(TrackModel& model, const std::string& path, std::string* reas
 // the path checks). Never reads outside bytes.
 bool DecodeTrackFile(TrackModel& model, std::span<const std::uint8_t> bytes, std::string* reason = nullptr);
 
-// Sets every size and childCount of the model from its content.
+// Sets every size and childCount of the model from its content: the fixed
+// chunk tree plus the kept unknown chunks under their parents.
 void ComputeChunkSizes(TrackModel& model);
 
-// Builds the complete file image of the model (sets child counts and sizes).
+// Whether the model can be written as a valid file: every count matches its
+// list (terrain: columns x rows grid values) and no size exceeds int32. On
+// failure the reason says what is wrong.
+FileResult CheckTrackModel(const TrackModel& model);
+
+// Builds the complete file image of the model (sets child counts and sizes,
+// and orders unknownChunks as they are written). Meant for models that pass
+// CheckTrackModel; for others it still writes bytes that agree with the
+// computed sizes (missing records as zeros, negative counts as 0).
 std::vector<std::uint8_t> EncodeTrackFile(TrackModel& model);
 
 // Writes the model to path (".kvtrack" appended when missing), replacing the
-// file atomically; on failure the old file is unchanged.
+// file atomically; on failure the old file is unchanged. A model that fails
+// CheckTrackModel is refused and nothing is written.
 FileResult WriteTrackFile(TrackModel& model, const std::string& path);
 
 // path with ".kvtrack" appended unless it already ends so (any letter case).

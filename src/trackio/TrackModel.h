@@ -207,4 +207,8 @@ struct TrackModel {
 // Resets every field: counts 0, lists and strings empty, flags false.
 void ClearTrackModel(TrackModel& model);
 
+// True when every field of a and b is equal; floats are compared by their
+// bits (a NaN equals the same NaN, 0 differs from -0).
+bool SameTrackModel(const TrackModel& a, const TrackModel& b);
+
 }  // namespace ostravel

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace ostravel {
+
+// Appends big-endian values to a growing byte buffer.
+class ByteWriter {
+public:
+    explicit ByteWriter(std::vector<std::uint8_t>& out) : out_(out) {}
+
+    std::size_t offset() const { return out_.size(); }
+
+    void WriteByte(std::uint8_t v) { out_.push_back(v); }
+    void WriteFlag(bool v) { out_.push_back(v ? 0xFF : 0x00); }
+    void WriteUint32(std::uint32_t v) {
+        out_.push_back(static_cast<std::uint8_t>(v >> 24));
+        out_.push_back(static_cast<std::uint8_t>(v >> 16));
+        out_.push_back(static_cast<std::uint8_t>(v >> 8));
+        out_.push_back(static_cast<std::uint8_t>(v));
+    }
+    void WriteInt32(std::int32_t v) { WriteUint32(static_cast<std::uint32_t>(v)); }
+    void WriteFloat(float v) { WriteUint32(std::bit_cast<std::uint32_t>(v)); }
+    // 0x00, blue, green, red: bits 24-31 of the value are never written.
+    void WriteColour(std::int32_t v) { WriteUint32(static_cast<std::uint32_t>(v) & 0x00FFFFFFu); }
+    // Text bytes only; the caller writes the length first.
+    void WriteText(const std::string& s) { out_.insert(out_.end(), s.begin(), s.end()); }
+    void WriteBytes(std::span<const std::uint8_t> b) { out_.insert(out_.end(), b.begin(), b.end()); }
+    void WriteTag(const char (&tag)[5]) { out_.insert(out_.end(), tag, tag + 4); }
+    void WriteZeros(std::size_t n) { out_.insert(out_.end(), n, std::uint8_t{0}); }
+
+private:
+    std::vector<std::uint8_t>& out_;
+};
+
+}  // namespace ostravel

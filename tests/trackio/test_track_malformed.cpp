@@ -1,0 +1,163 @@
+// Files the reader must refuse cleanly, and files cut short anywhere.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "TrackFixtures.h"
+#include "trackio/TrackFile.h"
+
+namespace ostravel {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using testing::FindTag;
+using testing::GetInt32;
+using testing::PutInt32;
+
+// A track with one record in every list, so each count can be corrupted.
+TrackModel OneOfEach() {
+    TrackModel m = testing::RichTrack();
+    m.sceneryObjects.resize(1);
+    m.sceneryObjectCount = 1;
+    m.catwEntries.resize(1);
+    m.catwCount = 1;
+    m.terrainText1 = "t";
+    return m;
+}
+
+struct Malformed {
+    const char* name;
+    std::function<void(Bytes&)> corrupt;
+    const char* reason;  // part of the failure reason
+};
+
+TEST(TrackFileMalformed, InvalidFilesAreRefusedWithAReason) {
+    TrackModel base = OneOfEach();
+    const Bytes good = EncodeTrackFile(base);
+    auto at = [&](const char* tag, std::size_t offset) { return FindTag(good, tag) + offset; };
+    auto set = [](std::size_t offset, std::int32_t v) { return [=](Bytes& b) { PutInt32(b, offset, v); }; };
+    const std::size_t bezrCount = at("BEZR", 24);
+    const Malformed cases[] = {
+        {"first tag", [](Bytes& b) { b[0] = 'X'; }, "first tag is not KVRD"},
+        {"empty file", [](Bytes& b) { b.clear(); }, "truncated in KVRD at byte 0"},
+        {"negative header children", set(28, -1), "negative child count in KVRD at byte 28"},
+        {"header children too many", set(28, 1000000), "child count too large in KVRD"},
+        {"negative node count", set(bezrCount, -1), "negative node count in BEZR at byte "},
+        {"node count too large", set(bezrCount, 0x7FFFFFFF), "node count too large in BEZR"},
+        {"negative entry count", set(at("TRCK", 12), -2), "negative entry count in TRCK"},
+        {"negative segment count", set(at("SEGM", 8), -1), "negative segment count in SEGM"},
+        {"segment count too large", set(at("SEGM", 8), 1 << 20), "segment count too large in SEGM"},
+        {"negative FUND count", set(at("FUND", 24), -1), "negative record count in FUND"},
+        {"RASC count too large", set(at("RASC", 24), 0x40000000), "record count too large in RASC"},
+        {"RASC point count too large", set(at("RASC", 28), 0x10000000), "point count too large in RASC"},
+        {"negative FREN count", set(at("FREN", 24), -7), "negative record count in FREN"},
+        {"TUBE count too large", set(at("TUBE", 24), 1000), "record count too large in TUBE"},
+        {"negative CATW count", set(at("CATW", 24), -1), "negative record count in CATW"},
+        {"negative extra length", set(at("CATW", 28 + 24), -1), "negative extra length in CATW"},
+        {"extra length too large", set(at("CATW", 28 + 24), 0x7FFFFFF0), "extra length too large in CATW"},
+        {"negative SCEN count", set(at("SCEN", 24), -1), "negative record count in SCEN"},
+        {"SCOB count too large", set(at("SCOB", 24), 0x01000000), "object count too large in SCOB"},
+        {"negative name length", set(at("SCOB", 28), -1), "negative name length in SCOB"},
+        {"name length too large", set(at("SCOB", 28), 0x7FFFFFFF), "truncated in SCOB"},
+        {"negative terrain columns", set(at("TERA", 8), -3), "negative terrain dimension in TERA"},
+        {"terrain too large", [&](Bytes& b) { PutInt32(b, at("TERA", 8), 0x7FFFFFFF), PutInt32(b, at("TERA", 12), 0x7FFFFFFF); },
+         "terrain grid too large in TERA"},
+        {"negative terrain text", set(at("TERA", 24), -1), "negative text length in TERA"},
+        {"negative child count", set(at("INFO", 8 + 20 + 12), -1), "negative child count in INFO"},
+        {"file ends before the walk", [&](Bytes& b) { b.resize(FindTag(good, "ENVC")); }, "file ends before its chunks do"},
+        {"walk expects one chunk more", set(28, 5), "file ends before its chunks do in ENVC"},
+        {"unknown chunk with negative size",
+         [](Bytes& b) {
+             b.resize(32);
+             PutInt32(b, 28, 1);
+             const Bytes chunk = {'Q', 'Q', 'Q', 'Q', 0xFF, 0xFF, 0xFF, 0xFF};
+             b.insert(b.end(), chunk.begin(), chunk.end());
+         },
+         "negative chunk size in QQQQ at byte 36"},
+        {"unknown chunk past the end",
+         [](Bytes& b) {
+             b.resize(32);
+             PutInt32(b, 28, 1);
+             const Bytes chunk = {'Q', 'Q', 'Q', 'Q', 0, 0, 0, 9, 1, 2, 3, 4, 5, 6, 7, 8};
+             b.insert(b.end(), chunk.begin(), chunk.end());
+         },
+         "chunk runs past the end in QQQQ"},
+        {"text past the end", set(at("INFO", 24), 100000), "truncated in INFO"},
+    };
+    for (const Malformed& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bytes b = good;
+        c.corrupt(b);
+        TrackModel m;
+        std::string reason;
+        EXPECT_FALSE(DecodeTrackFile(m, b, &reason));
+        EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+        EXPECT_FALSE(reason.empty());
+    }
+    // The offsets named are file offsets.
+    Bytes b = good;
+    PutInt32(b, bezrCount, -1);
+    TrackModel m;
+    std::string reason;
+    EXPECT_FALSE(DecodeTrackFile(m, b, &reason));
+    EXPECT_EQ(reason, "negative node count in BEZR at byte " + std::to_string(bezrCount));
+}
+
+TEST(TrackFileMalformed, EveryPrefixOfAGoodFileIsReadWithoutHarm) {
+    TrackModel rich = testing::RichTrack();
+    rich.unknownChunks.push_back({ChunkKind::SUPP, {'Z', 'Z', 'Z', 'Z', 0, 0, 0, 3, 1, 2, 3}});
+    const Bytes good = EncodeTrackFile(rich);
+    std::size_t accepted = 0;
+    for (std::size_t n = 0; n <= good.size(); ++n) {
+        const Bytes cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n));
+        TrackModel m;
+        if (DecodeTrackFile(m, cut)) ++accepted;
+    }
+    // Only the whole file reads: every chunk the walk expects is missing
+    // from a shorter one.
+    EXPECT_EQ(accepted, 1u);
+}
+
+TEST(TrackFileMalformed, BytesAfterTheLastChunkAreIgnored) {
+    TrackModel m;
+    Bytes b = EncodeTrackFile(m);
+    b.insert(b.end(), {1, 2, 3});
+    EXPECT_TRUE(DecodeTrackFile(m, b));
+}
+
+TEST(TrackFileWriteChecks, ModelsThatWouldGiveACorruptFileAreRefused) {
+    struct Case {
+        const char* name;
+        std::function<void(TrackModel&)> change;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"gigantic node count", [](TrackModel& m) { m.nodeCount = 0x7FFFFFFF; }, "too large"},
+        {"gigantic terrain", [](TrackModel& m) { m.terrainColumns = m.terrainRows = 1 << 20; }, "too large"},
+        {"count beyond list", [](TrackModel& m) { m.sceneryObjectCount = 3; }, "scenery object count"},
+        {"negative count", [](TrackModel& m) { m.fundCount = -1; }, "FUND count"},
+        {"extra length", [](TrackModel& m) { m.catwEntries[0].extraLength = 11; }, "CATW extra length"},
+        {"terrain grid", [](TrackModel& m) { m.terrainGrid.pop_back(); }, "terrain size"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TrackModel m = testing::RichTrack();
+        EXPECT_TRUE(CheckTrackModel(m).ok);
+        c.change(m);
+        const FileResult r = CheckTrackModel(m);
+        EXPECT_FALSE(r.ok);
+        EXPECT_NE(r.reason.find(c.reason), std::string::npos) << r.reason;
+        // The encoder still agrees with its own sizes for the inconsistent
+        // models it can hold in memory.
+        if (m.nodeCount != 0x7FFFFFFF && m.terrainColumns != (1 << 20)) {
+            const Bytes b = EncodeTrackFile(m);
+            EXPECT_EQ(b.size(), 8u + static_cast<std::size_t>(m.header.size));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace ostravel

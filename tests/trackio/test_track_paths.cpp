@@ -1,0 +1,138 @@
+// ReadTrackFile's path checks and WriteTrackFile's file handling.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TrackFixtures.h"
+#include "fileio/AtomicFile.h"
+#include "fileio/WholeFile.h"
+#include "trackio/TrackFile.h"
+
+namespace ostravel {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+class TrackFilePaths : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::path(OSTRAVEL_BINARY_DIR) / "trackio-test-files" /
+               ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+    void Put(const std::string& name, const Bytes& bytes) const {
+        std::ofstream(Path(name), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                         static_cast<std::streamsize>(bytes.size()));
+    }
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(TrackFilePaths, ReadChecksThePathBeforeTouchingTheModel) {
+    TrackModel rich = testing::RichTrack();
+    const Bytes good = EncodeTrackFile(rich);
+    Put("a.KVTRACK", good);
+    Put("b.kvtrack.bak", good);
+    Put("c.kvTrack", good);
+    const struct {
+        std::string path;
+        bool ok;
+    } cases[] = {{"", false},
+                 {Path("missing.kvtrack"), false},
+                 {Path("b.kvtrack.bak"), false},
+                 {Path("a.KVTRACK"), true},
+                 {Path("c.kvTrack"), true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        TrackModel m;
+        m.infoText = "previous track";
+        std::string reason;
+        EXPECT_EQ(ReadTrackFile(m, c.path, &reason), c.ok) << reason;
+        if (c.ok) {
+            EXPECT_TRUE(SameTrackModel(m, rich));
+        } else {
+            EXPECT_EQ(m.infoText, "previous track");
+            EXPECT_FALSE(reason.empty());
+        }
+    }
+}
+
+TEST_F(TrackFilePaths, BadFirstTagLeavesTheModelCleared) {
+    Bytes bad = EncodeTrackFile(*std::make_unique<TrackModel>());
+    bad[0] = 'Q';
+    Put("bad.kvtrack", bad);
+    TrackModel m = testing::RichTrack();
+    std::string reason;
+    EXPECT_FALSE(ReadTrackFile(m, Path("bad.kvtrack"), &reason));
+    EXPECT_EQ(reason, "first tag is not KVRD");
+    EXPECT_TRUE(SameTrackModel(m, TrackModel{}));
+}
+
+TEST_F(TrackFilePaths, WriteAppendsTheExtensionWhenMissing) {
+    const struct {
+        std::string given;
+        std::string written;
+    } cases[] = {{"Loop", "Loop.kvtrack"}, {"Loop.KVTRACK", "Loop.KVTRACK"}, {"Loop.kvtrack.bak", "Loop.kvtrack.bak.kvtrack"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given);
+        TrackModel m = testing::RichTrack();
+        const FileResult r = WriteTrackFile(m, Path(c.given));
+        ASSERT_TRUE(r.ok) << r.reason;
+        Bytes onDisk;
+        ASSERT_TRUE(ReadWholeFile(Path(c.written), onDisk).ok);
+        EXPECT_EQ(onDisk, EncodeTrackFile(m));
+        TrackModel back;
+        EXPECT_TRUE(ReadTrackFile(back, Path(c.written)));
+    }
+}
+
+TEST_F(TrackFilePaths, FailedWriteLeavesNothingBehind) {
+    TrackModel m = testing::RichTrack();
+    // Folder missing: refused, nothing created.
+    const FileResult missing = WriteTrackFile(m, Path("no-such-folder/t.kvtrack"));
+    EXPECT_FALSE(missing.ok);
+    EXPECT_FALSE(missing.reason.empty());
+    EXPECT_TRUE(Names().empty());
+
+    // A failure while replacing an existing file keeps the old bytes and
+    // leaves no temporary file.
+    const Bytes old = {'o', 'l', 'd'};
+    Put("t.kvtrack", old);
+    for (FilePoint point : {FilePoint::Create, FilePoint::Write, FilePoint::Flush, FilePoint::Rename}) {
+        ScopedFileFault fault([point](FilePoint p, int, const std::string&) { return p == point; });
+        EXPECT_FALSE(WriteTrackFile(m, Path("t.kvtrack")).ok);
+        Bytes onDisk;
+        ASSERT_TRUE(ReadWholeFile(Path("t.kvtrack"), onDisk).ok);
+        EXPECT_EQ(onDisk, old);
+        EXPECT_EQ(Names(), std::vector<std::string>{"t.kvtrack"});
+    }
+
+    // A model that cannot be written is refused before the file is touched.
+    m.nodeCount = 99;
+    const FileResult refused = WriteTrackFile(m, Path("t.kvtrack"));
+    EXPECT_FALSE(refused.ok);
+    EXPECT_NE(refused.reason.find("node count"), std::string::npos);
+    Bytes onDisk;
+    ASSERT_TRUE(ReadWholeFile(Path("t.kvtrack"), onDisk).ok);
+    EXPECT_EQ(onDisk, old);
+}
+
+}  // namespace
+}  // namespace ostravel
