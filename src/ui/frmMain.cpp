@@ -1,0 +1,546 @@
+#include "ui/frmMain.h"
+
+#include <algorithm>
+
+#include <QApplication>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QSvgRenderer>
+#include <QTimer>
+#include <QToolButton>
+
+#include "shape/ShapeFile.h"
+#include "ui/frmTunnelSettings.h"
+
+// The icons live in a static library, whose resource registration the linker
+// would drop unless something refers to it.
+static void InitUiResources() { Q_INIT_RESOURCE(ostravel); }
+
+namespace ostravel {
+
+namespace {
+
+constexpr int kTwipsPerPixel = 15;
+constexpr int Px(int twips) { return twips / kTwipsPerPixel; }
+
+constexpr int kToolbarHeightTwips = 480;  // pbShape's top
+constexpr int kButtonTwips = 435;
+constexpr int kClientWidthTwips = 11880;
+constexpr int kClientHeightTwips = 8490;
+constexpr int kPictureWidthTwips = 11775;
+constexpr int kPictureHeightTwips = 7275;
+// The toolbar's text has to fit 13-pixel labels and a 19-pixel text box.
+constexpr int kToolbarFontPixels = 11;
+
+const char* const kCaption = "Ostravel - v1.3.1.1";
+const char* const kShapeFilter = "KVTS Tunnel Shapes (*.kvts)|*.kvts";
+const char* const kTrackFilter = "Kavrondo Track Files (*.kvtrack)|*.kvtrack";
+const char* const kErrorCaption = "Error!";
+
+// Indexes of btnShapeTools.
+enum ShapeTool {
+    kNew = 0,
+    kInsert = 1,
+    kDelete = 2,
+    kOpenShape = 3,
+    kSaveShape = 4,
+    kZoomIn = 5,
+    kZoomOut = 6,
+    kResetZoom = 7,
+    kMirror = 8,
+    kFlip = 9,
+};
+
+std::string ToStd(const QString& text) { return text.toUtf8().toStdString(); }
+
+// The toolbar's pictures: the icon theme's where a standard name fits, our
+// own drawings otherwise and whenever the theme has none.
+enum class ToolbarPicture {
+    New, Open, Save, MakeObject, ShowInside, ShowOutside, BoxShape, RoundedShape,
+    Mirror, Flip, InsertNode, DeleteNode, ZoomIn, ZoomOut, ZoomReset, Snap,
+};
+
+struct PictureSource {
+    ToolbarPicture picture;
+    const char* themeName;  // nullptr: no standard name fits
+    const char* resource;
+};
+
+constexpr PictureSource kPictures[] = {
+    {ToolbarPicture::New, "document-new", ":/icons/new.svg"},
+    {ToolbarPicture::Open, "document-open", ":/icons/open.svg"},
+    {ToolbarPicture::Save, "document-save", ":/icons/save.svg"},
+    {ToolbarPicture::MakeObject, nullptr, ":/icons/make-object.svg"},
+    {ToolbarPicture::ShowInside, nullptr, ":/icons/show-inside.svg"},
+    {ToolbarPicture::ShowOutside, nullptr, ":/icons/show-outside.svg"},
+    {ToolbarPicture::BoxShape, nullptr, ":/icons/box-shape.svg"},
+    {ToolbarPicture::RoundedShape, nullptr, ":/icons/rounded-shape.svg"},
+    {ToolbarPicture::Mirror, "object-flip-horizontal", ":/icons/mirror.svg"},
+    {ToolbarPicture::Flip, "object-flip-vertical", ":/icons/flip.svg"},
+    {ToolbarPicture::InsertNode, nullptr, ":/icons/insert-node.svg"},
+    {ToolbarPicture::DeleteNode, nullptr, ":/icons/delete-node.svg"},
+    {ToolbarPicture::ZoomIn, "zoom-in", ":/icons/zoom-in.svg"},
+    {ToolbarPicture::ZoomOut, "zoom-out", ":/icons/zoom-out.svg"},
+    {ToolbarPicture::ZoomReset, "zoom-original", ":/icons/zoom-original.svg"},
+    {ToolbarPicture::Snap, nullptr, ":/icons/snap.svg"},
+};
+
+// An icon drawn from one of our SVG files at the given pixel sizes.
+QIcon SvgIcon(const char* resource, std::initializer_list<int> sizes) {
+    QSvgRenderer renderer{QString(resource)};
+    QIcon icon;
+    if (!renderer.isValid()) return icon;
+    for (int size : sizes) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        renderer.render(&painter);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+QIcon ToolbarIcon(ToolbarPicture picture) {
+    for (const PictureSource& source : kPictures) {
+        if (source.picture != picture) continue;
+        QIcon own = SvgIcon(source.resource, {16, 32});
+        return source.themeName ? QIcon::fromTheme(source.themeName, own) : own;
+    }
+    return QIcon();
+}
+
+}  // namespace
+
+frmMain::frmMain(AppState& state, DialogLayer& dialogs, std::string programFolder, QWidget* parent)
+    : QWidget(parent), state_(state), dialogs_(dialogs), programFolder_(std::move(programFolder)) {
+    InitUiResources();
+    setObjectName("frmMain");
+    setWindowTitle(kCaption);
+    // The window icon: a simplified drawing for 16 pixels, the full one above.
+    QIcon icon = SvgIcon(":/icons/ostravel-16.svg", {16});
+    const QIcon large = SvgIcon(":/icons/ostravel.svg", {32, 48, 64});
+    for (const QSize& size : large.availableSizes()) icon.addPixmap(large.pixmap(size));
+    setWindowIcon(icon);
+    BuildControls();
+    resize(Px(kClientWidthTwips), Px(kClientHeightTwips));
+    Form_Load();
+}
+
+frmMain::~frmMain() = default;
+
+QToolButton* frmMain::MakeToolButton(const char* name, int leftTwips, const char* tooltip, const QIcon& icon,
+                                     bool checkable) {
+    auto* button = new QToolButton(this);
+    button->setObjectName(name);
+    button->setGeometry(Px(leftTwips), 0, Px(kButtonTwips), Px(kButtonTwips));
+    button->setToolTip(tooltip);
+    button->setIcon(icon);
+    button->setIconSize(QSize(16, 16));
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setCheckable(checkable);
+    return button;
+}
+
+void frmMain::BuildControls() {
+    QFont toolbarFont = font();
+    toolbarFont.setPixelSize(kToolbarFontPixels);
+    QFont boldFont = toolbarFont;
+    boldFont.setBold(true);
+
+    // The read-out's frame first, so that its labels lie on top of it.
+    Label3 = new QLabel(this);
+    Label3->setObjectName("Label3");
+    Label3->setGeometry(Px(9660), Px(60), Px(1875), Px(315));
+    Label3->setFrameStyle(QFrame::Box | QFrame::Plain);
+    Label3->setLineWidth(1);
+
+    pbShape = new ShapePicture(this);
+    pbShape->setObjectName("pbShape");
+    pbShape->setGeometry(0, Px(kToolbarHeightTwips), Px(kPictureWidthTwips), Px(kPictureHeightTwips));
+    connect(pbShape, &ShapePicture::mouseDown, this, &frmMain::pbShape_MouseDown);
+    connect(pbShape, &ShapePicture::mouseMove, this, &frmMain::pbShape_MouseMove);
+    connect(pbShape, &ShapePicture::mouseUp, this, &frmMain::pbShape_MouseUp);
+
+    struct ToolSpec {
+        int index;
+        int left;
+        const char* tooltip;
+        ToolbarPicture picture;
+    };
+    const ToolSpec shapeTools[] = {
+        {kNew, 0, "New Tunnel Shape", ToolbarPicture::New},
+        {kOpenShape, 420, "Open Tunnel Shape...", ToolbarPicture::Open},
+        {kSaveShape, 840, "Save Tunnel Shape...", ToolbarPicture::Save},
+        {kMirror, 3780, "Mirror Tunnel ( M )", ToolbarPicture::Mirror},
+        {kFlip, 4200, "Flip Tunnel ( F )", ToolbarPicture::Flip},
+        {kInsert, 4620, "Insert Node ( I )", ToolbarPicture::InsertNode},
+        {kDelete, 5040, "Delete Node ( DEL )", ToolbarPicture::DeleteNode},
+        {kZoomIn, 6720, "Zoom In ( + )", ToolbarPicture::ZoomIn},
+        {kZoomOut, 7140, "Zoom Out ( - )", ToolbarPicture::ZoomOut},
+        {kResetZoom, 7560, "Reset Default Zoom ( / )", ToolbarPicture::ZoomReset},
+    };
+    for (const ToolSpec& spec : shapeTools) {
+        const std::string name = "btnShapeTools_" + std::to_string(spec.index);
+        QToolButton* button = MakeToolButton(name.c_str(), spec.left, spec.tooltip, ToolbarIcon(spec.picture), false);
+        btnShapeTools[static_cast<std::size_t>(spec.index)] = button;
+        connect(button, &QToolButton::clicked, this, [this, index = spec.index] { btnShapeTools_Click(index); });
+    }
+
+    btnToolBar[0] = MakeToolButton("btnToolBar_0", 1320, "Make 3DS Object for Track...",
+                                   ToolbarIcon(ToolbarPicture::MakeObject), false);
+    connect(btnToolBar[0], &QToolButton::clicked, this, [this] { btnToolBar_Click(0); });
+
+    const ToolSpec showNodes[] = {
+        {0, 1860, "Show Inside Nodes", ToolbarPicture::ShowInside},
+        {1, 2280, "Show Outside Nodes", ToolbarPicture::ShowOutside},
+    };
+    for (const ToolSpec& spec : showNodes) {
+        const std::string name = "chkShowNodes_" + std::to_string(spec.index);
+        QToolButton* toggle = MakeToolButton(name.c_str(), spec.left, spec.tooltip, ToolbarIcon(spec.picture), true);
+        toggle->setChecked(true);
+        chkShowNodes[static_cast<std::size_t>(spec.index)] = toggle;
+        connect(toggle, &QToolButton::clicked, this, [this, index = spec.index] { chkShowNodes_Click(index); });
+    }
+
+    const ToolSpec preShapes[] = {
+        {0, 2820, "Pre-Shape - Box", ToolbarPicture::BoxShape},
+        {1, 3240, "Pre-Shape - Rounded", ToolbarPicture::RoundedShape},
+    };
+    for (const ToolSpec& spec : preShapes) {
+        const std::string name = "btnPreShapes_" + std::to_string(spec.index);
+        QToolButton* button = MakeToolButton(name.c_str(), spec.left, spec.tooltip, ToolbarIcon(spec.picture), false);
+        btnPreShapes[static_cast<std::size_t>(spec.index)] = button;
+        connect(button, &QToolButton::clicked, this, [this, index = spec.index] { btnPreShapes_Click(index); });
+    }
+
+    chkSnapTo = MakeToolButton("chkSnapTo", 8100, "Snap", ToolbarIcon(ToolbarPicture::Snap), true);
+    chkSnapTo->setChecked(true);
+    // The snap toggle is only read by the editor; a click just hands the
+    // keyboard back to it.
+    connect(chkSnapTo, &QToolButton::clicked, this, [this] { FocusEditor(); });
+
+    txtSnap = new QLineEdit(this);
+    txtSnap->setObjectName("txtSnap");
+    txtSnap->setGeometry(Px(8640), Px(150), Px(615), Px(285));
+    txtSnap->setToolTip("Snap Interval");
+    txtSnap->setFont(toolbarFont);
+    txtSnap->setTextMargins(0, 0, 0, 0);
+    txtSnap->setMaxLength(5);
+    txtSnap->setText("0.5");
+    txtSnap->installEventFilter(this);
+
+    Label1 = new QLabel("X=", this);
+    Label1->setObjectName("Label1");
+    Label1->setGeometry(Px(9720), Px(120), Px(195), Px(195));
+    Label1->setFont(boldFont);
+
+    lblMousePos[0] = new QLabel("00.00", this);
+    lblMousePos[0]->setObjectName("lblMousePos_0");
+    lblMousePos[0]->setGeometry(Px(9960), Px(120), Px(615), Px(195));
+    lblMousePos[0]->setFont(toolbarFont);
+
+    Label2 = new QLabel("Y=", this);
+    Label2->setObjectName("Label2");
+    Label2->setGeometry(Px(10620), Px(120), Px(195), Px(195));
+    Label2->setFont(boldFont);
+
+    lblMousePos[1] = new QLabel("00.00", this);
+    lblMousePos[1]->setObjectName("lblMousePos_1");
+    lblMousePos[1]->setGeometry(Px(10860), Px(120), Px(615), Px(195));
+    lblMousePos[1]->setFont(toolbarFont);
+
+    for (QLabel* label : {Label1, Label2, lblMousePos[0], lblMousePos[1]}) {
+        label->setContentsMargins(0, 0, 0, 0);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+
+    pbShape->installEventFilter(this);
+    setTabOrder(pbShape, txtSnap);
+    pbShape->setFocus();
+}
+
+std::string frmMain::ProgramFolderPlus(const std::string& name) const {
+    if (!programFolder_.empty() && programFolder_.back() == '/') return programFolder_ + name;
+    return programFolder_ + "/" + name;
+}
+
+EditorInputs frmMain::CurrentEditorInputs() const {
+    EditorInputs inputs;
+    inputs.showInside = chkShowNodes[0]->isChecked();
+    inputs.showOutside = chkShowNodes[1]->isChecked();
+    inputs.snapOn = chkSnapTo->isChecked();
+    inputs.snapInterval = ParseSnapInterval(ToStd(txtSnap->text()));
+    return inputs;
+}
+
+void frmMain::DrawShape() {
+    const EditorInputs inputs = CurrentEditorInputs();
+    pbShape->fitImage();
+    ostravel::DrawShape(pbShape->image(), state_.shapeView, state_.tunnelShape, inputs.showInside,
+                        inputs.showOutside);
+    pbShape->update();
+}
+
+void frmMain::RefreshView() {
+    ClampPan(state_.shapeView);
+    UpdateOrigin(state_.shapeView, pbShape->width(), pbShape->height());
+    DrawShape();
+}
+
+void frmMain::FocusEditor() { pbShape->setFocus(Qt::OtherFocusReason); }
+
+void frmMain::Form_Load() {
+    state_.currentTrackPath.clear();
+    state_.trackLoaded = false;
+    ResetShape(state_.tunnelShape, state_.shapeView);
+    LoadPreShape(state_.tunnelShape, state_.shapeView, kPreShapeBox);
+}
+
+void frmMain::Form_Resize() {
+    if (windowState() & Qt::WindowMinimized) return;
+    const int left = pbShape->x();
+    const int top = pbShape->y();
+    pbShape->resize(std::max(0, width() - left), std::max(0, height() - top));
+    RefreshView();
+}
+
+void frmMain::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    Form_Resize();
+}
+
+void frmMain::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // Restoring from the minimised state refits the picture to the window.
+    if (event->type() == QEvent::WindowStateChange && !(windowState() & Qt::WindowMinimized)) Form_Resize();
+}
+
+int frmMain::VirtualKeyOf(int qtKey, Qt::KeyboardModifiers modifiers) {
+    const bool keypad = modifiers & Qt::KeypadModifier;
+    switch (qtKey) {
+        case Qt::Key_I: return 73;
+        case Qt::Key_Delete: return 46;
+        case Qt::Key_M: return 77;
+        case Qt::Key_F: return 70;
+        case Qt::Key_Plus: return keypad ? 107 : 187;
+        case Qt::Key_Equal: return keypad ? 0 : 187;  // the main keyboard's "=/+" key
+        case Qt::Key_Minus: return keypad ? 109 : 189;
+        case Qt::Key_Underscore: return keypad ? 0 : 189;  // the "-" key with Shift
+        case Qt::Key_Slash: return keypad ? 111 : 0;
+        default: return 0;
+    }
+}
+
+void frmMain::Form_KeyDown(int keyCode, Qt::KeyboardModifiers /*shift*/) {
+    if (keyCode == 73) btnShapeTools_Click(kInsert);
+    if (keyCode == 46) btnShapeTools_Click(kDelete);
+    if (keyCode == 107) btnShapeTools_Click(kZoomIn);
+    if (keyCode == 187) btnShapeTools_Click(kZoomIn);
+    if (keyCode == 109) btnShapeTools_Click(kZoomOut);
+    if (keyCode == 189) btnShapeTools_Click(kZoomOut);
+    if (keyCode == 111) btnShapeTools_Click(kResetZoom);
+    if (keyCode == 77) btnShapeTools_Click(kMirror);
+    if (keyCode == 70) btnShapeTools_Click(kFlip);
+}
+
+void frmMain::PreviewKey(QKeyEvent* event) {
+    Form_KeyDown(VirtualKeyOf(event->key(), event->modifiers()), event->modifiers());
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && (watched == pbShape || watched == txtSnap)) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        // The window sees every key before the control with the focus; the
+        // key then goes on to that control.
+        PreviewKey(key);
+        if (watched == txtSnap) {
+            const QString text = key->text();
+            const bool isCharacter = !text.isEmpty() && key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab &&
+                                     key->key() != Qt::Key_Delete;
+            if (isCharacter && !txtSnap_KeyPress(text.at(0).unicode())) return true;
+        }
+        return false;
+    }
+    if (watched == txtSnap && event->type() == QEvent::FocusIn) {
+        txtSnap_GotFocus();
+        // A click that gave the focus places the cursor after the focus
+        // arrived; select again once it has.
+        if (static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason)
+            QTimer::singleShot(0, txtSnap, &QLineEdit::selectAll);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmMain::keyPressEvent(QKeyEvent* event) {
+    // Keys come here directly only when no control has the focus; keys the
+    // focused control left unused were seen by the filter already.
+    QWidget* focused = QApplication::focusWidget();
+    if (focused == nullptr || focused == this) PreviewKey(event);
+    QWidget::keyPressEvent(event);
+}
+
+void frmMain::btnShapeTools_Click(int index) {
+    ShapeView& view = state_.shapeView;
+    TunnelShape& shape = state_.tunnelShape;
+    switch (index) {
+        case kNew:
+            ResetShape(shape, view);
+            break;
+        case kInsert:
+            if (view.selectedNode < 0) return;
+            InsertMidpointAfter(shape, view.selectedNode);
+            break;
+        case kDelete:
+            if (view.selectedNode < 0) return;
+            DeleteNode(shape, view.selectedNode);
+            view.selectedNode = -1;
+            break;
+        case kOpenShape:
+            OpenShape();
+            return;
+        case kSaveShape:
+            SaveShape();
+            return;
+        case kZoomIn:
+            ZoomIn(view);
+            ClampPan(view);
+            UpdateOrigin(view, pbShape->width(), pbShape->height());
+            break;
+        case kZoomOut:
+            ZoomOut(view);
+            ClampPan(view);
+            UpdateOrigin(view, pbShape->width(), pbShape->height());
+            break;
+        case kResetZoom:
+            ResetZoom(view);
+            ClampPan(view);
+            UpdateOrigin(view, pbShape->width(), pbShape->height());
+            break;
+        case kMirror:
+            MirrorShape(shape);
+            break;
+        case kFlip:
+            FlipShape(shape);
+            break;
+        default:
+            return;
+    }
+    DrawShape();
+    FocusEditor();
+}
+
+void frmMain::btnPreShapes_Click(int index) {
+    LoadPreShape(state_.tunnelShape, state_.shapeView, static_cast<std::int16_t>(index));
+    DrawShape();
+    FocusEditor();
+}
+
+void frmMain::chkShowNodes_Click(int /*index*/) {
+    DrawShape();
+    FocusEditor();
+}
+
+void frmMain::btnToolBar_Click(int index) {
+    if (index == 0) {
+        TrackCommand();
+        return;
+    }
+    FocusEditor();
+}
+
+void frmMain::OpenShape() {
+    std::string path;
+    if (!dialogs_.ShowOpenFileDialog(path, true, true, kShapeFilter, 1, ProgramFolderPlus("elements"),
+                                     "Open Tunnel Shape...", "kvts", this))
+        return;
+    if (!ReadShapeFile(state_.tunnelShape, state_.shapeView, path)) {
+        dialogs_.ShowMessage("Error - Invalid Tunnel Shape File!", kErrorCaption, DialogLayer::MessageIcon::Exclamation,
+                             this);
+        return;
+    }
+    DrawShape();
+    FocusEditor();
+}
+
+void frmMain::SaveShape() {
+    std::string path;
+    if (!dialogs_.ShowSaveFileDialog(path, true, kShapeFilter, 1, ProgramFolderPlus("elements"),
+                                     "Save Tunnel Shape As...", "kvts", this))
+        return;
+    const FileResult result = WriteShapeFile(state_.tunnelShape, path);
+    if (!result) {
+        dialogs_.ShowMessage("The tunnel shape could not be saved: " + result.reason, kErrorCaption,
+                             DialogLayer::MessageIcon::Exclamation, this);
+    }
+    DrawShape();
+    FocusEditor();
+}
+
+void frmMain::TrackCommand() {
+    std::string path = state_.currentTrackPath;
+    if (!dialogs_.ShowOpenFileDialog(path, true, true, kTrackFilter, 1, ProgramFolderPlus("tracks"),
+                                     "Open Track File...", "kvtrack", this))
+        return;
+    if (!OpenTrackForBuild(state_, path)) {
+        state_.trackLoaded = false;
+        dialogs_.ShowMessage("Error - Invalid Track File!", kErrorCaption, DialogLayer::MessageIcon::Exclamation, this);
+        return;
+    }
+    // A fresh dialog each time, so every opening starts from its initial
+    // choices.
+    frmTunnelSettings settings(state_, dialogs_, programFolder_, this);
+    settings.exec();
+    FocusEditor();
+}
+
+void frmMain::pbShape_MouseDown(int button, int /*buttons*/, Qt::KeyboardModifiers /*shift*/, float x, float y) {
+    ShapeView& view = state_.shapeView;
+    view.lastMouseX = x;
+    view.lastMouseY = y;
+    if (button != Qt::LeftButton) return;
+    PickOrAppend(state_.tunnelShape, view, x, y, CurrentEditorInputs());
+    DrawShape();
+}
+
+void frmMain::pbShape_MouseMove(int buttons, Qt::KeyboardModifiers /*shift*/, float x, float y) {
+    ShapeView& view = state_.shapeView;
+    const EditorInputs inputs = CurrentEditorInputs();
+    if (buttons == Qt::LeftButton && view.selectedNode > -1) {
+        if (DragSelected(state_.tunnelShape, view, x, y, inputs)) DrawShape();
+    } else if (buttons == Qt::RightButton) {
+        PanStep(view, x, y);
+        UpdateOrigin(view, pbShape->width(), pbShape->height());
+        DrawShape();
+    }
+    const ShapePoint p = ReadOutPosition(view, x, y, inputs);
+    lblMousePos[0]->setText(QString::fromStdString(FormatReadOut(p.x)));
+    lblMousePos[1]->setText(QString::fromStdString(FormatReadOut(p.y)));
+}
+
+void frmMain::pbShape_MouseUp(int button, int /*buttons*/, Qt::KeyboardModifiers /*shift*/, float /*x*/,
+                              float /*y*/) {
+    if (button == Qt::RightButton) state_.shapeView.selectedNode = -1;
+    DrawShape();
+}
+
+void frmMain::txtSnap_GotFocus() { txtSnap->selectAll(); }
+
+bool frmMain::SnapBoxAccepts(int characterCode, int textLength) {
+    if (characterCode == 8) return true;
+    if (textLength >= 4) return false;
+    if (characterCode == '.') return true;
+    if (textLength == 1) return false;
+    return characterCode >= '0' && characterCode <= '9';
+}
+
+bool frmMain::txtSnap_KeyPress(int characterCode) {
+    return SnapBoxAccepts(characterCode, static_cast<int>(txtSnap->text().size()));
+}
+
+}  // namespace ostravel

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+#include <QWidget>
+
+#include "tunnel/AppState.h"
+#include "ui/DialogLayer.h"
+#include "ui/ShapeEditor.h"
+
+class QLabel;
+class QLineEdit;
+class QToolButton;
+
+namespace ostravel {
+
+// The program's main window: the toolbar of shape, track, display, pre-shape,
+// edit, zoom and snap commands, the mouse read-out, and the shape editor
+// picture below them.
+class frmMain : public QWidget {
+    Q_OBJECT
+
+public:
+    // programFolder: the folder the program was started from; the file
+    // dialogs start in its "tracks" and "elements" folders.
+    frmMain(AppState& state, DialogLayer& dialogs, std::string programFolder, QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    // programFolder + name, with a "/" between them unless the folder ends so.
+    std::string ProgramFolderPlus(const std::string& name) const;
+
+    // The inputs of the editor as the controls stand now.
+    EditorInputs CurrentEditorInputs() const;
+    // Redraws the editor picture from the state.
+    void DrawShape();
+
+    ShapePicture* picture() const { return pbShape; }
+
+    // The Windows virtual-key code of a key event for the shortcut table
+    // (73 I, 46 Delete, 107/187 +, 109/189 -, 111 keypad /, 77 M, 70 F), or
+    // 0 for keys the table does not name.
+    static int VirtualKeyOf(int qtKey, Qt::KeyboardModifiers modifiers);
+    // Whether the snap box accepts the typed character code when its text
+    // has textLength characters before the character is applied.
+    static bool SnapBoxAccepts(int characterCode, int textLength);
+
+public slots:
+    void Form_Load();
+    void Form_Resize();
+    void Form_KeyDown(int keyCode, Qt::KeyboardModifiers shift);
+    void btnShapeTools_Click(int index);
+    void btnPreShapes_Click(int index);
+    void chkShowNodes_Click(int index);
+    void btnToolBar_Click(int index);
+    void pbShape_MouseDown(int button, int buttons, Qt::KeyboardModifiers shift, float x, float y);
+    void pbShape_MouseMove(int buttons, Qt::KeyboardModifiers shift, float x, float y);
+    void pbShape_MouseUp(int button, int buttons, Qt::KeyboardModifiers shift, float x, float y);
+    void txtSnap_GotFocus();
+    // Returns whether the character is kept.
+    bool txtSnap_KeyPress(int characterCode);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void BuildControls();
+    QToolButton* MakeToolButton(const char* name, int leftTwips, const char* tooltip, const QIcon& icon,
+                                bool checkable);
+    void OpenShape();
+    void SaveShape();
+    void TrackCommand();
+    void FocusEditor();
+    void RefreshView();  // ClampPan, UpdateOrigin, DrawShape
+    void PreviewKey(QKeyEvent* event);
+
+    AppState& state_;
+    DialogLayer& dialogs_;
+    std::string programFolder_;
+
+    ShapePicture* pbShape = nullptr;
+    std::array<QToolButton*, 10> btnShapeTools{};
+    std::array<QToolButton*, 1> btnToolBar{};
+    std::array<QToolButton*, 2> chkShowNodes{};
+    std::array<QToolButton*, 2> btnPreShapes{};
+    QToolButton* chkSnapTo = nullptr;
+    QLineEdit* txtSnap = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    std::array<QLabel*, 2> lblMousePos{};
+};
+
+}  // namespace ostravel
