@@ -52,9 +52,7 @@ std::string FormatFloat(float value) {
     return std::string(buf, result.ptr);
 }
 
-std::string DisplayText(std::string_view bytes) {
-    // Escape on the raw bytes first: the code page maps 0x00-0x1F and 0x7F
-    // to the control characters of the same value.
+std::string EscapeControls(std::string_view bytes) {
     std::string escaped;
     escaped.reserve(bytes.size());
     for (char ch : bytes) {
@@ -75,7 +73,13 @@ std::string DisplayText(std::string_view bytes) {
                 }
         }
     }
-    return Windows1252ToUtf8(escaped);
+    return escaped;
+}
+
+std::string DisplayText(std::string_view bytes) {
+    // Escaping the raw bytes first is safe: Windows-1252 maps 0x00-0x1F and
+    // 0x7F to the control characters of the same value.
+    return Windows1252ToUtf8(EscapeControls(bytes));
 }
 
 }  // namespace ostravel::cli

@@ -78,7 +78,7 @@ std::string SceneryText(const std::vector<SceneryObject>& objects) {
 std::string Quoted(const std::string& bytes) { return "\"" + DisplayText(bytes) + "\""; }
 
 void PrintSummary(std::ostream& out, const std::string& path, const TrackModel& m) {
-    out << "track: " << DisplayText(path) << "\n";
+    out << "track: " << EscapeControls(path) << "\n";
     out << "info: " << Quoted(m.infoText) << "\n";
     out << "nodes: " << m.nodeCount << "\n";
     out << "segments: " << m.segmentCount << "\n";

@@ -46,7 +46,7 @@ int RunRewrite(const CommandContext& ctx) {
     std::error_code ec;
     std::uintmax_t bytes = std::filesystem::file_size(finalPath, ec);
     if (ec) bytes = static_cast<std::uintmax_t>(model.header.size) + 8;
-    ctx.out << "wrote " << DisplayText(finalPath) << " (" << bytes << " bytes)\n";
+    ctx.out << "wrote " << EscapeControls(finalPath) << " (" << bytes << " bytes)\n";
     return kExitOk;
 }
 

@@ -44,7 +44,7 @@ int RunShapeInfo(const CommandContext& ctx) {
     std::string reason;
     if (!ReadShapeFile(shape, view, path, &reason)) return FileError(ctx.err, kInvalidShapeMessage, reason);
 
-    ctx.out << "shape: " << DisplayText(path) << "\n";
+    ctx.out << "shape: " << EscapeControls(path) << "\n";
     ctx.out << "nodes: " << shape.nodeRing.size() << "\n";
     for (std::size_t i = 0; i < shape.nodeRing.size(); ++i) {
         const ShapeNode& n = shape.nodeRing[i];

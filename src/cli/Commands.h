@@ -66,8 +66,13 @@ SplitArguments SplitArgs(std::span<const std::string> args);
 // "Infinity" and "-Infinity" for the values that have no digits.
 std::string FormatFloat(float value);
 
-// Bytes read from a file, shown as text: Windows-1252 converted to UTF-8,
-// control characters (and the backslash and the double quote) escaped.
+// Control characters (and the backslash and the double quote) escaped as
+// \n, \t, \xNN and the like; every other byte kept. For paths given on the
+// command line, which are already in the terminal's encoding.
+std::string EscapeControls(std::string_view text);
+
+// Bytes read from a file, shown as text: control characters escaped, then
+// Windows-1252 converted to UTF-8.
 std::string DisplayText(std::string_view bytes);
 
 // The whole model as a JSON document (ends with a newline).

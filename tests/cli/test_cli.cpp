@@ -418,6 +418,24 @@ TEST_F(CliTest, DoubleDashEndsTheOptions) {
     EXPECT_THAT(relative.out, HasSubstr("\ntunnels: 11\u201313\n"));
 }
 
+// A report that cannot be written is a failure, not a success.
+TEST_F(CliTest, UnwritableOutputExitsOne) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    const RunResult r = Run("/bin/sh", {"-c", Quote(OSTRAVEL_CLI_PATH) + " info " + Quote(Sample("oval.kvtrack")) +
+                                                  " >/dev/full"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_THAT(r.err, HasSubstr("could not write to standard output"));
+}
+
+// A path is shown as given (it is not text from a track file).
+TEST_F(CliTest, PathsAreShownAsGiven) {
+    const fs::path p = dir_ / "Caf\u00e9.kvtrack";
+    fs::copy_file(Sample("oval.kvtrack"), p);
+    const RunResult r = Cli({"info", p.string()});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_THAT(r.out, StartsWith("track: " + p.string() + "\n"));
+}
+
 // --- samples ----------------------------------------------------------------
 
 TEST_F(CliTest, MakeSamplesReproducesTheCommittedFiles) {
