@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -37,7 +38,17 @@ constexpr std::size_t kBufferSize = std::size_t{1} << 20;
 
 void SetFileFaultHook(FileFaultHook hook) { Hook() = std::move(hook); }
 
-AtomicFileWriter::AtomicFileWriter(std::string targetPath) : target_(std::move(targetPath)) {}
+AtomicFileWriter::AtomicFileWriter(std::string targetPath) : target_(std::move(targetPath)) {
+    // A symbolic link is written through: the file it points to is replaced,
+    // in that file's folder, and the link stays a link.
+    struct stat st {};
+    if (!target_.empty() && ::lstat(target_.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (char* real = ::realpath(target_.c_str(), nullptr)) {
+            target_ = real;
+            std::free(real);
+        }
+    }
+}
 
 AtomicFileWriter::~AtomicFileWriter() {
     if (!committed_) Abort();

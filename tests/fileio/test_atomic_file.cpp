@@ -188,5 +188,19 @@ TEST(AtomicFileWriter, RefusesMissingFolderFolderTargetAndEmptyName) {
     EXPECT_EQ(folder.Names(), std::set<std::string>{"objects"});
 }
 
+TEST(AtomicFileWriter, WritesThroughASymbolicLink) {
+    TempFolder folder;
+    std::filesystem::create_directory(folder.path() / "real");
+    const std::string real = (folder.path() / "real" / "track.kvtrack").string();
+    WriteBytes(real, {1, 2, 3});
+    const std::string link = folder.File("track.kvtrack");
+    std::filesystem::create_symlink(real, link);
+    const std::vector<std::uint8_t> fresh{4, 5, 6, 7};
+    ASSERT_TRUE(WriteFileAtomically(link, fresh).ok);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(ReadBytes(real), fresh);
+    EXPECT_EQ(folder.Names(), (std::set<std::string>{"real", "track.kvtrack"}));
+}
+
 }  // namespace
 }  // namespace ostravel

@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -88,6 +90,17 @@ TEST(Windows1252, ConvertsBothWaysAndMarksWhatTheCodePageLacks) {
     EXPECT_EQ(Utf8ToWindows1252("x\xFFy"), "x\xFFy");           // a stray byte passes through
     EXPECT_EQ(Utf8ToWindows1252("\xC3"), "\xC3");               // cut-off sequence
     EXPECT_EQ(Windows1252ToUtf8("\x81"), "\xEF\xBF\xBD");       // undefined byte -> U+FFFD
+}
+
+TEST(ReadWholeFile, RefusesAFifoWithoutBlocking) {
+    TempFolder folder;
+    const std::string fifo = folder.File("pipe.kvtrack");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::vector<std::uint8_t> out;
+    const FileResult r = ReadWholeFile(fifo, out);  // would hang on a blocking open
+    EXPECT_FALSE(r.ok);
+    EXPECT_THAT(r.reason, ::testing::HasSubstr("is not a file"));
+    EXPECT_FALSE(FileExists(fifo));
 }
 
 }  // namespace
