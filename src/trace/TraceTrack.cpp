@@ -16,7 +16,8 @@ namespace ostravel {
 //     double from the float32 points and the sum is rounded to float32 after
 //     every addition.
 //   TraceSegment: step = float32(1 / (L * 10)) with L * 10 in double; t starts
-//     at step and advances as float32(t + step); s = |p - prev| in double;
+//     at step and advances as float32(t + step); s = |p - prev| in double,
+//     from differences of the float32 points that are not rounded;
 //     spacing and travelled are float32 accumulators, float32(spacing + s);
 //     pitch and yaw are rounded to float32 before the rotation matrices are
 //     built from them.
