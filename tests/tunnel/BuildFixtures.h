@@ -1,0 +1,93 @@
+#pragma once
+
+// Files and feedback for the tests of whole builds.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "TrackGenerator.h"
+#include "fileio/WholeFile.h"
+#include "trackio/TrackFile.h"
+#include "tunnel/BuildTunnel.h"
+
+namespace ostravel::testing {
+
+// What a build said, in order.
+struct Message {
+    std::string kind;  // "notice", "error" or "stage"
+    std::string text;
+    std::string title;
+};
+
+class RecordingFeedback : public BuildFeedback {
+public:
+    void ShowNotice(const std::string& text, const std::string& title) override {
+        said.push_back({"notice", text, title});
+    }
+    void ShowError(const std::string& text, const std::string& title) override { said.push_back({"error", text, title}); }
+    void Stage(const std::string& stage) override { said.push_back({"stage", stage, ""}); }
+
+    std::vector<Message> Dialogs() const {
+        std::vector<Message> out;
+        for (const Message& m : said)
+            if (m.kind != "stage") out.push_back(m);
+        return out;
+    }
+    std::vector<std::string> Stages() const {
+        std::vector<std::string> out;
+        for (const Message& m : said)
+            if (m.kind == "stage") out.push_back(m.text);
+        return out;
+    }
+
+    std::vector<Message> said;
+};
+
+// A fresh folder, removed with everything in it at the end of the test.
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "ostravel-tunnel-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "cannot create a temporary folder";
+        path_ = pattern;
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+inline std::vector<std::uint8_t> Bytes(const std::string& path) {
+    std::vector<std::uint8_t> out;
+    EXPECT_TRUE(ReadWholeFile(path, out).ok) << path;
+    return out;
+}
+
+inline bool Exists(const std::string& path) { return std::filesystem::exists(path); }
+
+// Writes a generated closed track whose segments listed in `tunnelled` carry
+// the tunnel flag.
+inline void WriteGeneratedTrack(const std::string& path, int segments, const std::vector<int>& tunnelled,
+                                double length = 200.0) {
+    generated::ClosedTrackOptions options;
+    options.segmentCount = segments;
+    options.totalLength = length;
+    options.hillHeight = 1.0;
+    options.tunnelled = false;
+    TrackModel model = generated::GenerateClosedTrack(options);
+    for (int i : tunnelled) model.segments[static_cast<std::size_t>(i)].tunnel = true;
+    const FileResult written = WriteTrackFile(model, path);
+    ASSERT_TRUE(written.ok) << written.reason;
+}
+
+}  // namespace ostravel::testing

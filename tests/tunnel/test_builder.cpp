@@ -1,0 +1,402 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <limits>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "BuildFixtures.h"
+#include "Fixtures.h"
+#include "fileio/AtomicFile.h"
+#include "shape/TunnelShape.h"
+#include "tunnel/BuildTunnel.h"
+
+namespace ostravel {
+namespace {
+
+using testing::Bytes;
+using testing::Exists;
+using testing::Message;
+using testing::RecordingFeedback;
+using testing::TempDir;
+using testing::WriteGeneratedTrack;
+
+// ---------------------------------------------------------------------------
+// The mesh of a build, on straight paths: segment i starts at z = -10 i.
+
+struct CapRun {
+    std::vector<int> tunnelled;
+    std::vector<int> entrances, exits;
+};
+
+class Caps : public ::testing::TestWithParam<CapRun> {};
+
+TEST_P(Caps, EachRunGetsAnEntranceAndAnExitWithoutWrappingAround) {
+    const CapRun c = GetParam();
+    const int segments = 10;
+    TrackModel model;
+    model.segmentCount = segments;
+    model.segments.resize(segments);
+    for (int i : c.tunnelled) model.segments[static_cast<std::size_t>(i)].tunnel = true;
+    MeshScene scene;
+    const TunnelShape shape = testing::PolygonShape(4);
+    TunnelSettings settings;
+    settings.detailStep = 1;
+    const TunnelMeshCounts counts =
+        BuildTunnelMesh(scene, shape, model, testing::StraightPaths(segments, 4), settings);
+
+    const std::size_t skins = c.tunnelled.size(), caps = c.entrances.size() + c.exits.size();
+    EXPECT_EQ(counts.tunnelledSegments, static_cast<int>(skins));
+    EXPECT_EQ(counts.tunnelledRuns, static_cast<int>(c.entrances.size()));
+    ASSERT_EQ(scene.objects.size(), 2 * skins + caps);
+
+    // Flush order: outer skins, caps, inner skins; names run on.
+    std::vector<int> entrances, exits;
+    for (std::size_t o = 0; o < scene.objects.size(); ++o) {
+        const MeshObject& object = scene.objects[o];
+        char name[32];
+        std::snprintf(name, sizeof name, "SEGT%04zu", o);
+        EXPECT_EQ(object.name, name);
+        EXPECT_EQ(object.materialIndex, o < skins + caps ? 0 : 1) << object.name;
+        if (o < skins || o >= skins + caps) {
+            continue;
+        }
+        const float z = object.vertices[0].z;
+        for (const Vector3D& v : object.vertices) EXPECT_EQ(v.z, z) << "a cap lies in one plane";
+        const int segment = static_cast<int>(-z / 10.0f);
+        const bool facesBack = testing::Normal(testing::Triangles(object)[0]).z > 0;
+        (facesBack ? entrances : exits).push_back(segment);
+    }
+    EXPECT_EQ(entrances, c.entrances);
+    EXPECT_EQ(exits, c.exits);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, Caps,
+                         ::testing::Values(CapRun{{3, 4, 7}, {3, 7}, {5, 8}},
+                                           CapRun{{0, 8, 9}, {0, 8}, {1}},  // last run: no exit cap
+                                           CapRun{{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {0}, {}},
+                                           CapRun{{9}, {9}, {}}));
+
+TEST(BuildTunnelMesh, MaterialsUseThePickedColourAndHalfOfItInside) {
+    TrackModel model;
+    model.segmentCount = 2;
+    model.segments.resize(2);
+    model.segments[0].tunnel = true;
+    MeshScene scene;
+    scene.objectNameCounter = 17;  // left over from an earlier build
+    TunnelSettings settings = MakeTunnelSettings(255 + 256 * 1 + 65536 * 3, 2, 35, 50, true, true, true, false, "");
+    BuildTunnelMesh(scene, testing::PolygonShape(4), model, testing::StraightPaths(2, 3), settings);
+
+    ASSERT_EQ(scene.materials.size(), 2u);
+    const MeshMaterial& outer = scene.materials[0];
+    const MeshMaterial& inner = scene.materials[1];
+    EXPECT_EQ(outer.name, "MATER000");
+    EXPECT_EQ(inner.name, "MATER001");
+    const auto rgb = [](Color24 c) { return std::vector<int>{c.red, c.green, c.blue}; };
+    EXPECT_EQ(rgb(outer.diffuse), (std::vector<int>{255, 1, 3}));
+    EXPECT_EQ(rgb(outer.ambient), (std::vector<int>{128, 0, 2}));
+    EXPECT_EQ(rgb(outer.specular), (std::vector<int>{255, 1, 4}));
+    EXPECT_EQ(rgb(inner.diffuse), (std::vector<int>{128, 0, 2}));
+    EXPECT_EQ(rgb(inner.ambient), (std::vector<int>{64, 0, 1}));
+    EXPECT_EQ(rgb(inner.specular), (std::vector<int>{128, 0, 2}));
+    for (const MeshMaterial& m : scene.materials) {
+        EXPECT_EQ(m.shininess, 25);
+        EXPECT_EQ(m.shininessStrength, 5);
+        EXPECT_EQ(m.transparency, 35);
+    }
+    ASSERT_FALSE(scene.objects.empty());
+    EXPECT_EQ(scene.objects[0].name, "SEGT0000");
+}
+
+// ---------------------------------------------------------------------------
+// Whole builds with files.
+
+class Build : public ::testing::Test {
+protected:
+    void SetUp() override {
+        track = dir / "lap.kvtrack";
+        mesh = dir / "cave.3ds";
+        LoadPreShape(state.tunnelShape, state.shapeView, kPreShapeBox);
+    }
+
+    // Writes a track, opens it for a build and keeps its bytes.
+    void Open(int segments, const std::vector<int>& tunnelled) {
+        WriteGeneratedTrack(track, segments, tunnelled);
+        std::string why;
+        ASSERT_TRUE(OpenTrackForBuild(state, track, &why)) << why;
+        original = Bytes(track);
+    }
+
+    TunnelSettings Settings() const {
+        TunnelSettings s = MakeTunnelSettings(kDefaultTunnelColour, kDefaultDetailPosition, 0, kDefaultDimPercent,
+                                              true, true, true, false, mesh);
+        return s;
+    }
+
+    BuildReport Run(const TunnelSettings& s) { return BuildTunnel(state, s, feedback); }
+
+    void ExpectNothingWritten() {
+        EXPECT_FALSE(Exists(mesh));
+        EXPECT_FALSE(Exists(TrackBackupPath(track)));
+        if (!original.empty()) {
+            EXPECT_EQ(Bytes(track), original);
+        }
+    }
+
+    TempDir dir;
+    std::string track, mesh;
+    std::vector<std::uint8_t> original;
+    AppState state;
+    RecordingFeedback feedback;
+};
+
+TEST_F(Build, WritesBothFilesAndKeepsTheOldTrackBeside) {
+    Open(12, {2, 3, 4, 9});
+    const BuildReport report = Run(Settings());
+    ASSERT_EQ(report.outcome, BuildOutcome::Built) << report.error;
+    EXPECT_TRUE(feedback.Dialogs().empty());
+    EXPECT_EQ(feedback.Stages(), (std::vector<std::string>{kStageMesh, kStageMeshFile, kStageTrackFile}));
+    EXPECT_EQ(report.tunnelledSegments, 4);
+    EXPECT_EQ(report.tunnelledRuns, 2);
+    EXPECT_EQ(report.objects, static_cast<int>(state.meshScene.objects.size()));
+    EXPECT_EQ(report.meshPath, mesh);
+    EXPECT_EQ(report.trackPath, track);
+    EXPECT_EQ(report.backupPath, track + ".bak");
+    EXPECT_TRUE(Exists(mesh));
+    EXPECT_EQ(Bytes(track + ".bak"), original);
+
+    // The rewritten track holds the modifications.
+    TrackModel written;
+    std::string why;
+    ASSERT_TRUE(ReadTrackFile(written, track, &why)) << why;
+    for (int i = 0; i < 12; ++i) {
+        const TrackSegment& s = written.segments[static_cast<std::size_t>(i)];
+        EXPECT_FALSE(s.tunnel);
+        EXPECT_EQ(s.ownColours, i == 2 || i == 3 || i == 4 || i == 9) << i;
+    }
+    ASSERT_EQ(written.sceneryObjectCount, 1);
+    EXPECT_EQ(written.sceneryObjects[0].fileName, "cave.3ds");
+    EXPECT_EQ(written.sceneryObjects[0].name, "dummy");
+}
+
+TEST_F(Build, TwoBuildsAddTwoRecordsAndTheBackupIsOneGeneration) {
+    Open(6, {1, 2});
+    TunnelSettings s = Settings();
+    s.removeTunnelFlags = false;
+    ASSERT_EQ(Run(s).outcome, BuildOutcome::Built);
+    const std::vector<std::uint8_t> afterFirst = Bytes(track);
+
+    ASSERT_TRUE(OpenTrackForBuild(state, track));
+    ASSERT_EQ(Run(s).outcome, BuildOutcome::Built);
+    EXPECT_EQ(Bytes(track + ".bak"), afterFirst);
+    TrackModel written;
+    ASSERT_TRUE(ReadTrackFile(written, track));
+    ASSERT_EQ(written.sceneryObjectCount, 2);
+    EXPECT_EQ(written.sceneryObjects[1].fileName, "cave.3ds");
+}
+
+TEST_F(Build, WithoutModificationsTheTrackIsStillRewrittenUnchanged) {
+    Open(5, {0});
+    TunnelSettings s = Settings();
+    s.dimColours = s.removeTunnelFlags = s.placeInTrack = false;
+    ASSERT_EQ(Run(s).outcome, BuildOutcome::Built);
+    EXPECT_EQ(Bytes(track), original);
+    EXPECT_TRUE(Exists(track + ".bak"));
+}
+
+TEST_F(Build, EmptyCrossSectionStillWritesTwoMaterialsAndTheTrack) {
+    Open(4, {1});
+    state.tunnelShape.nodeRing.clear();
+    const BuildReport report = Run(Settings());
+    ASSERT_EQ(report.outcome, BuildOutcome::Built);
+    EXPECT_EQ(report.objects, 0);
+    EXPECT_EQ(state.meshScene.materials.size(), 2u);
+    EXPECT_TRUE(Exists(mesh));
+    EXPECT_NE(Bytes(track), original);  // the object was placed
+}
+
+TEST_F(Build, TrackOutputElsewhereLeavesTheOriginalAlone) {
+    Open(5, {2});
+    TunnelSettings s = Settings();
+    s.trackOutputPath = dir / "edited.kvtrack";
+    const BuildReport report = Run(s);
+    ASSERT_EQ(report.outcome, BuildOutcome::Built);
+    EXPECT_EQ(report.trackPath, s.trackOutputPath);
+    EXPECT_TRUE(report.backupPath.empty());  // nothing was replaced
+    EXPECT_EQ(Bytes(track), original);
+    EXPECT_FALSE(Exists(track + ".bak"));
+    EXPECT_TRUE(Exists(s.trackOutputPath));
+
+    // Replacing that file keeps its previous content beside it.
+    const std::vector<std::uint8_t> edited = Bytes(s.trackOutputPath);
+    ASSERT_TRUE(OpenTrackForBuild(state, track));
+    ASSERT_EQ(Run(s).outcome, BuildOutcome::Built);
+    EXPECT_EQ(Bytes(s.trackOutputPath + ".bak"), edited);
+}
+
+// ---------------------------------------------------------------------------
+// Nothing to build.
+
+TEST_F(Build, NoTrackLoadedDoesNothing) {
+    const BuildReport report = Run(Settings());
+    EXPECT_EQ(report.outcome, BuildOutcome::NotLoaded);
+    EXPECT_TRUE(feedback.said.empty());
+    ExpectNothingWritten();
+}
+
+TEST_F(Build, TrackWithoutTunnelsGivesTheNotice) {
+    Open(6, {});
+    const BuildReport report = Run(Settings());
+    EXPECT_EQ(report.outcome, BuildOutcome::NoTunnels);
+    ASSERT_EQ(feedback.Dialogs().size(), 1u);
+    EXPECT_EQ(feedback.Dialogs()[0].kind, "notice");
+    EXPECT_EQ(feedback.Dialogs()[0].text, "Track does not have any tunnels!");
+    EXPECT_EQ(feedback.Dialogs()[0].title, "Notice!");
+    ExpectNothingWritten();
+}
+
+TEST_F(Build, FewerThanTwoSegmentsGivesTheNotice) {
+    Open(1, {0});
+    EXPECT_FALSE(state.trackTraced);
+    const BuildReport report = Run(Settings());
+    EXPECT_EQ(report.outcome, BuildOutcome::NoTunnels);
+    ASSERT_EQ(feedback.Dialogs().size(), 1u);
+    EXPECT_EQ(feedback.Dialogs()[0].text, "Track does not have any tunnels!");
+    ExpectNothingWritten();
+}
+
+TEST_F(Build, UntraceableTrackIsAnErrorAndNeverUsesTheOldPaths) {
+    // A good track first, so that paths of it exist ...
+    Open(6, {1, 2});
+    ASSERT_TRUE(state.trackTraced);
+    ASSERT_EQ(state.segmentPaths.size(), 6u);
+
+    // ... then one whose curve cannot be traced.
+    generated::ClosedTrackOptions options;
+    options.segmentCount = 6;
+    options.totalLength = 200;
+    TrackModel bad = generated::GenerateClosedTrack(options);
+    bad.nodes[3].controlOut.x = std::numeric_limits<float>::infinity();
+    const std::string badPath = dir / "bad.kvtrack";
+    ASSERT_TRUE(WriteTrackFile(bad, badPath).ok);
+    const std::vector<std::uint8_t> badBytes = Bytes(badPath);
+    ASSERT_TRUE(OpenTrackForBuild(state, badPath));
+    EXPECT_TRUE(state.trackLoaded);
+    EXPECT_FALSE(state.trackTraced);
+    EXPECT_TRUE(state.segmentPaths.empty());
+    EXPECT_EQ(state.currentTrackPath, badPath);
+
+    const BuildReport report = Run(Settings());
+    EXPECT_EQ(report.outcome, BuildOutcome::Untraceable);
+    ASSERT_EQ(feedback.Dialogs().size(), 1u);
+    EXPECT_EQ(feedback.Dialogs()[0].kind, "error");
+    EXPECT_EQ(feedback.Dialogs()[0].title, "Error!");
+    EXPECT_EQ(feedback.Dialogs()[0].text,
+              "Cannot build the tunnel: segment 3 has a curve whose length is not finite.");
+    EXPECT_TRUE(state.meshScene.objects.empty());
+    ExpectNothingWritten();
+    EXPECT_EQ(Bytes(badPath), badBytes);
+    EXPECT_FALSE(Exists(badPath + ".bak"));
+}
+
+TEST_F(Build, PathsThatDoNotMatchTheTrackAreNotSwept) {
+    // A caller that changed the model after tracing: the paths no longer fit.
+    Open(6, {1});
+    state.segmentPaths.pop_back();
+    EXPECT_EQ(Run(Settings()).outcome, BuildOutcome::Untraceable);
+    ExpectNothingWritten();
+}
+
+TEST_F(Build, FailedReadKeepsThePathAndUnloadsTheTrack) {
+    Open(4, {1});
+    const std::string broken = dir / "broken.kvtrack";
+    const std::vector<std::uint8_t> junk{'K', 'V', 'R', 'D', 0, 0};
+    ASSERT_TRUE(WriteFileAtomically(broken, junk).ok);
+    std::string why;
+    EXPECT_FALSE(OpenTrackForBuild(state, broken, &why));
+    EXPECT_FALSE(why.empty());
+    EXPECT_FALSE(state.trackLoaded);
+    EXPECT_TRUE(state.segmentPaths.empty());
+    EXPECT_EQ(state.currentTrackPath, track);
+    EXPECT_EQ(Run(Settings()).outcome, BuildOutcome::NotLoaded);
+    ExpectNothingWritten();
+}
+
+// ---------------------------------------------------------------------------
+// Write failures: never reported as success, never a damaged track.
+
+void ExpectOneError(const RecordingFeedback& feedback, const std::string& start) {
+    const std::vector<Message> dialogs = feedback.Dialogs();
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].kind, "error");
+    EXPECT_EQ(dialogs[0].title, "Error!");
+    EXPECT_EQ(dialogs[0].text.rfind(start, 0), 0u) << dialogs[0].text;
+    EXPECT_GT(dialogs[0].text.size(), start.size()) << "the reason is missing";
+}
+
+TEST_F(Build, MeshFolderMissingLeavesTheTrackUntouched) {
+    Open(5, {1, 2});
+    TunnelSettings s = Settings();
+    s.outputPath = dir / "no-such-folder/cave.3ds";
+    const BuildReport report = Run(s);
+    EXPECT_EQ(report.outcome, BuildOutcome::MeshWriteFailed);
+    ExpectOneError(feedback, "The 3DS file could not be written: ");
+    EXPECT_EQ(Bytes(track), original);
+    EXPECT_FALSE(Exists(track + ".bak"));
+}
+
+TEST_F(Build, MeshWriteFaultLeavesTheTrackUntouched) {
+    Open(5, {1, 2});
+    for (FilePoint point : {FilePoint::Create, FilePoint::Write, FilePoint::Flush, FilePoint::Rename}) {
+        RecordingFeedback said;
+        ASSERT_TRUE(OpenTrackForBuild(state, track));  // each build starts from the track as read
+        {
+            ScopedFileFault fault([&](FilePoint p, int, const std::string& target) {
+                return p == point && target == mesh;
+            });
+            EXPECT_EQ(BuildTunnel(state, Settings(), said).outcome, BuildOutcome::MeshWriteFailed);
+        }
+        ExpectOneError(said, "The 3DS file could not be written: ");
+        EXPECT_FALSE(Exists(mesh));
+        EXPECT_EQ(Bytes(track), original);
+        EXPECT_FALSE(Exists(track + ".bak"));
+    }
+}
+
+TEST_F(Build, TrackWriteFaultKeepsTheOldTrackByteForByte) {
+    Open(5, {1, 2});
+    BuildReport report;
+    {
+        ScopedFileFault fault([&](FilePoint p, int, const std::string& target) {
+            return p == FilePoint::Rename && target == track;
+        });
+        report = Run(Settings());
+    }
+    EXPECT_EQ(report.outcome, BuildOutcome::TrackWriteFailed);
+    ExpectOneError(feedback, "The track file could not be written: ");
+    EXPECT_EQ(Bytes(track), original);
+    EXPECT_TRUE(Exists(mesh));
+    EXPECT_EQ(report.meshPath, mesh);
+}
+
+TEST_F(Build, BackupFaultMeansTheTrackIsNotReplaced) {
+    Open(5, {1, 2});
+    // An older backup must survive as well.
+    const std::vector<std::uint8_t> olderBackup{1, 2, 3};
+    ASSERT_TRUE(WriteFileAtomically(track + ".bak", olderBackup).ok);
+    BuildReport report;
+    {
+        ScopedFileFault fault([&](FilePoint p, int, const std::string& target) {
+            return p == FilePoint::Create && target == track + ".bak";
+        });
+        report = Run(Settings());
+    }
+    EXPECT_EQ(report.outcome, BuildOutcome::TrackWriteFailed);
+    ExpectOneError(feedback, "The track file could not be written: ");
+    EXPECT_EQ(Bytes(track), original);
+    EXPECT_EQ(Bytes(track + ".bak"), olderBackup);
+}
+
+}  // namespace
+}  // namespace ostravel
