@@ -269,6 +269,8 @@ TEST_F(CliTest, RewriteKeepsAnUnknownChunk) {
     const RunResult info = Cli({"info", in.string()});
     EXPECT_EQ(info.code, 0) << info.err;
     EXPECT_THAT(info.out, HasSubstr("\nunknown chunks: 1\n"));
+    const RunResult json = Cli({"info", "--json", in.string()});
+    EXPECT_THAT(json.out, HasSubstr("\"parent\": \"KVRD\",\n      \"bytes\": \"585452410000000668656c6c6f21\""));
 
     ASSERT_EQ(Cli({"rewrite", in.string(), out.string()}).code, 0);
     const auto written = ReadBytes(out);
