@@ -47,7 +47,7 @@ Vector3D ToVector(Vec v) {
 Colour Rgb(int r, int g, int b) { return r | (g << 8) | (b << 16); }
 
 // A node of the circuit before it becomes a BezierNode.
-struct NodeSpec {
+struct NodePlan {
     Vec position;
     Vec tangent;  // direction of travel, any length
     float roll = 0.0f;
@@ -55,14 +55,14 @@ struct NodeSpec {
 
 // Fills nodes and one type-0 segment per node; segment i runs from node i to
 // node i + 1, the last one back to node 0.
-void SetCircuit(TrackModel& m, const std::vector<NodeSpec>& specs) {
-    const std::size_t n = specs.size();
+void SetCircuit(TrackModel& m, const std::vector<NodePlan>& plans) {
+    const std::size_t n = plans.size();
     m.nodes.assign(n, BezierNode{});
     m.segments.assign(n, TrackSegment{});
     for (std::size_t i = 0; i < n; ++i) {
-        const NodeSpec& s = specs[i];
-        const Vec prev = specs[(i + n - 1) % n].position;
-        const Vec next = specs[(i + 1) % n].position;
+        const NodePlan& s = plans[i];
+        const Vec prev = plans[(i + n - 1) % n].position;
+        const Vec next = plans[(i + 1) % n].position;
         const Vec t = Normalised(s.tangent);
         BezierNode& node = m.nodes[i];
         node.position = ToVector(s.position);
@@ -77,14 +77,14 @@ void SetCircuit(TrackModel& m, const std::vector<NodeSpec>& specs) {
 
 // Nodes of a closed parametric curve at u = 2π i / count; the tangent is the
 // curve's derivative, taken numerically.
-std::vector<NodeSpec> SampleCurve(const std::function<Vec(double)>& curve, int count) {
-    std::vector<NodeSpec> specs;
+std::vector<NodePlan> SampleCurve(const std::function<Vec(double)>& curve, int count) {
+    std::vector<NodePlan> plans;
     const double h = 1e-5;
     for (int i = 0; i < count; ++i) {
         const double u = 2.0 * kPi * i / count;
-        specs.push_back({curve(u), curve(u + h) - curve(u - h), 0.0f});
+        plans.push_back({curve(u), curve(u + h) - curve(u - h), 0.0f});
     }
-    return specs;
+    return plans;
 }
 
 // A smooth bump of height 1 at centre, falling to 0 at centre ± width (angles
@@ -174,18 +174,18 @@ void AddObject(TrackModel& m, const std::string& fileName, const std::string& na
 TrackModel MakeOval() {
     TrackModel m;
     ClearTrackModel(m);
-    std::vector<NodeSpec> specs;
-    for (int k = 0; k < 4; ++k) specs.push_back({{-30.0 + 15.0 * k, 0, -20}, {1, 0, 0}, 0});
+    std::vector<NodePlan> plans;
+    for (int k = 0; k < 4; ++k) plans.push_back({{-30.0 + 15.0 * k, 0, -20}, {1, 0, 0}, 0});
     for (int k = 0; k < 6; ++k) {
         const double a = kPi * k / 6.0;
-        specs.push_back({{30 + 20 * std::sin(a), 0, -20 * std::cos(a)}, {std::cos(a), 0, std::sin(a)}, 0});
+        plans.push_back({{30 + 20 * std::sin(a), 0, -20 * std::cos(a)}, {std::cos(a), 0, std::sin(a)}, 0});
     }
-    for (int k = 0; k < 4; ++k) specs.push_back({{30.0 - 15.0 * k, 0, 20}, {-1, 0, 0}, 0});
+    for (int k = 0; k < 4; ++k) plans.push_back({{30.0 - 15.0 * k, 0, 20}, {-1, 0, 0}, 0});
     for (int k = 0; k < 6; ++k) {
         const double a = kPi * k / 6.0;
-        specs.push_back({{-30 - 20 * std::sin(a), 0, 20 * std::cos(a)}, {-std::cos(a), 0, -std::sin(a)}, 0});
+        plans.push_back({{-30 - 20 * std::sin(a), 0, 20 * std::cos(a)}, {-std::cos(a), 0, -std::sin(a)}, 0});
     }
-    SetCircuit(m, specs);
+    SetCircuit(m, plans);
     SetCommon(m, "Flat oval with a tunnel over the back straight.", Rgb(220, 40, 40), Rgb(60, 60, 200),
               Rgb(200, 200, 200));
     SetStation(m.segments[0]);
@@ -207,11 +207,11 @@ TrackModel MakeHills() {
         const double y = 4.0 + 14.0 * Bump(u, kPi / 2, 1.1) - 8.0 * Bump(u, 3 * kPi / 2, 0.9);
         return Vec{60 * std::cos(u), y, 35 * std::sin(u)};
     };
-    std::vector<NodeSpec> specs = SampleCurve(curve, 24);
+    std::vector<NodePlan> plans = SampleCurve(curve, 24);
     // Bank through the turn around u = π (nodes 10..14), in and out gradually.
     const float bank[] = {0.25f, 0.5f, 0.5f, 0.5f, 0.25f};
-    for (int k = 0; k < 5; ++k) specs[static_cast<std::size_t>(10 + k)].roll = bank[k];
-    SetCircuit(m, specs);
+    for (int k = 0; k < 5; ++k) plans[static_cast<std::size_t>(10 + k)].roll = bank[k];
+    SetCircuit(m, plans);
     SetCommon(m, "Hills \u2014 a hill, a valley tunnel and a banked turn. Caf\u00e9 by the station.",
               Rgb(30, 150, 60), Rgb(240, 240, 240), Rgb(120, 80, 40));
     SetStation(m.segments[0]);
