@@ -92,6 +92,18 @@ TrackModel RichTrack() {
     return m;
 }
 
+TrackModel UnknownChunkTrack() {
+    TrackModel m = RichTrack();
+    m.terrainPresent = false;
+    m.terrainColumns = m.terrainRows = 0;
+    m.terrainFloat1 = m.terrainFloat2 = m.terrainFloat3 = m.terrainFloat4 = m.terrainFloat5 = 0;
+    m.terrainByte = 0;
+    m.terrainFlag = false;
+    m.terrainGrid.clear();
+    m.unknownChunks.push_back({ChunkKind::TRCK, {'X', 'T', 'R', 'A', 0, 0, 0, 2, 0xAB, 0xCD}});
+    return m;
+}
+
 std::int32_t GetInt32(const std::vector<std::uint8_t>& b, std::size_t at) {
     return static_cast<std::int32_t>((std::uint32_t{b.at(at)} << 24) | (std::uint32_t{b.at(at + 1)} << 16) |
                                      (std::uint32_t{b.at(at + 2)} << 8) | std::uint32_t{b.at(at + 3)});

@@ -13,6 +13,9 @@ namespace ostravel::testing {
 // 10 extra bytes, a 3 x 2 terrain and both ENVC texts.
 TrackModel RichTrack();
 
+// The rich track without terrain and with an unknown chunk under TRCK.
+TrackModel UnknownChunkTrack();
+
 // Big-endian helpers over a file image.
 std::int32_t GetInt32(const std::vector<std::uint8_t>& b, std::size_t at);
 void PutInt32(std::vector<std::uint8_t>& b, std::size_t at, std::int32_t v);

@@ -17,9 +17,7 @@ int main(int argc, char** argv) {
     const std::string folder = argv[1];
     TrackModel cleared;
     TrackModel rich = testing::RichTrack();
-    TrackModel flat = testing::RichTrack();
-    flat.terrainPresent = false;
-    flat.unknownChunks.push_back({ChunkKind::TRCK, {'X', 'T', 'R', 'A', 0, 0, 0, 2, 0xAB, 0xCD}});
+    TrackModel flat = testing::UnknownChunkTrack();
     const struct {
         const char* name;
         TrackModel* model;

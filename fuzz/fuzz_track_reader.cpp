@@ -1,0 +1,19 @@
+// Feeds arbitrary bytes to the track file decoder: it must never crash, read
+// outside the input, hang or allocate far beyond the input's size, and a
+// refused file must always say why.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+#include <string>
+
+#include "trackio/TrackFile.h"
+
+using namespace ostravel;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    TrackModel model;
+    std::string reason;
+    if (!DecodeTrackFile(model, std::span<const std::uint8_t>(data, size), &reason) && reason.empty()) std::abort();
+    return 0;
+}
