@@ -87,4 +87,7 @@ void PrintRewriteHelp(std::ostream& out);
 int RunShapeInfo(const CommandContext& ctx);
 void PrintShapeInfoHelp(std::ostream& out);
 
+int RunBuild(const CommandContext& ctx);
+void PrintBuildHelp(std::ostream& out);
+
 }  // namespace ostravel::cli

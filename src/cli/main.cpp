@@ -22,6 +22,8 @@ constexpr std::array kCommands = {
             PrintRewriteHelp},
     Command{"shape-info", "FILE.kvts", "nodes and points of a tunnel shape file", RunShapeInfo,
             PrintShapeInfoHelp},
+    Command{"build", "TRACK.kvtrack -o OUT.3ds", "build the tunnel of a track: the .3ds and the edited track",
+            RunBuild, PrintBuildHelp},
 };
 
 const Command* FindCommand(std::string_view name) {
