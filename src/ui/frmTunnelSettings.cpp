@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
@@ -38,7 +39,7 @@ QScrollBar* PercentBar(QWidget* parent, int value) {
     bar->setSingleStep(1);
     bar->setPageStep(5);
     bar->setValue(value);
-    bar->setFocusPolicy(Qt::StrongFocus);  // reachable with Tab, moved with the arrow keys
+    bar->setFocusPolicy(Qt::StrongFocus);  // reachable with Tab, moved with the keys
     return bar;
 }
 
@@ -138,6 +139,8 @@ frmTunnelSettings::frmTunnelSettings(AppState& state, DialogLayer& dialogs, cons
     };
     for (std::size_t i = 1; i < tabIndexes.size(); ++i) setTabOrder(tabIndexes[i - 1].second, tabIndexes[i].second);
 
+    hsTrans->installEventFilter(this);
+    hsDimPercent->installEventFilter(this);
     connect(hsTrans, &QScrollBar::valueChanged, this, &frmTunnelSettings::hsTrans_Change);
     connect(hsTrans, &QScrollBar::sliderMoved, this, &frmTunnelSettings::hsTrans_Scroll);
     connect(hsDimPercent, &QScrollBar::valueChanged, this, &frmTunnelSettings::hsDimPercent_Change);
@@ -225,6 +228,22 @@ void frmTunnelSettings::hsDimPercent_Change(int value) { lblDimPercent->setText(
 void frmTunnelSettings::hsDimPercent_Scroll(int position) { hsDimPercent_Change(position); }
 
 bool frmTunnelSettings::eventFilter(QObject* watched, QEvent* event) {
+    // Qt's horizontal scroll bars take some keys the other way round; these
+    // move the thumb the way the keys point: left, up and page up towards 0.
+    if ((watched == hsTrans || watched == hsDimPercent) && event->type() == QEvent::KeyPress) {
+        auto* bar = static_cast<QScrollBar*>(watched);
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+            case Qt::Key_Left:
+            case Qt::Key_Up: bar->triggerAction(QAbstractSlider::SliderSingleStepSub); return true;
+            case Qt::Key_Right:
+            case Qt::Key_Down: bar->triggerAction(QAbstractSlider::SliderSingleStepAdd); return true;
+            case Qt::Key_PageUp: bar->triggerAction(QAbstractSlider::SliderPageStepSub); return true;
+            case Qt::Key_PageDown: bar->triggerAction(QAbstractSlider::SliderPageStepAdd); return true;
+            case Qt::Key_Home: bar->triggerAction(QAbstractSlider::SliderToMinimum); return true;
+            case Qt::Key_End: bar->triggerAction(QAbstractSlider::SliderToMaximum); return true;
+            default: break;
+        }
+    }
     if (watched == lblTColor && event->type() == QEvent::MouseButtonRelease) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton && lblTColor->rect().contains(mouse->position().toPoint())) {

@@ -1,0 +1,450 @@
+// The tunnel settings dialog: its controls and their initial states, what
+// "Make" asks and builds, and how the labels follow the scroll bars.
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QtTest/QtTest>
+
+#include <memory>
+
+#include "ScriptedDialogLayer.h"
+#include "ui/frmTunnelSettings.h"
+
+using namespace ostravel;
+
+namespace {
+
+constexpr std::int32_t Rgb(int red, int green, int blue) { return red | (green << 8) | (blue << 16); }
+
+// One opening of the dialog over an owner window, as the track command does.
+struct Opening {
+    AppState state;
+    ScriptedDialogLayer dialogs;
+    QWidget owner;
+    std::unique_ptr<frmTunnelSettings> dialog;
+
+    explicit Opening(const std::string& programFolder = "/opt/ostravel") {
+        dialog = std::make_unique<frmTunnelSettings>(state, dialogs, programFolder, &owner);
+    }
+    template <typename W>
+    W* Control(const char* name) const {
+        return dialog->findChild<W*>(QString::fromLatin1(name));
+    }
+    void ClickSwatch() { QTest::mouseClick(Control<QLabel>("lblTColor"), Qt::LeftButton); }
+    void ClickMake() { Control<QPushButton>("btnStart")->click(); }
+    // "Make" with a scripted file name; returns what the build was given.
+    TunnelSettings Make(const std::string& path = "/opt/ostravel/objects/t.3ds") {
+        dialogs.AnswerSave(path);
+        ClickMake();
+        if (!dialog->LastBuildSettings()) {
+            qWarning("no build ran");
+            return {};
+        }
+        return *dialog->LastBuildSettings();
+    }
+};
+
+bool SameColour(const Color24& a, int red, int green, int blue) {
+    return a.red == red && a.green == green && a.blue == blue;
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Color24)
+
+class TestTunnelSettings : public QObject {
+    Q_OBJECT
+
+private slots:
+    void windowAndControls_data();
+    void windowAndControls();
+    void everyOpeningStartsFromTheInitialStates();
+    void colourDerivation_data();
+    void colourDerivation();
+    void cancelledColourPickerKeepsTheSwatch();
+    void detailListSelectsDetailStep_data();
+    void detailListSelectsDetailStep();
+    void checkBoxesAndBarsReachTheSettings();
+    void keysMoveTheBars_data();
+    void keysMoveTheBars();
+    void labelsFollowTheThumbWhileDragging();
+    void saveDialogArguments_data();
+    void saveDialogArguments();
+    void cancelledSaveKeepsTheDialogOpenAndUnchanged();
+    void buildNoticeIsShownAndTheDialogCloses();
+    void tabOrderFollowsTheTabIndexes();
+    void textFitsAndNotesAreShadowed();
+    void centredOnItsOwner();
+};
+
+void TestTunnelSettings::windowAndControls_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<QString>("container");
+    QTest::addColumn<QRect>("geometry");  // pixels
+    QTest::addColumn<QString>("text");
+    const auto row = [](const char* name, const char* cls, const char* container, QRect rect, const char* text) {
+        QTest::newRow(name) << QString(name) << QString(cls) << QString(container) << rect << QString(text);
+    };
+    row("Frame5", "QGroupBox", "frmTunnelSettings", {4, 4, 433, 117}, "Tunnel Settings");
+    row("Frame1", "QGroupBox", "Frame5", {8, 16, 113, 69}, "Tunnel Color");
+    row("lblTColor", "QLabel", "Frame1", {8, 16, 97, 45}, "");
+    row("Frame4", "QGroupBox", "Frame5", {124, 16, 141, 69}, "Tunnel Curvature Detail");
+    row("cmbDetail", "QComboBox", "Frame4", {8, 20, 125, 21}, "Normal");
+    row("Frame3", "QGroupBox", "Frame5", {268, 16, 157, 69}, "Tunnel Transparency");
+    row("hsTrans", "QScrollBar", "Frame3", {8, 16, 141, 17}, "");
+    row("lblTrans", "QLabel", "Frame3", {8, 44, 141, 13}, "0%");
+    row("chkDoubleSided", "QCheckBox", "Frame5", {8, 96, 121, 13}, "Double-Sided Faces");
+    row("Label2", "QLabel", "Frame5", {148, 96, 277, 13}, "It's an option, but it's not recommended!");
+    row("Frame2", "QGroupBox", "frmTunnelSettings", {4, 128, 433, 109}, "Track Modifications");
+    row("chkRemTunnels", "QCheckBox", "Frame2", {8, 20, 165, 13}, "Remove Tunnel Flags");
+    row("chkDimColors", "QCheckBox", "Frame2", {8, 40, 165, 13}, "Dim Tunneled Segment Colors");
+    row("hsDimPercent", "QScrollBar", "Frame2", {28, 56, 141, 17}, "");
+    row("lblDimPercent", "QLabel", "Frame2", {168, 56, 37, 17}, "50%");
+    row("chkPlaceIt", "QCheckBox", "Frame2", {8, 88, 197, 13}, "Place the Object in My Track for Me");
+    row("Label1", "QLabel", "Frame2", {220, 16, 205, 61},
+        "Note: Any track modification will require that the track be re-saved.  It is highly recommended that "
+        "you have a back-up copy of the track file.");
+    row("btnStart", "QPushButton", "frmTunnelSettings", {280, 244, 73, 21}, "Make");
+    row("btnCancel", "QPushButton", "frmTunnelSettings", {360, 244, 73, 21}, "Cancel");
+}
+
+void TestTunnelSettings::windowAndControls() {
+    QFETCH(QString, name);
+    QFETCH(QString, className);
+    QFETCH(QString, container);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, text);
+
+    Opening opening;
+    frmTunnelSettings& dialog = *opening.dialog;
+    QCOMPARE(dialog.windowTitle(), QString("3DS Tunnel Settings..."));
+    QCOMPARE(dialog.size(), QSize(441, 269));
+    QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
+    QVERIFY(!(dialog.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    QCOMPARE(dialog.windowFlags() & Qt::WindowType_Mask, Qt::Tool);
+
+    QWidget* control = opening.Control<QWidget>(name.toLatin1().constData());
+    QVERIFY(control);
+    QCOMPARE(QString(control->metaObject()->className()), className);
+    QCOMPARE(control->parentWidget()->objectName(), container);
+    QCOMPARE(control->geometry(), geometry);
+    QString shown;
+    if (auto* box = qobject_cast<QGroupBox*>(control)) shown = box->title();
+    if (auto* label = qobject_cast<QLabel*>(control)) shown = label->text();
+    if (auto* button = qobject_cast<QAbstractButton*>(control)) shown = button->text();
+    if (auto* combo = qobject_cast<QComboBox*>(control)) shown = combo->currentText();
+    QCOMPARE(shown, text);
+}
+
+void TestTunnelSettings::everyOpeningStartsFromTheInitialStates() {
+    AppState state;
+    ScriptedDialogLayer dialogs;
+    QWidget owner;
+    const auto check = [&](frmTunnelSettings& dialog) {
+        QCOMPARE(dialog.findChild<QComboBox*>("cmbDetail")->currentIndex(), 2);
+        QCOMPARE(dialog.findChild<QComboBox*>("cmbDetail")->count(), 5);
+        QCOMPARE(dialog.findChild<QScrollBar*>("hsTrans")->value(), 0);
+        QCOMPARE(dialog.findChild<QLabel*>("lblTrans")->text(), QString("0%"));
+        QCOMPARE(dialog.findChild<QScrollBar*>("hsDimPercent")->value(), 50);
+        QCOMPARE(dialog.findChild<QLabel*>("lblDimPercent")->text(), QString("50%"));
+        QVERIFY(dialog.findChild<QCheckBox*>("chkRemTunnels")->isChecked());
+        QVERIFY(dialog.findChild<QCheckBox*>("chkDimColors")->isChecked());
+        QVERIFY(dialog.findChild<QCheckBox*>("chkPlaceIt")->isChecked());
+        QVERIFY(!dialog.findChild<QCheckBox*>("chkDoubleSided")->isChecked());
+        QCOMPARE(dialog.TunnelColour(), Rgb(192, 192, 192));
+        const TunnelSettings settings = dialog.SettingsFromControls("x.3ds");
+        QCOMPARE(settings.detailStep, 4);
+        QCOMPARE(settings.transparency, std::int16_t(0));
+        QCOMPARE(settings.dimFactor, 0.5f);
+        QVERIFY(settings.dimColours && settings.removeTunnelFlags && settings.placeInTrack);
+        QVERIFY(!settings.doubleSided);
+    };
+    {
+        frmTunnelSettings dialog(state, dialogs, "/opt/ostravel", &owner);
+        check(dialog);
+        dialogs.AnswerColour(Rgb(1, 2, 3));
+        QTest::mouseClick(dialog.findChild<QLabel*>("lblTColor"), Qt::LeftButton);
+        dialog.findChild<QComboBox*>("cmbDetail")->setCurrentIndex(4);
+        dialog.findChild<QScrollBar*>("hsTrans")->setValue(70);
+        dialog.findChild<QScrollBar*>("hsDimPercent")->setValue(10);
+        for (QCheckBox* box : dialog.findChildren<QCheckBox*>()) box->toggle();
+        QCOMPARE(dialog.TunnelColour(), Rgb(1, 2, 3));
+        dialog.findChild<QPushButton*>("btnCancel")->click();
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    }
+    frmTunnelSettings reopened(state, dialogs, "/opt/ostravel", &owner);
+    check(reopened);
+    QCOMPARE(dialogs.CallsOf(ScriptedDialogLayer::Kind::Save).size(), std::size_t(0));
+}
+
+void TestTunnelSettings::colourDerivation_data() {
+    QTest::addColumn<std::int32_t>("picked");
+    QTest::addColumn<Color24>("base");
+    QTest::addColumn<Color24>("dark");
+    QTest::addColumn<Color24>("bright");
+    QTest::newRow("warm yellow") << Rgb(255, 213, 100) << Color24{255, 213, 100} << Color24{128, 106, 50}
+                                 << Color24{255, 255, 120};
+    QTest::newRow("light grey") << Rgb(192, 192, 192) << Color24{192, 192, 192} << Color24{96, 96, 96}
+                                << Color24{230, 230, 230};
+    QTest::newRow("halves to even") << Rgb(1, 3, 5) << Color24{1, 3, 5} << Color24{0, 2, 2} << Color24{1, 4, 6};
+}
+
+void TestTunnelSettings::colourDerivation() {
+    QFETCH(std::int32_t, picked);
+    QFETCH(Color24, base);
+    QFETCH(Color24, dark);
+    QFETCH(Color24, bright);
+
+    Opening opening;
+    opening.dialogs.AnswerColour(picked);
+    opening.ClickSwatch();
+    const auto colourCalls = opening.dialogs.CallsOf(ScriptedDialogLayer::Kind::Colour);
+    QCOMPARE(colourCalls.size(), std::size_t(1));
+    QCOMPARE(colourCalls[0].colour, Rgb(192, 192, 192));  // the swatch's colour goes in
+    QVERIFY(colourCalls[0].anyColour && colourCalls[0].fullOpen && !colourCalls[0].preventFullOpen);
+    QCOMPARE(colourCalls[0].owner, static_cast<QWidget*>(opening.dialog.get()));
+    QCOMPARE(opening.Control<QLabel>("lblTColor")->palette().color(QPalette::Window),
+             QColor(picked & 0xFF, (picked >> 8) & 0xFF, (picked >> 16) & 0xFF));
+
+    const TunnelSettings settings = opening.Make();
+    QVERIFY(SameColour(settings.baseColour, base.red, base.green, base.blue));
+    QVERIFY(SameColour(settings.darkColour, dark.red, dark.green, dark.blue));
+    QVERIFY(SameColour(settings.brightColour, bright.red, bright.green, bright.blue));
+}
+
+void TestTunnelSettings::cancelledColourPickerKeepsTheSwatch() {
+    Opening opening;
+    opening.dialogs.AnswerColour(Rgb(10, 20, 30));
+    opening.ClickSwatch();
+    opening.dialogs.CancelColour();
+    opening.ClickSwatch();
+    QCOMPARE(opening.dialogs.CallsOf(ScriptedDialogLayer::Kind::Colour)[1].colour, Rgb(10, 20, 30));
+    QCOMPARE(opening.dialog->TunnelColour(), Rgb(10, 20, 30));
+    QVERIFY(opening.dialogs.CallsOf(ScriptedDialogLayer::Kind::Save).empty());
+}
+
+void TestTunnelSettings::detailListSelectsDetailStep_data() {
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<int>("detailStep");
+    QTest::newRow("Extreme") << 0 << "Extreme" << 1;
+    QTest::newRow("High") << 1 << "High" << 2;
+    QTest::newRow("Normal") << 2 << "Normal" << 4;
+    QTest::newRow("Low") << 3 << "Low" << 6;
+    QTest::newRow("Poor") << 4 << "Poor" << 8;
+}
+
+void TestTunnelSettings::detailListSelectsDetailStep() {
+    QFETCH(int, position);
+    QFETCH(QString, item);
+    QFETCH(int, detailStep);
+    Opening opening;
+    auto* list = opening.Control<QComboBox>("cmbDetail");
+    QCOMPARE(list->itemText(position), item);
+    QCOMPARE(list->itemData(position).toInt(), 0);
+    list->setCurrentIndex(position);
+    QCOMPARE(opening.Make().detailStep, detailStep);
+}
+
+void TestTunnelSettings::checkBoxesAndBarsReachTheSettings() {
+    Opening opening;
+    auto* trans = opening.Control<QScrollBar>("hsTrans");
+    auto* dim = opening.Control<QScrollBar>("hsDimPercent");
+    QCOMPARE(trans->maximum(), 100);
+    QCOMPARE(dim->maximum(), 100);
+    QCOMPARE(trans->pageStep(), 5);
+    QCOMPARE(dim->pageStep(), 5);
+
+    // The right end of the transparency bar, reached from the keyboard.
+    QTest::keyClick(trans, Qt::Key_End);
+    QCOMPARE(trans->value(), 100);
+    QCOMPARE(opening.Control<QLabel>("lblTrans")->text(), QString("100%"));
+    dim->setValue(54);
+
+    opening.Control<QCheckBox>("chkRemTunnels")->setChecked(false);
+    opening.Control<QCheckBox>("chkDoubleSided")->setChecked(true);
+    const TunnelSettings settings = opening.Make("/out/tunnel.3ds");
+    QCOMPARE(settings.outputPath, std::string("/out/tunnel.3ds"));
+    QCOMPARE(settings.transparency, std::int16_t(100));
+    QCOMPARE(settings.dimFactor, static_cast<float>(1.0 - 54 / 100.0));
+    QVERIFY(!settings.removeTunnelFlags);
+    QVERIFY(settings.dimColours && settings.placeInTrack && settings.doubleSided);
+}
+
+void TestTunnelSettings::keysMoveTheBars_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("value");  // from 50
+    QTest::newRow("left") << int(Qt::Key_Left) << 49;
+    QTest::newRow("up") << int(Qt::Key_Up) << 49;
+    QTest::newRow("right") << int(Qt::Key_Right) << 51;
+    QTest::newRow("down") << int(Qt::Key_Down) << 51;
+    QTest::newRow("page up") << int(Qt::Key_PageUp) << 45;
+    QTest::newRow("page down") << int(Qt::Key_PageDown) << 55;
+    QTest::newRow("home") << int(Qt::Key_Home) << 0;
+    QTest::newRow("end") << int(Qt::Key_End) << 100;
+}
+
+void TestTunnelSettings::keysMoveTheBars() {
+    QFETCH(int, key);
+    QFETCH(int, value);
+    Opening opening;
+    for (const char* name : {"hsTrans", "hsDimPercent"}) {
+        auto* bar = opening.Control<QScrollBar>(name);
+        bar->setValue(50);
+        QTest::keyClick(bar, static_cast<Qt::Key>(key));
+        QCOMPARE(bar->value(), value);
+    }
+    QCOMPARE(opening.Control<QLabel>("lblTrans")->text(), QString::number(value) + "%");
+    QCOMPARE(opening.Control<QLabel>("lblDimPercent")->text(), QString::number(value) + "%");
+}
+
+void TestTunnelSettings::labelsFollowTheThumbWhileDragging() {
+    Opening opening;
+    struct Bar {
+        const char* bar;
+        const char* label;
+    };
+    for (Bar pair : {Bar{"hsTrans", "lblTrans"}, Bar{"hsDimPercent", "lblDimPercent"}}) {
+        auto* bar = opening.Control<QScrollBar>(pair.bar);
+        auto* label = opening.Control<QLabel>(pair.label);
+        const int before = bar->value();
+        // The thumb is held and moved, as a mouse drag does; with tracking off
+        // the value itself changes only on release.
+        bar->setTracking(false);
+        bar->setSliderDown(true);
+        bar->setSliderPosition(35);
+        QCOMPARE(label->text(), QString("35%"));
+        QCOMPARE(bar->value(), before);
+        bar->setSliderPosition(36);
+        QCOMPARE(label->text(), QString("36%"));
+        bar->setSliderDown(false);
+        QCOMPARE(bar->value(), 36);
+        QCOMPARE(label->text(), QString("36%"));
+    }
+}
+
+void TestTunnelSettings::saveDialogArguments_data() {
+    QTest::addColumn<QString>("programFolder");
+    QTest::addColumn<QString>("objects");
+    QTest::newRow("folder") << "/opt/ostravel" << "/opt/ostravel/objects";
+    QTest::newRow("folder with slash") << "/opt/ostravel/" << "/opt/ostravel/objects";
+}
+
+void TestTunnelSettings::saveDialogArguments() {
+    QFETCH(QString, programFolder);
+    QFETCH(QString, objects);
+    Opening opening(programFolder.toStdString());
+    opening.Make();
+    const auto saves = opening.dialogs.CallsOf(ScriptedDialogLayer::Kind::Save);
+    QCOMPARE(opening.dialogs.calls.size(), std::size_t(1));
+    QCOMPARE(saves.size(), std::size_t(1));
+    const ScriptedDialogLayer::Call& save = saves[0];
+    QCOMPARE(save.fileName, std::string());
+    QVERIFY(save.overwritePrompt);
+    QCOMPARE(save.filter, std::string("3DStudioMax Files (*.3ds)|*.3ds"));
+    QCOMPARE(save.filterIndex, 1);
+    QCOMPARE(QString::fromStdString(save.initialDir), objects);
+    QCOMPARE(save.title, std::string("Save Tunnel as 3DS Object..."));
+    QCOMPARE(save.defaultExt, std::string("3ds"));
+    QCOMPARE(save.owner, static_cast<QWidget*>(opening.dialog.get()));
+}
+
+void TestTunnelSettings::cancelledSaveKeepsTheDialogOpenAndUnchanged() {
+    Opening opening;
+    frmTunnelSettings& dialog = *opening.dialog;
+    dialog.show();
+    opening.Control<QComboBox>("cmbDetail")->setCurrentIndex(0);
+    opening.Control<QScrollBar>("hsTrans")->setValue(20);
+    opening.Control<QCheckBox>("chkPlaceIt")->setChecked(false);
+    const TunnelSettings before = dialog.SettingsFromControls("");
+
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        opening.dialogs.CancelSave();
+        opening.ClickMake();
+        QCOMPARE(opening.dialogs.CallsOf(ScriptedDialogLayer::Kind::Save).size(), std::size_t(attempt));
+        QVERIFY(dialog.isVisible());
+        QVERIFY(!dialog.LastBuildSettings());
+        const TunnelSettings now = dialog.SettingsFromControls("");
+        QCOMPARE(now.detailStep, before.detailStep);
+        QCOMPARE(now.transparency, before.transparency);
+        QCOMPARE(now.placeInTrack, before.placeInTrack);
+        QCOMPARE(opening.Control<QLabel>("lblTrans")->text(), QString("20%"));
+    }
+    QVERIFY(opening.dialogs.Messages().empty());
+
+    // Confirmed at the third press: the build runs (no track is loaded, so it
+    // does nothing) and the dialog closes.
+    const TunnelSettings built = opening.Make("/o/t.3ds");
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(built.detailStep, 1);
+    QVERIFY(dialog.LastBuildReport() && dialog.LastBuildReport()->outcome == BuildOutcome::NotLoaded);
+}
+
+void TestTunnelSettings::buildNoticeIsShownAndTheDialogCloses() {
+    Opening opening;
+    opening.state.trackLoaded = true;  // a track without segments has no tunnels
+    opening.dialog->show();
+    opening.Make();
+    const auto messages = opening.dialogs.Messages();
+    QCOMPARE(messages.size(), std::size_t(1));
+    QCOMPARE(messages[0].text, std::string("Track does not have any tunnels!"));
+    QCOMPARE(messages[0].title, std::string("Notice!"));
+    QVERIFY(messages[0].icon == DialogLayer::MessageIcon::Information);
+    QCOMPARE(messages[0].owner, static_cast<QWidget*>(opening.dialog.get()));
+    QVERIFY(!opening.dialog->isVisible());
+    QVERIFY(opening.dialogs.AllAnswersUsed());
+}
+
+void TestTunnelSettings::tabOrderFollowsTheTabIndexes() {
+    Opening opening;
+    const QStringList expected = {"chkRemTunnels", "chkDimColors", "btnStart",  "btnCancel",     "chkPlaceIt",
+                                  "hsDimPercent",  "cmbDetail",    "hsTrans",   "chkDoubleSided"};
+    QStringList order;
+    QWidget* widget = opening.Control<QWidget>("chkRemTunnels");
+    for (int guard = 0; guard < 200 && order.size() < expected.size(); ++guard) {
+        if (expected.contains(widget->objectName()) && !order.contains(widget->objectName()))
+            order << widget->objectName();
+        widget = widget->nextInFocusChain();
+    }
+    QCOMPARE(order, expected);
+    for (const QString& name : expected) {
+        QVERIFY2(opening.Control<QWidget>(name.toLatin1().constData())->focusPolicy() & Qt::TabFocus,
+                 qPrintable(name));
+    }
+}
+
+void TestTunnelSettings::textFitsAndNotesAreShadowed() {
+    Opening opening;
+    for (const char* name : {"chkDoubleSided", "chkRemTunnels", "chkDimColors", "chkPlaceIt", "Label2", "lblTrans",
+                             "lblDimPercent"}) {
+        QWidget* control = opening.Control<QWidget>(name);
+        QVERIFY2(control->sizeHint().width() <= control->width(), name);
+        QVERIFY2(control->fontMetrics().height() <= control->height(), name);
+    }
+    auto* note = opening.Control<QLabel>("Label1");
+    QVERIFY(note->wordWrap());
+    QVERIFY(note->heightForWidth(note->width()) <= note->height());
+    for (const char* name : {"Label1", "Label2"}) {
+        const QPalette palette = opening.Control<QLabel>(name)->palette();
+        QCOMPARE(palette.color(QPalette::WindowText), palette.color(QPalette::Dark));
+    }
+}
+
+void TestTunnelSettings::centredOnItsOwner() {
+    Opening opening;
+    opening.owner.setGeometry(100, 80, 800, 600);
+    opening.owner.show();
+    opening.dialog->show();
+    const QPoint offset = opening.dialog->geometry().center() - opening.owner.geometry().center();
+    QVERIFY2(offset.manhattanLength() <= 2, qPrintable(QString("off by %1, %2").arg(offset.x()).arg(offset.y())));
+}
+
+QTEST_MAIN(TestTunnelSettings)
+#include "test_tunnel_settings.moc"
