@@ -91,6 +91,11 @@ constexpr std::array<int, kKindCount> kUnknownWriteRank = {
     /*KVRD*/ 14, /*TRCK*/ 9, /*INFO*/ 0, /*BEZR*/ 1, /*SEGM*/ 2, /*SUPP*/ 8, /*FUND*/ 3, /*RASC*/ 4,
     /*FREN*/ 5, /*TUBE*/ 6, /*CATW*/ 7, /*SCEN*/ 11, /*SCOB*/ 10, /*TERA*/ 12, /*ENVC*/ 13};
 
+int UnknownWriteRank(ChunkKind parent) {
+    const std::size_t k = Index(parent);
+    return k < kKindCount ? kUnknownWriteRank[k] : static_cast<int>(kKindCount);
+}
+
 // Sizes and child counts of every chunk kind, in 64 bits.
 struct TreeSizes {
     std::array<std::int64_t, kKindCount> size{};
@@ -300,7 +305,7 @@ std::vector<std::uint8_t> EncodeTrackFile(TrackModel& model) {
     // model read back from the result lists them the same way.
     std::stable_sort(model.unknownChunks.begin(), model.unknownChunks.end(),
                      [](const UnknownChunk& a, const UnknownChunk& b) {
-                         return kUnknownWriteRank[Index(a.parent)] < kUnknownWriteRank[Index(b.parent)];
+                         return UnknownWriteRank(a.parent) < UnknownWriteRank(b.parent);
                      });
     std::vector<std::uint8_t> out;
     out.reserve(static_cast<std::size_t>(8 + static_cast<std::uint32_t>(model.header.size)));

@@ -6,6 +6,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "TrackFixtures.h"
@@ -136,7 +137,8 @@ TEST(TrackFileRoundTrip, TerrainIsWrittenOnlyWhenItWasRead) {
     EXPECT_EQ(GetInt32(b, 28), 3);
     EXPECT_LT(FindTag(a, "SCOB"), FindTag(a, "TERA"));
     EXPECT_LT(FindTag(a, "TERA"), FindTag(a, "ENVC"));
-    EXPECT_EQ(std::search(b.begin(), b.end(), "TERA", "TERA" + 4), b.end());
+    const std::string_view tera = "TERA";
+    EXPECT_EQ(std::search(b.begin(), b.end(), tera.begin(), tera.end()), b.end());
     EXPECT_FALSE(Decode(b).terrainPresent);
     // A terrain with no columns is still written, with an empty grid.
     TrackModel empty;
