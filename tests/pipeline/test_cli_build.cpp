@@ -1,0 +1,211 @@
+// Runs ostravel-cli build as a user would and checks exit codes, messages and
+// the files written.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "BuildFixtures.h"
+#include "shape/ShapeFile.h"
+#include "shape/TunnelShape.h"
+
+namespace ostravel {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+using testing::Bytes;
+using testing::Exists;
+using testing::TempDir;
+
+struct RunResult {
+    int code = -1;
+    std::string out, err;
+};
+
+std::string Quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class CliBuild : public ::testing::Test {
+protected:
+    void SetUp() override {
+        track = dir / "lap.kvtrack";
+        mesh = dir / "cave.3ds";
+        testing::WriteGeneratedTrack(track, 12, {2, 3, 4, 9});
+        original = Bytes(track);
+    }
+
+    RunResult Cli(const std::vector<std::string>& args) {
+        std::string command = Quote(OSTRAVEL_CLI_PATH) + " build";
+        for (const std::string& a : args) command += " " + Quote(a);
+        const std::string out = dir / "stdout.txt", err = dir / "stderr.txt";
+        command += " >" + Quote(out) + " 2>" + Quote(err) + " </dev/null";
+        const int status = std::system(command.c_str());
+        RunResult r;
+        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.out = ReadText(out);
+        r.err = ReadText(err);
+        return r;
+    }
+
+    TrackModel Written(const std::string& path) {
+        TrackModel model;
+        std::string why;
+        EXPECT_TRUE(ReadTrackFile(model, path, &why)) << why;
+        return model;
+    }
+
+    TempDir dir;
+    std::string track, mesh;
+    std::vector<std::uint8_t> original;
+};
+
+TEST_F(CliBuild, DefaultsBuildInPlaceAndPrintASummary) {
+    const RunResult r = Cli({track, "-o", mesh});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_THAT(r.out, HasSubstr("traced 12 segments: 4 tunnelled in 2 runs\n"));
+    EXPECT_THAT(r.out, HasSubstr(" objects, "));
+    EXPECT_THAT(r.out, HasSubstr("wrote " + mesh + " ("));
+    EXPECT_THAT(r.out, HasSubstr("wrote " + track + " ("));
+    EXPECT_THAT(r.out, HasSubstr("the previous track kept as " + track + ".bak"));
+    EXPECT_THAT(r.out, HasSubstr("took "));
+    EXPECT_TRUE(Exists(mesh));
+    EXPECT_EQ(Bytes(track + ".bak"), original);
+
+    // The dialog's defaults: dim 50 %, flags cleared, object placed.
+    const TrackModel model = Written(track);
+    const Colour trackColour0 = model.trackColours[0];
+    std::int32_t r0, g0, b0;
+    SplitColour(trackColour0, r0, g0, b0);
+    const TrackSegment& s = model.segments[2];
+    EXPECT_TRUE(s.ownColours);
+    EXPECT_EQ(s.colour1, ScaleComponent(r0, 0.5) + 256 * ScaleComponent(g0, 0.5) + 65536 * ScaleComponent(b0, 0.5));
+    for (const TrackSegment& seg : model.segments) EXPECT_FALSE(seg.tunnel);
+    ASSERT_EQ(model.sceneryObjectCount, 1);
+    EXPECT_EQ(model.sceneryObjects[0].fileName, "cave.3ds");
+}
+
+TEST_F(CliBuild, OptionsReachTheBuild) {
+    const std::string shapeFile = dir / "ring.kvts";
+    ASSERT_TRUE(WriteShapeFile(generated::RoundShape(6), shapeFile).ok);
+    const RunResult r = Cli({track, "-o", mesh, "--shape", shapeFile, "--colour", "FF8000", "--detail", "extreme",
+                             "--transparency", "30", "--double-sided", "--dim", "20", "--keep-tunnel-flags",
+                             "--no-place"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const TrackModel model = Written(track);
+    EXPECT_TRUE(model.segments[2].tunnel);
+    EXPECT_EQ(model.sceneryObjectCount, 0);
+    std::int32_t r0, g0, b0;
+    SplitColour(model.trackColours[0], r0, g0, b0);
+    EXPECT_EQ(model.segments[2].colour1,
+              ScaleComponent(r0, 0.8f) + 256 * ScaleComponent(g0, 0.8f) + 65536 * ScaleComponent(b0, 0.8f));
+
+    // The same build in memory gives the same file.
+    AppState state;
+    state.tunnelShape = generated::RoundShape(6);
+    testing::WriteGeneratedTrack(dir / "again.kvtrack", 12, {2, 3, 4, 9});
+    ASSERT_TRUE(OpenTrackForBuild(state, dir / "again.kvtrack"));
+    TunnelSettings s = MakeTunnelSettings(0xFF + 0x80 * 256, 0, 30, 20, true, false, false, true, dir / "again.3ds");
+    testing::RecordingFeedback feedback;
+    ASSERT_EQ(BuildTunnel(state, s, feedback).outcome, BuildOutcome::Built);
+    EXPECT_EQ(Bytes(mesh), Bytes(dir / "again.3ds"));
+}
+
+TEST_F(CliBuild, NoDimKeepsTheColours) {
+    ASSERT_EQ(Cli({track, "-o", mesh, "--no-dim", "--preshape", "rounded"}).code, 0);
+    EXPECT_FALSE(Written(track).segments[2].ownColours);
+}
+
+TEST_F(CliBuild, TrackOutLeavesTheOriginalAlone) {
+    const std::string edited = dir / "edited.kvtrack";
+    const RunResult r = Cli({track, "-o", mesh, "--track-out", edited});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(Bytes(track), original);
+    EXPECT_FALSE(Exists(track + ".bak"));
+    EXPECT_FALSE(Exists(edited + ".bak"));
+    EXPECT_EQ(Written(edited).sceneryObjectCount, 1);
+}
+
+TEST_F(CliBuild, FailuresExitWithOneAndTheMessage) {
+    const std::string junk = dir / "junk.kvtrack", badShape = dir / "bad.kvts", plain = dir / "plain.kvtrack";
+    {
+        std::ofstream(junk) << "not a track";
+        std::ofstream(badShape) << "not a shape";
+    }
+    testing::WriteGeneratedTrack(plain, 6, {});
+    const std::vector<std::uint8_t> plainBytes = Bytes(plain);
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{junk, "-o", mesh}, "Error - Invalid Track File! ("},
+        {{dir / "missing.kvtrack", "-o", mesh}, "Error - Invalid Track File! ("},
+        {{track, "-o", mesh, "--shape", badShape}, "Error - Invalid Tunnel Shape File! ("},
+        {{plain, "-o", mesh}, "Track does not have any tunnels!\n"},
+        {{track, "-o", dir / "no-such-folder/cave.3ds"}, "The 3DS file could not be written: "},
+    };
+    for (const auto& c : cases) {
+        const RunResult r = Cli(c.args);
+        EXPECT_EQ(r.code, 1) << c.message;
+        EXPECT_THAT(r.err, StartsWith(c.message));
+        EXPECT_EQ(r.out, "");
+        EXPECT_FALSE(Exists(mesh));
+    }
+    EXPECT_EQ(Bytes(track), original);
+    EXPECT_EQ(Bytes(plain), plainBytes);
+    EXPECT_FALSE(Exists(track + ".bak"));
+}
+
+TEST_F(CliBuild, UsageErrorsExitWithTwoAndWriteNothing) {
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {track},
+        {"-o", mesh},
+        {track, track, "-o", mesh},
+        {track, "-o"},
+        {track, "-o", mesh, "--bogus"},
+        {track, "-o", mesh, "--detail", "ultra"},
+        {track, "-o", mesh, "--transparency", "101"},
+        {track, "-o", mesh, "--transparency", "-5"},
+        {track, "-o", mesh, "--dim", "x"},
+        {track, "-o", mesh, "--dim", "20", "--no-dim"},
+        {track, "-o", mesh, "--colour", "GG0000"},
+        {track, "-o", mesh, "--colour", "FFF"},
+        {track, "-o", mesh, "--preshape", "oval"},
+        {track, "-o", mesh, "--preshape", "box", "--shape", "x.kvts"},
+    };
+    for (const auto& args : cases) {
+        const RunResult r = Cli(args);
+        std::string line;
+        for (const std::string& a : args) line += " " + a;
+        EXPECT_EQ(r.code, 2) << line;
+        EXPECT_THAT(r.err, StartsWith("ostravel-cli: ")) << line;
+    }
+    EXPECT_FALSE(Exists(mesh));
+    EXPECT_EQ(Bytes(track), original);
+}
+
+TEST_F(CliBuild, Help) {
+    const RunResult r = Cli({"--help"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_THAT(r.out, StartsWith("Usage: ostravel-cli build TRACK.kvtrack -o OUT.3ds"));
+}
+
+}  // namespace
+}  // namespace ostravel
