@@ -1,0 +1,501 @@
+// The shape editor view: pixel and shape coordinates, picking, appending with
+// snapping, dragging, panning, zoom limits, the read-out and the drawing.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QtTest/QtTest>
+
+#include "ScriptedDialogLayer.h"
+#include "tunnel/AppState.h"
+#include "ui/ShapeEditor.h"
+#include "ui/frmMain.h"
+
+using namespace ostravel;
+
+namespace {
+
+ShapeNode Node(float ix, float iy, float ox, float oy) { return ShapeNode{{ix, iy, 0}, {ox, oy, 0}}; }
+
+ShapeView ViewAt(float zoom, int width, int height, float panX = 0, float panY = 0) {
+    ShapeView view;
+    view.zoom = zoom;
+    view.panX = panX;
+    view.panY = panY;
+    UpdateOrigin(view, width, height);
+    return view;
+}
+
+QColor Pixel(const QImage& image, int x, int y) { return QColor(image.pixel(x, y)); }
+
+// Sends one mouse event to the picture with the given button and held buttons.
+void SendMouse(QWidget* picture, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons, QPointF at) {
+    QMouseEvent event(type, at, picture->mapToGlobal(at), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(picture, &event);
+}
+
+}  // namespace
+
+class TestShapeEditor : public QObject {
+    Q_OBJECT
+
+private slots:
+    void mapping_data();
+    void mapping();
+    void pickingTolerance_data();
+    void pickingTolerance();
+    void pickingPriorities();
+    void hiddenLayers();
+    void snapping_data();
+    void snapping();
+    void snapText_data();
+    void snapText();
+    void clickAppendsSnappedNode();
+    void readOutFormat_data();
+    void readOutFormat();
+    void zoomAndPanLimits();
+    void dragReplacesPoint();
+    void mouseInThePicture();
+    void drawing();
+    void drawingHighlightsAndLayers();
+};
+
+void TestShapeEditor::mapping_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<float>("zoom");
+    QTest::addColumn<float>("panX");
+    QTest::addColumn<float>("panY");
+    QTest::addColumn<float>("originX");
+    QTest::addColumn<float>("originY");
+    // Pixel of shape point (1, 1).
+    QTest::addColumn<float>("oneX");
+    QTest::addColumn<float>("oneY");
+
+    QTest::newRow("even, zoom 50") << 792 << 534 << 50.f << 0.f << 0.f << 396.f << 267.f << 446.f << 217.f;
+    QTest::newRow("odd, rounded down") << 785 << 485 << 50.f << 0.f << 0.f << 392.f << 242.f << 442.f << 192.f;
+    QTest::newRow("odd, panned") << 101 << 99 << 20.f << 30.f << -40.f << 80.f << 9.f << 100.f << -11.f;
+    QTest::newRow("empty picture") << 0 << 0 << 200.f << 0.f << 0.f << 0.f << 0.f << 200.f << -200.f;
+}
+
+void TestShapeEditor::mapping() {
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(float, zoom);
+    QFETCH(float, panX);
+    QFETCH(float, panY);
+    QFETCH(float, originX);
+    QFETCH(float, originY);
+    QFETCH(float, oneX);
+    QFETCH(float, oneY);
+
+    const ShapeView view = ViewAt(zoom, width, height, panX, panY);
+    QCOMPARE(view.originX, originX);
+    QCOMPARE(view.originY, originY);
+    const ShapePoint pixel = ShapeToScreen(view, 1, 1);
+    QCOMPARE(pixel.x, oneX);
+    QCOMPARE(pixel.y, oneY);
+    const ShapePoint back = ScreenToShape(view, pixel.x, pixel.y);
+    QCOMPARE(back.x, 1.f);
+    QCOMPARE(back.y, 1.f);
+}
+
+void TestShapeEditor::pickingTolerance_data() {
+    QTest::addColumn<float>("zoom");
+    QTest::addColumn<float>("dx");
+    QTest::addColumn<float>("dy");
+    QTest::addColumn<bool>("picked");
+
+    for (float zoom : {10.f, 50.f, 200.f}) {
+        const QByteArray z = QByteArray::number(zoom);
+        QTest::newRow("0.25 both, zoom " + z) << zoom << 0.25f << 0.25f << true;
+        QTest::newRow("-0.25 both, zoom " + z) << zoom << -0.25f << -0.25f << true;
+        QTest::newRow("0.35 in x, zoom " + z) << zoom << 0.35f << 0.f << false;
+        QTest::newRow("0.35 in y, zoom " + z) << zoom << 0.f << -0.35f << false;
+        QTest::newRow("0.25 x, 0.35 y, zoom " + z) << zoom << 0.25f << 0.35f << false;
+    }
+}
+
+void TestShapeEditor::pickingTolerance() {
+    QFETCH(float, zoom);
+    QFETCH(float, dx);
+    QFETCH(float, dy);
+    QFETCH(bool, picked);
+
+    // One node, its outside point far from the inside point.
+    TunnelShape shape;
+    shape.nodeRing = {Node(1, -1, 4, -4)};
+    ShapeView view = ViewAt(zoom, 600, 400);
+    EditorInputs inputs;
+    inputs.snapOn = false;
+    const ShapePoint click = ShapeToScreen(view, 1 + dx, -1 + dy);
+    PickOrAppend(shape, view, click.x, click.y, inputs);
+    if (picked) {
+        QCOMPARE(shape.nodeRing.size(), std::size_t{1});
+        QCOMPARE(view.selectedNode, 0);
+        QCOMPARE(view.selectedIsOutside, false);
+    } else {
+        // A miss appends a node at the click and selects it.
+        QCOMPARE(shape.nodeRing.size(), std::size_t{2});
+        QCOMPARE(view.selectedNode, 1);
+        QVERIFY(qAbs(shape.nodeRing[1].insidePoint.x - (1 + dx)) < 1e-5f);
+        QVERIFY(qAbs(shape.nodeRing[1].insidePoint.y - (-1 + dy)) < 1e-5f);
+    }
+}
+
+void TestShapeEditor::pickingPriorities() {
+    EditorInputs inputs;
+    inputs.snapOn = false;
+
+    // Two nodes within the tolerance of the click: the lower index wins.
+    TunnelShape shape;
+    shape.nodeRing = {Node(5, 5, 6, 6), Node(1.1f, 1, 3, 3), Node(1, 1.1f, 3, 3)};
+    ShapeView view = ViewAt(50, 600, 400);
+    ShapePoint click = ShapeToScreen(view, 1, 1);
+    PickOrAppend(shape, view, click.x, click.y, inputs);
+    QCOMPARE(view.selectedNode, 1);
+    QCOMPARE(view.selectedIsOutside, false);
+
+    // For one node, the inside point wins over an outside point as near.
+    shape.nodeRing = {Node(0, 0, 0.1f, 0.1f)};
+    view.selectedIsOutside = true;
+    click = ShapeToScreen(view, 0.05f, 0.05f);
+    PickOrAppend(shape, view, click.x, click.y, inputs);
+    QCOMPARE(view.selectedNode, 0);
+    QCOMPARE(view.selectedIsOutside, false);
+
+    // But an earlier node's outside point wins over a later inside point.
+    shape.nodeRing = {Node(9, 9, 2, 2), Node(2, 2, 4, 4)};
+    click = ShapeToScreen(view, 2, 2);
+    PickOrAppend(shape, view, click.x, click.y, inputs);
+    QCOMPARE(view.selectedNode, 0);
+    QCOMPARE(view.selectedIsOutside, true);
+}
+
+void TestShapeEditor::hiddenLayers() {
+    TunnelShape shape;
+    shape.nodeRing = {Node(1, 1, 3, 3)};
+    ShapeView view = ViewAt(50, 600, 400);
+    const ShapePoint nearInside = ShapeToScreen(view, 1.1f, 1.1f);
+
+    // Only the outside points shown: a click at the inside point appends,
+    // and the new node is selected in the layer selected last.
+    EditorInputs outsideOnly;
+    outsideOnly.showInside = false;
+    outsideOnly.snapOn = false;
+    view.selectedIsOutside = true;
+    PickOrAppend(shape, view, nearInside.x, nearInside.y, outsideOnly);
+    QCOMPARE(shape.nodeRing.size(), std::size_t{2});
+    QCOMPARE(view.selectedNode, 1);
+    QCOMPARE(view.selectedIsOutside, true);
+
+    // Both layers hidden: a click only clears the selection.
+    EditorInputs none;
+    none.showInside = false;
+    none.showOutside = false;
+    PickOrAppend(shape, view, nearInside.x, nearInside.y, none);
+    QCOMPARE(shape.nodeRing.size(), std::size_t{2});
+    QCOMPARE(view.selectedNode, -1);
+}
+
+void TestShapeEditor::snapping_data() {
+    QTest::addColumn<float>("value");
+    QTest::addColumn<float>("interval");
+    QTest::addColumn<float>("snapped");
+
+    QTest::newRow("0.74 to 0.5") << 0.74f << 0.5f << 0.5f;
+    QTest::newRow("-0.26 to -0.5") << -0.26f << 0.5f << -0.5f;
+    QTest::newRow("half rounds up") << 0.25f << 0.5f << 0.5f;
+    QTest::newRow("negative half rounds up") << -0.25f << 0.5f << 0.f;
+    QTest::newRow("quarter interval") << 1.3f << 0.25f << 1.25f;
+    QTest::newRow("whole interval") << -2.6f << 1.f << -3.f;
+}
+
+void TestShapeEditor::snapping() {
+    QFETCH(float, value);
+    QFETCH(float, interval);
+    QFETCH(float, snapped);
+    QCOMPARE(SnapToInterval(value, interval), snapped);
+}
+
+void TestShapeEditor::snapText_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<float>("interval");
+
+    QTest::newRow("0.5") << "0.5" << 0.5f;
+    QTest::newRow("1.25") << "1.25" << 1.25f;
+    QTest::newRow("point first") << ".5" << 0.5f;
+    QTest::newRow("point last") << "2." << 2.f;
+    QTest::newRow("two points") << "1.2.3" << 1.2f;
+    QTest::newRow("trailing text") << "3x" << 3.f;
+    QTest::newRow("zero") << "0" << 0.f;
+    QTest::newRow("empty") << "" << 0.f;
+    QTest::newRow("lone point") << "." << 0.f;
+    QTest::newRow("no number") << "abc" << 0.f;
+    QTest::newRow("not a number") << "nan" << 0.f;
+    QTest::newRow("infinity") << "inf" << 0.f;
+    QTest::newRow("too large for a float") << "1e99" << 0.f;
+}
+
+void TestShapeEditor::snapText() {
+    QFETCH(QString, text);
+    QFETCH(float, interval);
+    QCOMPARE(ParseSnapInterval(text.toStdString()), interval);
+}
+
+void TestShapeEditor::clickAppendsSnappedNode() {
+    // In the window: the click at (0.74, -0.26) with interval 0.5 adds the
+    // node (0.5, -0.5) and the read-out shows the snapped position.
+    QTemporaryDir folder;
+    AppState state;
+    ScriptedDialogLayer dialogs;
+    frmMain window(state, dialogs, folder.path().toStdString());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    ResetShape(state.tunnelShape, state.shapeView);
+    QWidget* picture = window.findChild<QWidget*>("pbShape");
+    QVERIFY(picture);
+
+    const ShapePoint click = ShapeToScreen(state.shapeView, 0.74f, -0.26f);
+    QCOMPARE(click.x, float(picture->width() / 2 + 37));
+    QTest::mouseClick(picture, Qt::LeftButton, Qt::NoModifier, QPoint(int(click.x), int(click.y)));
+    QCOMPARE(state.tunnelShape.nodeRing.size(), std::size_t{1});
+    const ShapeNode& node = state.tunnelShape.nodeRing[0];
+    QCOMPARE(node.insidePoint.x, 0.5f);
+    QCOMPARE(node.insidePoint.y, -0.5f);
+    QCOMPARE(node.outsidePoint.x, 1.f);
+    QCOMPARE(node.outsidePoint.y, -1.f);
+    QCOMPARE(state.shapeView.selectedNode, 0);
+
+    SendMouse(picture, QEvent::MouseMove, Qt::NoButton, Qt::NoButton, QPointF(click.x, click.y));
+    QCOMPARE(window.findChild<QLabel*>("lblMousePos_0")->text(), QString("0.5"));
+    QCOMPARE(window.findChild<QLabel*>("lblMousePos_1")->text(), QString("-0.5"));
+
+    // Snap text "0" or the toggle off: no snapping.
+    for (const char* change : {"text 0", "toggle off"}) {
+        ResetShape(state.tunnelShape, state.shapeView);
+        auto* snapText = window.findChild<QLineEdit*>("txtSnap");
+        auto* snapToggle = window.findChild<QAbstractButton*>("chkSnapTo");
+        if (QByteArray(change) == "text 0") {
+            snapText->setText("0");
+        } else {
+            snapText->setText("0.5");
+            snapToggle->setChecked(false);
+        }
+        QTest::mouseClick(picture, Qt::LeftButton, Qt::NoModifier, QPoint(int(click.x), int(click.y)));
+        QCOMPARE(state.tunnelShape.nodeRing.size(), std::size_t{1});
+        QCOMPARE(state.tunnelShape.nodeRing[0].insidePoint.x, 0.74f);
+        QCOMPARE(state.tunnelShape.nodeRing[0].insidePoint.y, -0.26f);
+        SendMouse(picture, QEvent::MouseMove, Qt::NoButton, Qt::NoButton, QPointF(click.x, click.y));
+        QCOMPARE(window.findChild<QLabel*>("lblMousePos_0")->text(), QString("0.74"));
+        QCOMPARE(window.findChild<QLabel*>("lblMousePos_1")->text(), QString("-0.26"));
+        snapToggle->setChecked(true);
+    }
+}
+
+void TestShapeEditor::readOutFormat_data() {
+    QTest::addColumn<float>("value");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("whole") << 1.f << "1.0";
+    QTest::newRow("zero") << 0.f << "0.0";
+    QTest::newRow("two decimals") << 0.25f << "0.25";
+    QTest::newRow("negative") << -1.5f << "-1.5";
+    QTest::newRow("rounded to two") << 12.345f << "12.35";
+    QTest::newRow("one hundredth") << 0.05f << "0.05";
+    QTest::newRow("tiny negative") << -0.004f << "0.0";
+    QTest::newRow("large") << -250.f << "-250.0";
+}
+
+void TestShapeEditor::readOutFormat() {
+    QFETCH(float, value);
+    QFETCH(QString, text);
+    QCOMPARE(QString::fromStdString(FormatReadOut(value)), text);
+}
+
+void TestShapeEditor::zoomAndPanLimits() {
+    ShapeView view;
+    view.zoom = 200;
+    ZoomIn(view);
+    QCOMPARE(view.zoom, 200.f);
+    view.zoom = 10;
+    ZoomOut(view);
+    QCOMPARE(view.zoom, 10.f);
+    ZoomIn(view);
+    QCOMPARE(view.zoom, 20.f);
+
+    // Panned to +4000 at zoom 200, a zoom out to 190 clamps the pan to 3800.
+    view.zoom = 200;
+    view.panX = 4000;
+    view.panY = -4000;
+    ClampPan(view);
+    QCOMPARE(view.panX, 4000.f);
+    ZoomOut(view);
+    ClampPan(view);
+    QCOMPARE(view.zoom, 190.f);
+    QCOMPARE(view.panX, 3800.f);
+    QCOMPARE(view.panY, -3800.f);
+
+    // Reset gives 50 and clamps the pan to +-1000; a pan inside is kept.
+    ResetZoom(view);
+    ClampPan(view);
+    QCOMPARE(view.zoom, 50.f);
+    QCOMPARE(view.panX, 1000.f);
+    QCOMPARE(view.panY, -1000.f);
+    view.panX = 600;
+    ResetZoom(view);
+    ClampPan(view);
+    QCOMPARE(view.panX, 600.f);
+
+    // A pan step follows the mouse and is clamped.
+    view.lastMouseX = 10;
+    view.lastMouseY = 10;
+    PanStep(view, 30, 5000);
+    QCOMPARE(view.panX, 620.f);
+    QCOMPARE(view.panY, 1000.f);  // -1000 + 4990, clamped
+    QCOMPARE(view.lastMouseX, 30.f);
+    QCOMPARE(view.lastMouseY, 5000.f);
+}
+
+void TestShapeEditor::dragReplacesPoint() {
+    // A point read from a file with z != 0: dragging puts it at the mouse
+    // position with z 0; the node's other point stays.
+    TunnelShape shape;
+    shape.nodeRing = {ShapeNode{{1, 1, 5}, {2, 2, 7}}};
+    ShapeView view = ViewAt(50, 600, 400);
+    view.selectedNode = 0;
+    view.selectedIsOutside = false;
+    EditorInputs inputs;  // snapping on, 0.5
+    const ShapePoint to = ShapeToScreen(view, -1.2f, 0.8f);
+    QVERIFY(DragSelected(shape, view, to.x, to.y, inputs));
+    QCOMPARE(shape.nodeRing[0].insidePoint.x, -1.f);
+    QCOMPARE(shape.nodeRing[0].insidePoint.y, 1.f);
+    QCOMPARE(shape.nodeRing[0].insidePoint.z, 0.f);
+    QCOMPARE(shape.nodeRing[0].outsidePoint.x, 2.f);
+    QCOMPARE(shape.nodeRing[0].outsidePoint.z, 7.f);
+
+    view.selectedIsOutside = true;
+    inputs.snapOn = false;
+    QVERIFY(DragSelected(shape, view, to.x, to.y, inputs));
+    QCOMPARE(shape.nodeRing[0].outsidePoint.x, -1.2f);
+    QCOMPARE(shape.nodeRing[0].outsidePoint.z, 0.f);
+
+    view.selectedNode = -1;
+    QVERIFY(!DragSelected(shape, view, to.x, to.y, inputs));
+}
+
+void TestShapeEditor::mouseInThePicture() {
+    QTemporaryDir folder;
+    AppState state;
+    ScriptedDialogLayer dialogs;
+    frmMain window(state, dialogs, folder.path().toStdString());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QWidget* picture = window.findChild<QWidget*>("pbShape");
+    ShapeView& view = state.shapeView;
+
+    // Press on the Box's node 1 (2, 3) and drag it with the left button.
+    const ShapePoint node = ShapeToScreen(view, 2, 3);
+    SendMouse(picture, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, QPointF(node.x, node.y));
+    QCOMPARE(view.selectedNode, 1);
+    const ShapePoint to = ShapeToScreen(view, 3, 4);
+    SendMouse(picture, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, QPointF(to.x, to.y));
+    QCOMPARE(state.tunnelShape.nodeRing[1].insidePoint.x, 3.f);
+    QCOMPARE(state.tunnelShape.nodeRing[1].insidePoint.y, 4.f);
+    SendMouse(picture, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, QPointF(to.x, to.y));
+    QCOMPARE(view.selectedNode, 1);  // the left button keeps the selection
+
+    // Drag with the right button: the pan and the origin follow the mouse;
+    // releasing it clears the selection. Nothing is appended or moved.
+    const float originX = view.originX, originY = view.originY;
+    SendMouse(picture, QEvent::MouseButtonPress, Qt::RightButton, Qt::RightButton, QPointF(100, 100));
+    SendMouse(picture, QEvent::MouseMove, Qt::NoButton, Qt::RightButton, QPointF(130, 90));
+    QCOMPARE(view.panX, 30.f);
+    QCOMPARE(view.panY, -10.f);
+    QCOMPARE(view.originX, originX + 30);
+    QCOMPARE(view.originY, originY - 10);
+    QCOMPARE(view.selectedNode, 1);
+    SendMouse(picture, QEvent::MouseButtonRelease, Qt::RightButton, Qt::NoButton, QPointF(130, 90));
+    QCOMPARE(view.selectedNode, -1);
+    QCOMPARE(state.tunnelShape.nodeRing.size(), std::size_t{4});
+    QCOMPARE(state.tunnelShape.nodeRing[1].insidePoint.x, 3.f);
+
+    // The picture shows the last drawing: the moved node's marker.
+    const QImage shown = picture->grab().toImage();
+    const ShapePoint moved = ShapeToScreen(view, 3, 4);
+    QCOMPARE(QColor(shown.pixel(int(moved.x) + 3, int(moved.y) + 3)), QColor(128, 128, 255));
+}
+
+void TestShapeEditor::drawing() {
+    // Grid at zoom 20 in 500 x 300: origin (250, 150).
+    QImage image(500, 300, QImage::Format_RGB32);
+    TunnelShape empty;
+    ShapeView view = ViewAt(20, 500, 300);
+    DrawShape(image, view, empty, true, true);
+    QCOMPARE(Pixel(image, 251, 151), QColor(192, 192, 192));          // origin dot, width 5
+    QCOMPARE(Pixel(image, 254, 154), QColor(0, 0, 0));                // outside it
+    QCOMPARE(Pixel(image, 250, 5), QColor(64, 64, 64));               // line 0
+    QCOMPARE(Pixel(image, 270, 5), QColor(32, 32, 32));               // line 1
+    QCOMPARE(Pixel(image, 450, 5), QColor(64, 64, 64));               // line 10
+    QCOMPARE(Pixel(image, 5, 50), QColor(32, 32, 32));                // line 5 above
+    QCOMPARE(Pixel(image, 5, 290), QColor(32, 32, 32));               // line 7 below
+    QCOMPARE(Pixel(image, 275, 5), QColor(0, 0, 0));                  // background
+
+    // Far out: the grid ends 100 units from the origin.
+    view = ViewAt(10, 500, 300, 0, 0);
+    view.originX = -1000 + 5;  // line 100 at x = 5, none beyond it
+    DrawShape(image, view, empty, true, true);
+    QCOMPARE(Pixel(image, 5, 5), QColor(64, 64, 64));
+    QCOMPARE(Pixel(image, 15, 5), QColor(0, 0, 0));
+}
+
+void TestShapeEditor::drawingHighlightsAndLayers() {
+    // Zoom 50 in 400 x 300: origin (200, 150), markers 15 wide.
+    //   node 0: inside (1, 1) -> (250, 100), outside (1.5, 1.5) -> (275, 75)
+    //   node 1: inside (-1, 1) -> (150, 100), outside (-1.5, 1.5) -> (125, 75)
+    //   node 2: inside (0, -1) -> (200, 200), outside (0, -1.5) -> (200, 225)
+    TunnelShape shape;
+    shape.nodeRing = {Node(1, 1, 1.5f, 1.5f), Node(-1, 1, -1.5f, 1.5f), Node(0, -1, 0, -1.5f)};
+    ShapeView view = ViewAt(50, 400, 300);
+    QImage image(400, 300, QImage::Format_RGB32);
+
+    DrawShape(image, view, shape, true, true);
+    QCOMPARE(Pixel(image, 253, 104), QColor(128, 128, 255));  // inside marker
+    QCOMPARE(Pixel(image, 122, 78), QColor(128, 255, 255));   // outside marker
+    QCOMPARE(Pixel(image, 175, 100), QColor(0, 0, 255));      // inside edge 0 -> 1
+    QCOMPARE(Pixel(image, 180, 75), QColor(0, 255, 255));     // outside edge 0 -> 1
+    QCOMPARE(Pixel(image, 262, 88), QColor(128, 128, 128));   // connector, both shown
+
+    // Node 0 selected on the inside: yellow marker, orange edge to node 1.
+    view.selectedNode = 0;
+    view.selectedIsOutside = false;
+    DrawShape(image, view, shape, true, true);
+    QCOMPARE(Pixel(image, 253, 104), QColor(255, 255, 0));
+    QCOMPARE(Pixel(image, 175, 100), QColor(255, 128, 0));
+    QCOMPARE(Pixel(image, 180, 75), QColor(0, 255, 255));
+
+    // The last node selected on the outside: the closing outside edge
+    // (200, 225) -> (275, 75) is orange where it crosses row 125.
+    view.selectedNode = 2;
+    view.selectedIsOutside = true;
+    DrawShape(image, view, shape, true, true);
+    bool orange = false;
+    for (int x = 247; x <= 253; ++x) orange = orange || Pixel(image, x, 125) == QColor(255, 128, 0);
+    QVERIFY(orange);
+    QCOMPARE(Pixel(image, 175, 100), QColor(0, 0, 255));
+
+    // Inside points hidden: no inside dots, the edges and a dimmer connector
+    // are still drawn.
+    view.selectedNode = -1;
+    DrawShape(image, view, shape, false, true);
+    QCOMPARE(Pixel(image, 253, 104), QColor(0, 0, 0));
+    QCOMPARE(Pixel(image, 175, 100), QColor(0, 0, 255));
+    QCOMPARE(Pixel(image, 262, 88), QColor(64, 64, 64));
+    QCOMPARE(Pixel(image, 122, 78), QColor(128, 255, 255));
+}
+
+QTEST_MAIN(TestShapeEditor)
+#include "test_shape_editor.moc"
