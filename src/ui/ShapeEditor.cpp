@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -331,6 +332,8 @@ void ShapePicture::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), Qt::black);
     if (!image_.isNull()) painter.drawImage(0, 0, image_);
 }
+
+void ShapePicture::keyPressEvent(QKeyEvent* event) { event->accept(); }
 
 void ShapePicture::mousePressEvent(QMouseEvent* event) {
     const QPointF p = event->position();

@@ -92,6 +92,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // Keys end here: the window has seen them already.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QImage image_;
