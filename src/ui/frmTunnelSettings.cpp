@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -226,6 +227,27 @@ void frmTunnelSettings::hsTrans_Scroll(int position) { hsTrans_Change(position);
 void frmTunnelSettings::hsDimPercent_Change(int value) { lblDimPercent->setText(Percent(value)); }
 
 void frmTunnelSettings::hsDimPercent_Scroll(int position) { hsDimPercent_Change(position); }
+
+void frmTunnelSettings::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    CentreOnOwner();
+}
+
+// Centres the dialog on its owner's window, kept on the owner's screen.
+void frmTunnelSettings::CentreOnOwner() {
+    if (!parentWidget()) return;
+    const QRect owner = parentWidget()->window()->frameGeometry();
+    const QRect frame = frameGeometry();
+    QPoint topLeft(owner.center().x() - frame.width() / 2, owner.center().y() - frame.height() / 2);
+    if (const QScreen* screen = parentWidget()->window()->screen()) {
+        const QRect available = screen->availableGeometry();
+        const int right = std::max(available.left(), available.right() + 1 - frame.width());
+        const int bottom = std::max(available.top(), available.bottom() + 1 - frame.height());
+        topLeft.setX(std::clamp(topLeft.x(), available.left(), right));
+        topLeft.setY(std::clamp(topLeft.y(), available.top(), bottom));
+    }
+    move(topLeft);
+}
 
 bool frmTunnelSettings::eventFilter(QObject* watched, QEvent* event) {
     // Qt's horizontal scroll bars take some keys the other way round; these

@@ -54,10 +54,12 @@ public slots:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void Form_Load();
     void FitFont();
+    void CentreOnOwner();
     void SetTunnelColour(std::int32_t colour);
 
     AppState& state_;

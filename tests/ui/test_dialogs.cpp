@@ -383,16 +383,17 @@ void TestDialogs::fileDialogCancelGivesEmptyName() {
         return true;
     };
     DriveModal<QFileDialog>(cancel, &timedOut);
-    std::string fileName = QDir::tempPath().toStdString() + "/previous.kvtrack";
+    const std::string temp = QDir::tempPath().toStdString();
+    std::string fileName = temp + "/previous.kvtrack";
     QVERIFY(!layer.ShowOpenFileDialog(fileName, true, true, "A (*.a)|*.a", 1, QDir::tempPath().toStdString(),
                                       "Open", "a", nullptr));
     QVERIFY(fileName.empty());
 
     DriveModal<QFileDialog>(cancel, &timedOut);
-    fileName = "x";
-    QVERIFY(!layer.ShowSaveFileDialog(fileName, true, "A (*.a)|*.a", 1, QDir::tempPath().toStdString(), "Save",
+    std::string saveName = temp + "/previous.3ds";
+    QVERIFY(!layer.ShowSaveFileDialog(saveName, true, "A (*.a)|*.a", 1, QDir::tempPath().toStdString(), "Save",
                                       "a", nullptr));
-    QVERIFY(fileName.empty());
+    QVERIFY(saveName.empty());
     QVERIFY(!timedOut);
 }
 
