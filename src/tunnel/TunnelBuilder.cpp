@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <cstddef>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "export3ds/Write3DS.h"
@@ -39,6 +41,16 @@ void CountScene(const MeshScene& scene, BuildReport& report) {
         report.faces += static_cast<std::int64_t>(object.faces.size());
         report.vertices += static_cast<std::int64_t>(object.vertices.size());
     }
+}
+
+// Whether two paths name the same file (also when neither exists yet).
+bool SameFile(const std::string& a, const std::string& b) {
+    if (a.empty() || b.empty()) return false;
+    std::error_code ec1, ec2;
+    const std::filesystem::path pa = std::filesystem::weakly_canonical(a, ec1);
+    const std::filesystem::path pb = std::filesystem::weakly_canonical(b, ec2);
+    if (ec1 || ec2) return a == b;
+    return pa == pb;
 }
 
 BuildReport Fail(BuildReport report, BuildOutcome outcome, std::string error, BuildFeedback& feedback) {
@@ -137,6 +149,17 @@ BuildReport BuildTunnel(AppState& state, const TunnelSettings& settings, BuildFe
         return report;
     }
 
+    // The .3ds must not land on the track or its backup: the one would be
+    // lost, the other overwritten straight after.
+    const std::string trackPath =
+        TrackPathWithExtension(settings.trackOutputPath.empty() ? state.currentTrackPath : settings.trackOutputPath);
+    const std::string backupPath = TrackBackupPath(trackPath);
+    if (SameFile(settings.outputPath, trackPath) || SameFile(settings.outputPath, backupPath) ||
+        SameFile(settings.outputPath, state.currentTrackPath))
+        return Fail(report, BuildOutcome::MeshWriteFailed,
+                    "The 3DS file could not be written: \"" + settings.outputPath + "\" is the track file or its backup",
+                    feedback);
+
     feedback.Stage(kStageMeshFile);
     if (FileResult written = Write3DSFile(state.meshScene, settings.outputPath); !written)
         return Fail(report, BuildOutcome::MeshWriteFailed, "The 3DS file could not be written: " + written.reason,
@@ -146,13 +169,10 @@ BuildReport BuildTunnel(AppState& state, const TunnelSettings& settings, BuildFe
     // Every build rewrites the user's track, so the content it replaces is
     // kept beside it first; without that copy the track is not replaced.
     feedback.Stage(kStageTrackFile);
-    const std::string trackPath =
-        TrackPathWithExtension(settings.trackOutputPath.empty() ? state.currentTrackPath : settings.trackOutputPath);
     const std::string trackError = "The track file could not be written: ";
     if (FileExists(trackPath)) {
         std::vector<std::uint8_t> previous;
         FileResult kept = ReadWholeFile(trackPath, previous);
-        const std::string backupPath = TrackBackupPath(trackPath);
         if (kept) kept = WriteFileAtomically(backupPath, previous);
         if (!kept)
             return Fail(report, BuildOutcome::TrackWriteFailed,

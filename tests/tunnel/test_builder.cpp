@@ -346,6 +346,32 @@ TEST_F(Build, MeshFolderMissingLeavesTheTrackUntouched) {
     EXPECT_FALSE(Exists(track + ".bak"));
 }
 
+TEST_F(Build, MeshIsNeverWrittenOverTheTrackOrItsBackup) {
+    Open(5, {1, 2});
+    const std::string elsewhere = dir / "edited.kvtrack";
+    const struct {
+        std::string output, trackOutput;
+    } cases[] = {
+        {track, ""},
+        {dir / "./lap.kvtrack", ""},
+        {track + ".bak", ""},
+        {track, elsewhere},  // the track the user asked to leave alone
+        {elsewhere, elsewhere},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(OpenTrackForBuild(state, track));
+        RecordingFeedback said;
+        TunnelSettings s = Settings();
+        s.outputPath = c.output;
+        s.trackOutputPath = c.trackOutput;
+        EXPECT_EQ(BuildTunnel(state, s, said).outcome, BuildOutcome::MeshWriteFailed) << c.output;
+        ExpectOneError(said, "The 3DS file could not be written: ");
+        EXPECT_EQ(Bytes(track), original);
+        EXPECT_FALSE(Exists(track + ".bak"));
+        EXPECT_FALSE(Exists(elsewhere));
+    }
+}
+
 TEST_F(Build, MeshWriteFaultLeavesTheTrackUntouched) {
     Open(5, {1, 2});
     for (FilePoint point : {FilePoint::Create, FilePoint::Write, FilePoint::Flush, FilePoint::Rename}) {
