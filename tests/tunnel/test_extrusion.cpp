@@ -122,7 +122,7 @@ void PrintTo(const OrderCase& c, std::ostream* os) {
 
 class CornerOrder : public ::testing::TestWithParam<OrderCase> {};
 
-TEST_P(CornerOrder, FirstTrianglesArePlacedAsSpecified) {
+TEST_P(CornerOrder, FirstTrianglesHaveTheirCornersInOrder) {
     const OrderCase c = GetParam();
     const TunnelShape shape = PolygonShape(4);
     const auto paths = StraightPaths(3, 4);
