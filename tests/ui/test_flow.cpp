@@ -1,0 +1,281 @@
+// The whole road from the main window's track command through the settings
+// dialog to the written .3ds and track files, with the dialogs scripted, and
+// the ways it ends early.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest/QtTest>
+
+#include <assimp/Importer.hpp>
+#include <assimp/scene.h>
+
+#include <functional>
+#include <memory>
+
+#include "ScriptedDialogLayer.h"
+#include "trackio/TrackFile.h"
+#include "tunnel/AppState.h"
+#include "ui/frmMain.h"
+#include "ui/frmTunnelSettings.h"
+
+using namespace ostravel;
+
+namespace {
+
+using Kind = ScriptedDialogLayer::Kind;
+using Icon = DialogLayer::MessageIcon;
+
+QByteArray FileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Runs step on the settings dialog once it is up as a modal window. Gives
+// up (rejecting whatever modal window is up) after a few seconds, so that a
+// missing dialog fails the test instead of hanging it.
+class SettingsDriver : public QObject {
+public:
+    explicit SettingsDriver(std::function<void(frmTunnelSettings*)> step) : step_(std::move(step)) {
+        connect(&timer_, &QTimer::timeout, this, [this] { Poll(); });
+        timer_.start(10);
+    }
+    bool ran() const { return ran_; }
+
+private:
+    void Poll() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* dialog = qobject_cast<frmTunnelSettings*>(modal)) {
+            timer_.stop();
+            ran_ = true;
+            step_(dialog);
+            return;
+        }
+        if (++tries_ > 300) {
+            timer_.stop();
+            if (auto* other = qobject_cast<QDialog*>(modal)) other->reject();
+        }
+    }
+
+    std::function<void(frmTunnelSettings*)> step_;
+    QTimer timer_;
+    int tries_ = 0;
+    bool ran_ = false;
+};
+
+void Press(frmTunnelSettings* dialog, const char* name) {
+    auto* button = dialog->findChild<QPushButton*>(name);
+    QVERIFY2(button, name);
+    button->click();
+}
+
+// A program folder with the sample oval track in tracks/ and an empty
+// objects/, and the main window over it.
+struct Fixture {
+    QTemporaryDir folder;
+    AppState state;
+    ScriptedDialogLayer dialogs;
+    std::unique_ptr<frmMain> window;
+    QString track;
+
+    Fixture() {
+        QDir(folder.path()).mkpath("tracks");
+        QDir(folder.path()).mkpath("objects");
+        track = folder.filePath("tracks/oval.kvtrack");
+        QFile::copy(QStringLiteral(OSTRAVEL_SOURCE_DIR "/samples/tracks/oval.kvtrack"), track);
+        window = std::make_unique<frmMain>(state, dialogs, folder.path().toStdString());
+        window->show();
+        window->activateWindow();
+    }
+    bool Ready() { return QFile::exists(track) && QTest::qWaitForWindowActive(window.get()); }
+    QString Path(const char* name) const { return folder.filePath(name); }
+    void TrackCommand() { window->findChild<QAbstractButton*>("btnToolBar_0")->click(); }
+};
+
+}  // namespace
+
+class TestFlow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void buildsTheTunnel();
+    void cancelledTrackDialog();
+    void invalidTrackFile();
+    void cancelledSaveDialog();
+    void trackWithoutTunnels();
+    void everyOpeningStartsFresh();
+};
+
+void TestFlow::buildsTheTunnel() {
+    Fixture f;
+    QVERIFY(f.Ready());
+    const QByteArray before = FileBytes(f.track);
+    const QString mesh = f.Path("objects/oval-tunnel.3ds");
+    f.dialogs.AnswerOpen(f.track.toStdString());
+    f.dialogs.AnswerSave(mesh.toStdString());
+    SettingsDriver driver([](frmTunnelSettings* dialog) { Press(dialog, "btnStart"); });
+    f.TrackCommand();
+    QVERIFY(driver.ran());
+
+    // The track dialog: first time with an empty name, in tracks/.
+    const auto opens = f.dialogs.CallsOf(Kind::Open);
+    QCOMPARE(opens.size(), std::size_t{1});
+    QCOMPARE(opens[0].fileName, std::string());
+    QCOMPARE(opens[0].fileMustExist, true);
+    QCOMPARE(opens[0].hideReadOnly, true);
+    QCOMPARE(opens[0].filter, std::string("Kavrondo Track Files (*.kvtrack)|*.kvtrack"));
+    QCOMPARE(opens[0].filterIndex, 1);
+    QCOMPARE(opens[0].initialDir, f.Path("tracks").toStdString());
+    QCOMPARE(opens[0].title, std::string("Open Track File..."));
+    QCOMPARE(opens[0].defaultExt, std::string("kvtrack"));
+    QCOMPARE(opens[0].owner, static_cast<QWidget*>(f.window.get()));
+    QCOMPARE(f.state.currentTrackPath, f.track.toStdString());
+    QVERIFY(f.state.trackLoaded);
+
+    // The build ran without a message and wrote both files.
+    QVERIFY(f.dialogs.Messages().empty());
+    QVERIFY(f.dialogs.unscripted.empty());
+    QCOMPARE(f.dialogs.CallsOf(Kind::Save).at(0).initialDir, f.Path("objects").toStdString());
+    QVERIFY(QFile::exists(mesh));
+    Assimp::Importer importer;
+    const aiScene* scene = importer.ReadFile(mesh.toStdString(), 0);
+    QVERIFY2(scene, importer.GetErrorString());
+    QVERIFY(scene->mNumMeshes > 0);
+    unsigned faces = 0;
+    for (unsigned i = 0; i < scene->mNumMeshes; ++i) faces += scene->mMeshes[i]->mNumFaces;
+    QVERIFY(faces > 0);
+    QVERIFY(scene->mNumMaterials >= 2);
+    const QByteArray after = FileBytes(f.track);
+    QVERIFY(!after.isEmpty());
+    QVERIFY(after != before);
+    TrackModel written;
+    QVERIFY(ReadTrackFile(written, f.track.toStdString()));
+    for (const TrackSegment& segment : written.segments) QVERIFY(!segment.tunnel);  // flags removed
+    QCOMPARE(f.window->focusWidget(), f.window->findChild<QWidget*>("pbShape"));
+}
+
+void TestFlow::cancelledTrackDialog() {
+    Fixture f;
+    QVERIFY(f.Ready());
+    f.state.currentTrackPath = f.track.toStdString();  // as if read before
+    f.dialogs.CancelOpen();
+    f.TrackCommand();
+    QCOMPARE(f.dialogs.CallsOf(Kind::Open).at(0).fileName, f.track.toStdString());
+    QCOMPARE(f.state.currentTrackPath, f.track.toStdString());
+    QVERIFY(!f.state.trackLoaded);
+    QCOMPARE(f.dialogs.calls.size(), std::size_t{1});
+    QVERIFY(f.dialogs.unscripted.empty());
+}
+
+void TestFlow::invalidTrackFile() {
+    Fixture f;
+    QVERIFY(f.Ready());
+    // A good track first, then a file that is not a track.
+    f.dialogs.AnswerOpen(f.track.toStdString());
+    SettingsDriver cancel([](frmTunnelSettings* dialog) { Press(dialog, "btnCancel"); });
+    f.TrackCommand();
+    QVERIFY(cancel.ran());
+    QVERIFY(f.state.trackLoaded);
+
+    const QString junk = f.Path("tracks/junk.kvtrack");
+    {
+        QFile file(junk);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("KVRD but nothing that follows makes a track");
+    }
+    f.dialogs.AnswerOpen(junk.toStdString());
+    SettingsDriver never([](frmTunnelSettings* dialog) { Press(dialog, "btnCancel"); });
+    f.TrackCommand();
+    QVERIFY(!never.ran());
+    const auto messages = f.dialogs.Messages();
+    QCOMPARE(messages.size(), std::size_t{1});
+    QCOMPARE(messages[0].text, std::string("Error - Invalid Track File!"));
+    QCOMPARE(messages[0].title, std::string("Error!"));
+    QCOMPARE(messages[0].icon, Icon::Exclamation);
+    QCOMPARE(messages[0].owner, static_cast<QWidget*>(f.window.get()));
+    QVERIFY(!f.state.trackLoaded);
+    QCOMPARE(f.state.currentTrackPath, f.track.toStdString());
+
+    // The next track dialog opens with the last good track filled in.
+    f.dialogs.CancelOpen();
+    f.TrackCommand();
+    const auto opens = f.dialogs.CallsOf(Kind::Open);
+    QCOMPARE(opens.size(), std::size_t{3});
+    QCOMPARE(opens[1].fileName, f.track.toStdString());
+    QCOMPARE(opens[2].fileName, f.track.toStdString());
+    QVERIFY(f.dialogs.unscripted.empty());
+}
+
+void TestFlow::cancelledSaveDialog() {
+    Fixture f;
+    QVERIFY(f.Ready());
+    const QByteArray before = FileBytes(f.track);
+    f.dialogs.AnswerOpen(f.track.toStdString());
+    f.dialogs.CancelSave();
+    bool stayedOpen = false;
+    SettingsDriver driver([&](frmTunnelSettings* dialog) {
+        Press(dialog, "btnStart");  // the save dialog is cancelled
+        stayedOpen = dialog->isVisible() && !dialog->LastBuildReport();
+        Press(dialog, "btnCancel");
+    });
+    f.TrackCommand();
+    QVERIFY(driver.ran());
+    QVERIFY(stayedOpen);
+    QCOMPARE(f.dialogs.CallsOf(Kind::Save).size(), std::size_t{1});
+    QVERIFY(f.dialogs.Messages().empty());
+    QVERIFY(QDir(f.Path("objects")).isEmpty());
+    QCOMPARE(FileBytes(f.track), before);
+    QVERIFY(f.dialogs.unscripted.empty());
+}
+
+void TestFlow::trackWithoutTunnels() {
+    Fixture f;
+    QVERIFY(f.Ready());
+    // The oval with every tunnel flag cleared.
+    TrackModel model;
+    QVERIFY(ReadTrackFile(model, f.track.toStdString()));
+    for (TrackSegment& segment : model.segments) segment.tunnel = false;
+    const QString plain = f.Path("tracks/plain.kvtrack");
+    QVERIFY(WriteTrackFile(model, plain.toStdString()).ok);
+    const QByteArray before = FileBytes(plain);
+
+    f.dialogs.AnswerOpen(plain.toStdString());
+    f.dialogs.AnswerSave(f.Path("objects/plain.3ds").toStdString());
+    SettingsDriver driver([](frmTunnelSettings* dialog) { Press(dialog, "btnStart"); });
+    f.TrackCommand();
+    QVERIFY(driver.ran());
+    const auto messages = f.dialogs.Messages();
+    QCOMPARE(messages.size(), std::size_t{1});
+    QCOMPARE(messages[0].text, std::string("Track does not have any tunnels!"));
+    QCOMPARE(messages[0].title, std::string("Notice!"));
+    QCOMPARE(messages[0].icon, Icon::Information);
+    QVERIFY(!QFile::exists(f.Path("objects/plain.3ds")));
+    QCOMPARE(FileBytes(plain), before);
+    QVERIFY(f.dialogs.unscripted.empty());
+}
+
+void TestFlow::everyOpeningStartsFresh() {
+    Fixture f;
+    QVERIFY(f.Ready());
+    for (int opening = 0; opening < 2; ++opening) {
+        f.dialogs.AnswerOpen(f.track.toStdString());
+        bool initial = false;
+        SettingsDriver driver([&](frmTunnelSettings* dialog) {
+            auto* remove = dialog->findChild<QAbstractButton*>("chkRemTunnels");
+            initial = remove && remove->isChecked();
+            if (remove) remove->setChecked(false);  // changed, then cancelled
+            Press(dialog, "btnCancel");
+        });
+        f.TrackCommand();
+        QVERIFY(driver.ran());
+        QVERIFY2(initial, opening == 0 ? "first opening" : "second opening");
+    }
+    QVERIFY(f.dialogs.unscripted.empty());
+}
+
+QTEST_MAIN(TestFlow)
+#include "test_flow.moc"
