@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Usage: smoke.sh PATH-TO-OSTRAVEL
+# Starts the program in a virtual X server with a 1280 x 1024 screen, waits
+# for its main window (caption, client size 792 x 566, centred on the screen)
+# and checks that it closes cleanly after the time set in
+# OSTRAVEL_SMOKE_QUIT_MS. Exit code 77 means skipped.
+set -u
+app="$1"
+
+if [ "${2:-}" != "--inside" ]; then
+  for tool in xvfb-run xwininfo; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+      echo "smoke: $tool not found, skipped"
+      exit 77
+    fi
+  done
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$app" --inside
+fi
+
+unset QT_QPA_PLATFORM
+export OSTRAVEL_SMOKE_QUIT_MS=2000
+"$app" &
+pid=$!
+
+caption='"Ostravel - v1.3.1.1"'
+line=""
+for _ in $(seq 1 100); do
+  line=$(xwininfo -root -tree 2>/dev/null | grep -F "$caption" | grep -F '792x566' | head -n 1)
+  [ -n "$line" ] && break
+  sleep 0.05
+done
+
+wait "$pid"
+status=$?
+
+if [ -z "$line" ]; then
+  echo "smoke: no window $caption of 792x566 appeared"
+  xwininfo -root -tree | grep -v 'has no name' | head -n 20
+  exit 1
+fi
+echo "smoke: window: $line"
+# Without a window manager the client area is the window: (1280 - 792) / 2
+# and (1024 - 566) / 2.
+if ! echo "$line" | grep -qF '792x566+244+229'; then
+  echo "smoke: the window is not centred on the screen"
+  exit 1
+fi
+if [ "$status" -ne 0 ]; then
+  echo "smoke: the program ended with status $status"
+  exit 1
+fi
+echo "smoke: passed"
