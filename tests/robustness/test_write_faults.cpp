@@ -1,0 +1,434 @@
+// Every file the program writes, failing at every step of the file layer and
+// against the real system: the writer says why, the file it would have
+// replaced is byte for byte as it was, and no temporary file is left.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <random>
+#include <thread>
+
+#include "../../bench/TrackGenerator.h"
+#include "ChunkTree3DS.h"
+#include "RobustnessUtil.h"
+#include "export3ds/Write3DS.h"
+#include "fileio/AtomicFile.h"
+#include "shape/ShapeFile.h"
+#include "trackio/TrackFile.h"
+#include "tunnel/BuildTunnel.h"
+#include "tunnel/MeshScene.h"
+
+namespace ostravel::robustness {
+namespace {
+
+// ---------------------------------------------------------------- contents
+
+// A track with a terrain grid of columns x rows, large enough to take
+// several buffer flushes when the grid is big.
+TrackModel TrackWithTerrain(int columns, int rows) {
+    generated::ClosedTrackOptions options;
+    options.segmentCount = 40;
+    options.totalLength = 800;
+    TrackModel model = generated::GenerateClosedTrack(options);
+    model.terrainPresent = true;
+    model.terrainColumns = columns;
+    model.terrainRows = rows;
+    model.terrainGrid.resize(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows));
+    for (std::size_t i = 0; i < model.terrainGrid.size(); ++i) model.terrainGrid[i] = static_cast<float>(i % 977);
+    return model;
+}
+
+TunnelShape RingOf(int nodes) { return generated::RoundShape(nodes); }
+
+// A scene of `objects` objects of 3000 vertices and 1000 faces each.
+MeshScene SceneOf(int objects) {
+    MeshScene scene;
+    AddMaterial(scene, {96, 96, 96}, {192, 192, 192}, {230, 230, 230}, 25, 5, 0);
+    for (int k = 0; k < objects; ++k) {
+        MeshObject object;
+        char name[16];
+        std::snprintf(name, sizeof name, "SEGT%04d", k);
+        object.name = name;
+        for (int v = 0; v < 3000; ++v)
+            object.vertices.push_back({static_cast<float>(v), static_cast<float>(k), static_cast<float>(v % 7)});
+        for (int f = 0; f < 1000; ++f) {
+            object.faces.push_back({static_cast<std::int16_t>(3 * f), static_cast<std::int16_t>(3 * f + 1),
+                                    static_cast<std::int16_t>(3 * f + 2)});
+            object.smoothingGroups.push_back(1);
+        }
+        scene.objects.push_back(std::move(object));
+    }
+    return scene;
+}
+
+std::vector<std::uint8_t> OldBytes(const std::string& label, std::size_t size) {
+    std::vector<std::uint8_t> bytes(size);
+    std::mt19937 random(static_cast<unsigned>(std::hash<std::string>{}(label)));
+    for (auto& b : bytes) b = static_cast<std::uint8_t>(random());
+    return bytes;
+}
+
+// ---------------------------------------------------------------- writers
+
+// The failed assertions of the running test so far.
+int FailedParts() {
+    const ::testing::TestResult* result = ::testing::UnitTest::GetInstance()->current_test_info()->result();
+    int failed = 0;
+    for (int i = 0; i < result->total_part_count(); ++i) failed += result->GetTestPartResult(i).failed();
+    return failed;
+}
+
+struct Writer {
+    std::string label;
+    std::string fileName;  // in the test's folder
+    std::function<FileResult(const std::string& path)> write;
+};
+
+void PrintTo(const Writer& w, std::ostream* os) { *os << w.label; }
+
+std::vector<Writer> Writers() {
+    return {
+        {"track (small)", "t.kvtrack",
+         [](const std::string& p) {
+             TrackModel m = TrackWithTerrain(2, 2);
+             return WriteTrackFile(m, p);
+         }},
+        {"track (2.5 MB terrain)", "t.kvtrack",
+         [](const std::string& p) {
+             TrackModel m = TrackWithTerrain(800, 800);
+             return WriteTrackFile(m, p);
+         }},
+        {"shape (box)", "s.kvts", [](const std::string& p) { return WriteShapeFile(RingOf(8), p); }},
+        {"shape (100000 nodes)", "s.kvts", [](const std::string& p) { return WriteShapeFile(RingOf(100000), p); }},
+        {"shape (empty ring)", "s.kvts", [](const std::string& p) { return WriteShapeFile(TunnelShape{}, p); }},
+        {"3ds (one object)", "o.3ds", [](const std::string& p) { return Write3DSFile(SceneOf(1), p); }},
+        {"3ds (60 objects, 3 MB)", "o.3ds", [](const std::string& p) { return Write3DSFile(SceneOf(60), p); }},
+    };
+}
+
+// A fault at one point of the file layer (writeIndex only for Write).
+struct Fault {
+    FilePoint point;
+    int writeIndex;
+};
+
+std::string Describe(const Fault& f) {
+    switch (f.point) {
+        case FilePoint::Create: return "Create";
+        case FilePoint::Write: return "Write " + std::to_string(f.writeIndex);
+        case FilePoint::Flush: return "Flush";
+        case FilePoint::Rename: return "Rename";
+    }
+    return "?";
+}
+
+// The faults a write to target reaches: runs `write` with a hook that only
+// counts, and returns Create, every Write index seen, Flush and Rename.
+std::vector<Fault> FaultsReached(const std::string& target, const std::function<void()>& write) {
+    std::map<FilePoint, int> seen;
+    int writes = 0;
+    {
+        ScopedFileFault count([&](FilePoint point, int index, const std::string& t) {
+            if (t != target) return false;
+            ++seen[point];
+            if (point == FilePoint::Write) writes = std::max(writes, index + 1);
+            return false;
+        });
+        write();
+    }
+    std::vector<Fault> faults;
+    if (seen.count(FilePoint::Create)) faults.push_back({FilePoint::Create, 0});
+    for (int i = 0; i < writes; ++i) faults.push_back({FilePoint::Write, i});
+    if (seen.count(FilePoint::Flush)) faults.push_back({FilePoint::Flush, 0});
+    if (seen.count(FilePoint::Rename)) faults.push_back({FilePoint::Rename, 0});
+    return faults;
+}
+
+ScopedFileFault FailAt(const std::string& target, Fault fault) {
+    return ScopedFileFault([target, fault](FilePoint point, int index, const std::string& t) {
+        return t == target && point == fault.point && (point != FilePoint::Write || index == fault.writeIndex);
+    });
+}
+
+// ---------------------------------------------------------------- injected faults
+
+class WriterFaults : public ::testing::TestWithParam<Writer> {};
+
+TEST_P(WriterFaults, EveryPointReportsAndKeepsTheOldFile) {
+    const Writer& w = GetParam();
+    std::vector<Fault> faults;
+    {
+        Scratch dir;
+        const std::string target = dir / w.fileName;
+        WriteAll(target, OldBytes("old", 100));
+        faults = FaultsReached(target, [&] {
+            const FileResult r = w.write(target);
+            EXPECT_TRUE(r.ok) << r.reason;
+        });
+        EXPECT_NE(ReadAll(target), OldBytes("old", 100)) << "the counting run replaces the file";
+    }
+    ASSERT_GE(faults.size(), 4u) << "Create, at least one Write, Flush and Rename";
+
+    std::string row;
+    for (const Fault& fault : faults) {
+        const int before = FailedParts();
+        SCOPED_TRACE(w.label + " failing at " + Describe(fault));
+        Scratch dir;
+        const std::string target = dir / w.fileName;
+        const std::vector<std::uint8_t> old = OldBytes(w.label, 5000);
+        WriteAll(target, old);
+        FileResult r;
+        {
+            auto hook = FailAt(target, fault);
+            r = w.write(target);
+        }
+        EXPECT_FALSE(r.ok);
+        EXPECT_FALSE(r.reason.empty());
+        EXPECT_NE(r.reason.find(dir.path().string()), std::string::npos) << "names the file or its folder: " << r.reason;
+        EXPECT_EQ(ReadAll(target), old);
+        EXPECT_EQ(NamesIn(dir.path()), std::set<std::string>{w.fileName}) << "a temporary file was left";
+        row += " " + Describe(fault) + (FailedParts() > before ? ":FAIL" : ":ok");
+    }
+    std::printf("[fault matrix] %-24s%s\n", w.label.c_str(), row.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(AllWriters, WriterFaults, ::testing::ValuesIn(Writers()),
+                         [](const ::testing::TestParamInfo<Writer>& info) {
+                             std::string name;
+                             for (char c : info.param.label)
+                                 if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+                             return name;
+                         });
+
+// ---------------------------------------------------------------- the whole build
+
+// The three files a build writes, each failing at every point it reaches.
+// A failed .3ds leaves the track and its copy alone; a failed copy leaves
+// the track alone; a failed track keeps the copy of what it would replace.
+struct BuildFiles {
+    std::string track, backup, mesh;
+    std::vector<std::uint8_t> trackBytes, oldBackup, oldMesh;
+};
+
+BuildFiles PrepareBuild(const Scratch& dir) {
+    BuildFiles f{dir / "t.kvtrack", dir / "t.kvtrack.bak", dir / "out.3ds", {}, {}, {}};
+    generated::ClosedTrackOptions options;
+    options.segmentCount = 30;
+    options.totalLength = 4000;  // a .3ds of about 3 MB: several buffer flushes
+    TrackModel model = generated::GenerateClosedTrack(options);
+    for (int i = 10; i < 15; ++i) model.segments[static_cast<std::size_t>(i)].tunnel = false;
+    EXPECT_TRUE(WriteTrackFile(model, f.track).ok);
+    f.trackBytes = ReadAll(f.track);
+    f.oldBackup = OldBytes("backup", 3000);
+    f.oldMesh = OldBytes("mesh", 7000);
+    WriteAll(f.backup, f.oldBackup);
+    WriteAll(f.mesh, f.oldMesh);
+    return f;
+}
+
+BuildReport RunBuild(const BuildFiles& f, RecordingFeedback& feedback) {
+    AppState state;
+    ShapeView view;
+    LoadPreShape(state.tunnelShape, view, kPreShapeBox);
+    std::string why;
+    EXPECT_TRUE(OpenTrackForBuild(state, f.track, &why)) << why;
+    EXPECT_TRUE(state.trackTraced) << state.traceFailure;
+    const TunnelSettings settings = MakeTunnelSettings(kDefaultTunnelColour, 0, 0, 50, true, true, true, false, f.mesh);
+    return BuildTunnel(state, settings, feedback);
+}
+
+TEST(BuildWriteFaults, EveryFileAtEveryPoint) {
+    enum Which { kMesh, kBackup, kTrack };
+    for (Which which : {kMesh, kBackup, kTrack}) {
+        const char* label = which == kMesh ? "build: .3ds" : which == kBackup ? "build: .kvtrack.bak" : "build: track";
+        std::vector<Fault> faults;
+        {
+            Scratch dir;
+            const BuildFiles f = PrepareBuild(dir);
+            const std::string target = which == kMesh ? f.mesh : which == kBackup ? f.backup : f.track;
+            faults = FaultsReached(target, [&] {
+                RecordingFeedback feedback;
+                EXPECT_EQ(RunBuild(f, feedback).outcome, BuildOutcome::Built);
+            });
+        }
+        ASSERT_GE(faults.size(), 4u) << label;
+        std::string row;
+        for (const Fault& fault : faults) {
+            const int before = FailedParts();
+            SCOPED_TRACE(std::string(label) + " failing at " + Describe(fault));
+            Scratch dir;
+            const BuildFiles f = PrepareBuild(dir);
+            const std::string target = which == kMesh ? f.mesh : which == kBackup ? f.backup : f.track;
+            RecordingFeedback feedback;
+            BuildReport report;
+            {
+                auto hook = FailAt(target, fault);
+                report = RunBuild(f, feedback);
+            }
+            EXPECT_EQ(report.outcome, which == kMesh ? BuildOutcome::MeshWriteFailed : BuildOutcome::TrackWriteFailed);
+            ASSERT_EQ(feedback.errors.size(), 1u);
+            EXPECT_FALSE(report.error.empty());
+            EXPECT_NE(feedback.errors[0].find(report.error), std::string::npos);
+            EXPECT_NE(report.error.find(dir.path().string()), std::string::npos) << report.error;
+            EXPECT_EQ(ReadAll(f.track), f.trackBytes) << "the track changed";
+            if (which == kMesh) {
+                EXPECT_EQ(ReadAll(f.mesh), f.oldMesh);
+                EXPECT_EQ(ReadAll(f.backup), f.oldBackup);
+            } else {
+                EXPECT_EQ(Check3DSChunkTree(ReadAll(f.mesh)), "");
+                EXPECT_EQ(ReadAll(f.backup), which == kBackup ? f.oldBackup : f.trackBytes);
+            }
+            EXPECT_EQ(NamesIn(dir.path()), (std::set<std::string>{"t.kvtrack", "t.kvtrack.bak", "out.3ds"}));
+            row += " " + Describe(fault) + (FailedParts() > before ? ":FAIL" : ":ok");
+        }
+        std::printf("[fault matrix] %-24s%s\n", label, row.c_str());
+    }
+}
+
+// ---------------------------------------------------------------- the real system
+
+TEST(WriterOnTheSystem, MissingFolderAndFolderTarget) {
+    for (const Writer& w : Writers()) {
+        SCOPED_TRACE(w.label);
+        Scratch dir;
+        const std::string missing = dir / ("missing/" + w.fileName);
+        FileResult r = w.write(missing);
+        EXPECT_FALSE(r.ok);
+        EXPECT_FALSE(r.reason.empty());
+        EXPECT_TRUE(NamesIn(dir.path()).empty());
+
+        // A folder where the file should go: it stays a folder with its content.
+        const std::string folder = dir / w.fileName;
+        ASSERT_TRUE(std::filesystem::create_directory(folder));
+        WriteAll(folder + "/inside", TextBytes("keep me"));
+        r = w.write(folder);
+        EXPECT_FALSE(r.ok);
+        EXPECT_FALSE(r.reason.empty());
+        EXPECT_TRUE(std::filesystem::is_directory(folder));
+        EXPECT_EQ(ReadAll(folder + "/inside"), TextBytes("keep me"));
+        EXPECT_EQ(NamesIn(dir.path()), std::set<std::string>{w.fileName});
+        EXPECT_EQ(NamesIn(folder), std::set<std::string>{"inside"});
+    }
+}
+
+// A 256 KB file system, unmounted at the end.
+class SmallFileSystem {
+public:
+    explicit SmallFileSystem(const std::string& at) : at_(at) {
+        std::filesystem::create_directory(at_);
+        mounted_ = ::mount("tmpfs", at_.c_str(), "tmpfs", 0, "size=256k") == 0;
+        if (!mounted_) why_ = std::strerror(errno);
+    }
+    ~SmallFileSystem() {
+        if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+    const std::string& why() const { return why_; }
+
+private:
+    std::string at_;
+    bool mounted_ = false;
+    std::string why_;
+};
+
+TEST(WriterOnTheSystem, FullFileSystem) {
+    Scratch dir;
+    const std::string full = dir / "full";
+    SmallFileSystem fs(full);
+    if (!fs.mounted()) GTEST_SKIP() << "cannot mount a 256 KB tmpfs (" << fs.why() << "); needs root";
+
+    for (const Writer& w : Writers()) {
+        SCOPED_TRACE(w.label);
+        const std::string target = full + "/" + w.fileName;
+        const std::vector<std::uint8_t> old = OldBytes(w.label, 20000);
+        WriteAll(target, old);
+        const FileResult r = w.write(target);
+        if (r.ok) {
+            // Small files fit: then they must be complete.
+            EXPECT_LT(std::filesystem::file_size(target), 240u * 1024u);
+        } else {
+            EXPECT_FALSE(r.reason.empty());
+            EXPECT_NE(r.reason.find("space"), std::string::npos) << r.reason;
+            EXPECT_EQ(ReadAll(target), old);
+        }
+        EXPECT_EQ(NamesIn(full), std::set<std::string>{w.fileName});
+        std::filesystem::remove(target);
+    }
+
+    // A whole build whose .3ds does not fit: the track is not touched.
+    BuildFiles f{full + "/t.kvtrack", full + "/t.kvtrack.bak", full + "/out.3ds", {}, {}, {}};
+    generated::ClosedTrackOptions options;
+    options.segmentCount = 30;
+    options.totalLength = 1500;
+    TrackModel model = generated::GenerateClosedTrack(options);
+    ASSERT_TRUE(WriteTrackFile(model, f.track).ok);
+    f.trackBytes = ReadAll(f.track);
+    RecordingFeedback feedback;
+    const BuildReport report = RunBuild(f, feedback);
+    EXPECT_EQ(report.outcome, BuildOutcome::MeshWriteFailed);
+    EXPECT_EQ(feedback.errors.size(), 1u);
+    EXPECT_EQ(ReadAll(f.track), f.trackBytes);
+    EXPECT_EQ(NamesIn(full), std::set<std::string>{"t.kvtrack"});
+}
+
+// A writer killed at random moments while it replaces a 30 MB file over and
+// over with one of two contents: the target is always one of them, whole.
+TEST(WriterOnTheSystem, KilledWriterLeavesOldOrNewFile) {
+    constexpr std::size_t kSize = 30u << 20;
+    std::vector<std::uint8_t> a(kSize), b(kSize);
+    std::mt19937 fill(7);
+    for (std::size_t i = 0; i < kSize; i += 4) {
+        const std::uint32_t r = fill();
+        std::memcpy(&a[i], &r, 4);
+        const std::uint32_t s = ~r;
+        std::memcpy(&b[i], &s, 4);
+    }
+    Scratch dir;
+    const std::string target = dir / "big.3ds";
+    ASSERT_TRUE(WriteFileAtomically(target, a).ok);
+
+    std::mt19937 random(20261218);
+    int sawA = 0, sawB = 0, leftovers = 0;
+    constexpr int kTrials = 20;
+    for (int trial = 0; trial < kTrials; ++trial) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (int k = 1;; ++k) WriteFileAtomically(target, k % 2 ? b : a);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20 + random() % 400));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+
+        const std::vector<std::uint8_t> now = ReadAll(target);
+        const bool isA = now == a, isB = now == b;
+        EXPECT_TRUE(isA || isB) << "trial " << trial << ": the target has " << now.size()
+                                << " bytes that are neither content";
+        sawA += isA;
+        sawB += isB;
+        // A killed writer can leave its temporary file; it is never the target.
+        for (const std::string& name : NamesIn(dir.path())) {
+            if (name == "big.3ds") continue;
+            ++leftovers;
+            std::filesystem::remove(dir.path() / name);
+        }
+    }
+    std::printf("[killed writer] %d trials: old content %d, new content %d, temporary files left by kills %d\n",
+                kTrials, sawA, sawB, leftovers);
+}
+
+}  // namespace
+}  // namespace ostravel::robustness
