@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -57,6 +58,19 @@ enum ShapeTool {
 };
 
 std::string ToStd(const QString& text) { return text.toUtf8().toStdString(); }
+
+// The largest pixel size up to the toolbar's at which every sample text fits
+// the box, so that no caption is clipped whatever the system font.
+QFont FittingFont(QFont font, QSize box, std::initializer_list<const char*> samples) {
+    for (int pixels = kToolbarFontPixels; pixels > 6; --pixels) {
+        font.setPixelSize(pixels);
+        const QFontMetrics metrics(font);
+        bool fits = metrics.height() <= box.height() + 2;
+        for (const char* sample : samples) fits = fits && metrics.horizontalAdvance(sample) <= box.width();
+        if (fits) break;
+    }
+    return font;
+}
 
 // The toolbar's pictures: the icon theme's where a standard name fits, our
 // own drawings otherwise and whenever the theme has none.
@@ -229,7 +243,7 @@ void frmMain::BuildControls() {
     txtSnap->setObjectName("txtSnap");
     txtSnap->setGeometry(Px(8640), Px(150), Px(615), Px(285));
     txtSnap->setToolTip("Snap Interval");
-    txtSnap->setFont(toolbarFont);
+    txtSnap->setFont(FittingFont(toolbarFont, QSize(Px(615) - 6, Px(285) - 4), {"0.25", "8888"}));
     txtSnap->setTextMargins(0, 0, 0, 0);
     txtSnap->setMaxLength(5);
     txtSnap->setText("0.5");
@@ -238,22 +252,23 @@ void frmMain::BuildControls() {
     Label1 = new QLabel("X=", this);
     Label1->setObjectName("Label1");
     Label1->setGeometry(Px(9720), Px(120), Px(195), Px(195));
-    Label1->setFont(boldFont);
+    Label1->setFont(FittingFont(boldFont, Label1->size(), {"X=", "Y="}));
 
     lblMousePos[0] = new QLabel("00.00", this);
     lblMousePos[0]->setObjectName("lblMousePos_0");
     lblMousePos[0]->setGeometry(Px(9960), Px(120), Px(615), Px(195));
-    lblMousePos[0]->setFont(toolbarFont);
+    // Room for the widest usual read-out.
+    lblMousePos[0]->setFont(FittingFont(toolbarFont, lblMousePos[0]->size(), {"-100.25", "00.00"}));
 
     Label2 = new QLabel("Y=", this);
     Label2->setObjectName("Label2");
     Label2->setGeometry(Px(10620), Px(120), Px(195), Px(195));
-    Label2->setFont(boldFont);
+    Label2->setFont(Label1->font());
 
     lblMousePos[1] = new QLabel("00.00", this);
     lblMousePos[1]->setObjectName("lblMousePos_1");
     lblMousePos[1]->setGeometry(Px(10860), Px(120), Px(615), Px(195));
-    lblMousePos[1]->setFont(toolbarFont);
+    lblMousePos[1]->setFont(lblMousePos[0]->font());
 
     for (QLabel* label : {Label1, Label2, lblMousePos[0], lblMousePos[1]}) {
         label->setContentsMargins(0, 0, 0, 0);
