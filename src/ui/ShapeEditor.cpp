@@ -62,6 +62,7 @@ public:
         const double r = diameter / 2.0;
         if (x + r < -1 || y + r < -1 || x - r > width_ + 1 || y - r > height_ + 1) return;
         painter_.setPen(Qt::NoPen);
+        penColour_ = QColor();
         painter_.setBrush(colour);
         painter_.drawEllipse(QRectF(x + 0.5 - r, y + 0.5 - r, diameter, diameter));
     }
@@ -73,16 +74,38 @@ public:
         if (std::max(x1, x2) < -1 || std::max(y1, y2) < -1 || std::min(x1, x2) > width_ + 1 ||
             std::min(y1, y2) > height_ + 1)
             return;
-        QPen pen(colour);
-        pen.setWidth(1);
-        pen.setCosmetic(true);
-        painter_.setPen(pen);
+        if (x1 == x2 && y1 != y2 && x1 == std::floor(x1) && y1 == std::floor(y1) && y2 == std::floor(y2)) {
+            // A vertical line on whole pixels: the same pixels as the line,
+            // without the line drawing's cost (the grid is mostly these).
+            const double top = std::max(0.0, std::min(y1, y2));
+            const double bottom = std::min<double>(height_ - 1, std::max(y1, y2));
+            if (x1 >= 0 && x1 < width_ && top <= bottom)
+                painter_.fillRect(QRect(static_cast<int>(x1), static_cast<int>(top), 1,
+                                        static_cast<int>(bottom - top) + 1), colour);
+            return;
+        }
+        if (y1 == y2 && x1 != x2 && y1 == std::floor(y1) && x1 == std::floor(x1) && x2 == std::floor(x2)) {
+            const double left = std::max(0.0, std::min(x1, x2));
+            const double right = std::min<double>(width_ - 1, std::max(x1, x2));
+            if (y1 >= 0 && y1 < height_ && left <= right)
+                painter_.fillRect(QRect(static_cast<int>(left), static_cast<int>(y1),
+                                        static_cast<int>(right - left) + 1, 1), colour);
+            return;
+        }
+        if (colour != penColour_) {
+            QPen pen(colour);
+            pen.setWidth(1);
+            pen.setCosmetic(true);
+            painter_.setPen(pen);
+            penColour_ = colour;
+        }
         painter_.setBrush(Qt::NoBrush);
         painter_.drawLine(QLineF(x1, y1, x2, y2));
     }
 
 private:
     QPainter painter_;
+    QColor penColour_;  // the colour of the painter's line pen, invalid: none
     int width_;
     int height_;
 };
