@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QtTest/QtTest>
 
+#include <cmath>
+
 #include "ScriptedDialogLayer.h"
 #include "tunnel/AppState.h"
 #include "ui/ShapeEditor.h"
@@ -450,6 +452,17 @@ void TestShapeEditor::drawing() {
     DrawShape(image, view, empty, true, true);
     QCOMPARE(Pixel(image, 5, 5), QColor(64, 64, 64));
     QCOMPARE(Pixel(image, 15, 5), QColor(0, 0, 0));
+
+    // Points a shape file may hold: far away, infinite or not a number.
+    // They are drawn where they can be, the rest of the picture as always.
+    TunnelShape wild;
+    wild.nodeRing = {ShapeNode{{3e38f, 1, 0}, {-3e38f, 1, 0}}, ShapeNode{{NAN, 0, 0}, {INFINITY, -INFINITY, 0}},
+                     ShapeNode{{1e7f, -2, 0}, {-1e7f, -2, 0}}};
+    view = ViewAt(20, 500, 300);
+    DrawShape(image, view, wild, true, true);
+    QCOMPARE(Pixel(image, 251, 151), QColor(192, 192, 192));
+    QCOMPARE(Pixel(image, 10, 150 - 20), QColor(128, 128, 128));  // the connector along y = 1
+    QCOMPARE(Pixel(image, 275, 5), QColor(0, 0, 0));
 }
 
 void TestShapeEditor::drawingHighlightsAndLayers() {
