@@ -6,8 +6,8 @@ packages=(
   build-essential cmake ninja-build pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  qt6-base-dev libgl-dev libassimp-dev
-  xvfb xauth
+  qt6-base-dev qt6-svg-dev libgl-dev libassimp-dev
+  xvfb xauth x11-utils
 )
 missing=()
 for p in "${packages[@]}"; do
