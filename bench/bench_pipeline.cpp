@@ -1,23 +1,39 @@
-// The stages of a big tunnel build: a closed track of 200 segments and about
-// 5000 units, tunnelled from end to end, swept with a 64-node cross-section
-// at the finest detail (about 2.5 million triangles).
+// Benchmarks of the tunnel build on generated inputs whose size is a
+// parameter, and of the file I/O it is bounded by.
 //
-//   ostravel-bench                      all stages
-//   ostravel-bench --benchmark_filter=Weld
+//   Build/<stage>/units:U/nodes:N   a closed track of U units (one segment per
+//       25 units), tunnelled from end to end, swept at Extreme detail with a
+//       round cross-section of N nodes. Stages: ReadTrack, Trace,
+//       SweepAndWeld, Write3DS, WriteTrack, EndToEnd (what "Make" does after
+//       the track was opened: read and trace included) and IoLimit (the .3ds
+//       size of bytes written through the atomic writer into the same folder:
+//       temporary file, write, fsync, rename).
+//   Weld/Indexed, Weld/LinearScan   the whole triangle stream of a build,
+//       welded by the index and by the plain scan (the scan at small sizes).
+//   TrackIO/...                     a track of 10000 nodes and segments with a
+//       1000 x 1000 terrain grid, read and written, against reading and
+//       writing the same bytes undecoded.
 //
-// The weld benchmarks feed the same 10000 triangles (one full mesh object of
-// the sweep) to the indexed AddTriangle and to the plain linear scan.
+//   ostravel-bench --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
+//   ostravel-bench --make-track UNITS NODES TRACK.kvtrack SHAPE.kvts
+//       writes the generated track and cross-section (for timing ostravel-cli).
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <iostream>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "TrackGenerator.h"
 #include "export3ds/Write3DS.h"
+#include "fileio/AtomicFile.h"
+#include "fileio/WholeFile.h"
+#include "shape/ShapeFile.h"
 #include "trace/TraceTrack.h"
 #include "trackio/TrackFile.h"
 #include "tunnel/BuildTunnel.h"
@@ -28,36 +44,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The big input, made once.
-struct BigBuild {
-    TrackModel model;
-    TunnelShape shape;
-    std::vector<SegmentPath> paths;
-    TunnelSettings settings;
-
-    BigBuild() {
-        generated::ClosedTrackOptions options;
-        options.segmentCount = 200;
-        options.totalLength = 5000.0;
-        model = generated::GenerateClosedTrack(options);
-        shape = generated::RoundShape(64);
-        std::string why;
-        if (!TraceTrack(model, paths, &why)) throw std::runtime_error("cannot trace the generated track: " + why);
-        settings = MakeTunnelSettings(kDefaultTunnelColour, 0 /* Extreme */, 0, kDefaultDimPercent, true, true, true,
-                                      false, "tunnel.3ds");
-    }
-};
-
-const BigBuild& Big() {
-    static const BigBuild big;
-    return big;
-}
+constexpr double kUnitsPerSegment = 25.0;
 
 // A folder that removes itself.
 struct TempFolder {
     fs::path path;
     TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "ostravel-bench-XXXXXX").string();
+        const char* base = std::getenv("OSTRAVEL_BENCH_DIR");
+        std::string pattern =
+            ((base && *base) ? fs::path(base) : fs::temp_directory_path()) / "ostravel-bench-XXXXXX";
         if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create a temporary folder");
         path = pattern;
     }
@@ -65,155 +60,248 @@ struct TempFolder {
         std::error_code ignored;
         fs::remove_all(path, ignored);
     }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
 };
 
-void SceneCounters(benchmark::State& state, const MeshScene& scene) {
-    std::int64_t faces = 0, vertices = 0;
-    for (const MeshObject& o : scene.objects) {
-        faces += static_cast<std::int64_t>(o.faces.size());
-        vertices += static_cast<std::int64_t>(o.vertices.size());
-    }
-    state.counters["objects"] = static_cast<double>(scene.objects.size());
-    state.counters["faces"] = static_cast<double>(faces);
-    state.counters["vertices"] = static_cast<double>(vertices);
-    state.counters["faces/s"] = benchmark::Counter(static_cast<double>(faces), benchmark::Counter::kIsIterationInvariantRate);
+TrackModel MakeTrack(int units) {
+    generated::ClosedTrackOptions options;
+    options.segmentCount = std::max(2, static_cast<int>(units / kUnitsPerSegment));
+    options.totalLength = units;
+    return generated::GenerateClosedTrack(options);
 }
 
-void BM_Trace(benchmark::State& state) {
-    const BigBuild& big = Big();
+TunnelSettings ExtremeSettings(const std::string& outputPath) {
+    return MakeTunnelSettings(kDefaultTunnelColour, 0 /* Extreme */, 0, kDefaultDimPercent, true, true, true, false,
+                              outputPath);
+}
+
+// One input size, made once and kept while its benchmarks run (they are
+// registered one size after another, so only one size is held at a time).
+struct Case {
+    int units = 0, nodes = 0;
+    TempFolder folder;
+    std::string trackPath, meshPath;
+    TrackModel model;
+    TunnelShape shape;
+    std::vector<SegmentPath> paths;
+    TunnelSettings settings;
+    MeshScene scene;
+    std::int64_t faces = 0, vertices = 0, meshBytes = 0, trackBytes = 0;
+
+    Case(int u, int n) : units(u), nodes(n) {
+        trackPath = (folder.path / "track.kvtrack").string();
+        meshPath = (folder.path / "tunnel.3ds").string();
+        model = MakeTrack(units);
+        shape = generated::RoundShape(nodes);
+        if (!WriteTrackFile(model, trackPath)) throw std::runtime_error("cannot write the generated track");
+        trackBytes = static_cast<std::int64_t>(fs::file_size(trackPath));
+        std::string why;
+        if (!TraceTrack(model, paths, &why)) throw std::runtime_error("cannot trace the generated track: " + why);
+        settings = ExtremeSettings(meshPath);
+        BuildTunnelMesh(scene, shape, model, paths, settings);
+        for (const MeshObject& o : scene.objects) {
+            faces += static_cast<std::int64_t>(o.faces.size());
+            vertices += static_cast<std::int64_t>(o.vertices.size());
+        }
+        meshBytes = Compute3DSFileSize(scene);
+    }
+};
+
+Case& CaseFor(int units, int nodes) {
+    static std::unique_ptr<Case> current;
+    if (!current || current->units != units || current->nodes != nodes) {
+        current.reset();  // free the previous size first
+        current = std::make_unique<Case>(units, nodes);
+    }
+    return *current;
+}
+
+void Describe(benchmark::State& state, const Case& c) {
+    state.counters["units"] = c.units;
+    state.counters["nodes"] = c.nodes;
+    state.counters["triangles"] = static_cast<double>(c.faces);
+    state.counters["vertices"] = static_cast<double>(c.vertices);
+    state.counters["bytes3ds"] = static_cast<double>(c.meshBytes);
+}
+
+struct Quiet : BuildFeedback {
+    void ShowNotice(const std::string&, const std::string&) override {}
+    void ShowError(const std::string&, const std::string&) override {}
+};
+
+// ---------------------------------------------------------------------------
+// Benchmark 1 and 3: the stages of the build and the I/O limit.
+
+void BM_ReadTrack(benchmark::State& state, int units, int nodes) {
+    Case& c = CaseFor(units, nodes);
+    TrackModel model;
+    for (auto _ : state) {
+        if (!ReadTrackFile(model, c.trackPath)) {
+            state.SkipWithError("cannot read the track");
+            break;
+        }
+    }
+    Describe(state, c);
+}
+
+void BM_Trace(benchmark::State& state, int units, int nodes) {
+    Case& c = CaseFor(units, nodes);
     std::vector<SegmentPath> paths;
     for (auto _ : state) {
-        const bool traced = TraceTrack(big.model, paths);
+        const bool traced = TraceTrack(c.model, paths);
         benchmark::DoNotOptimize(traced);
     }
-    std::int64_t samples = 0;
-    for (const SegmentPath& p : paths) samples += p.sampleCount;
-    state.counters["segments"] = static_cast<double>(paths.size());
-    state.counters["samples"] = static_cast<double>(samples);
+    Describe(state, c);
 }
-BENCHMARK(BM_Trace)->Unit(benchmark::kMillisecond);
 
-void BM_SweepAndWeld(benchmark::State& state) {
-    const BigBuild& big = Big();
-    MeshScene scene;
+void BM_SweepAndWeld(benchmark::State& state, int units, int nodes) {
+    Case& c = CaseFor(units, nodes);
     for (auto _ : state) {
-        BuildTunnelMesh(scene, big.shape, big.model, big.paths, big.settings);
+        // Into a fresh scene, as the first build after opening a track does.
+        state.PauseTiming();
+        auto scene = std::make_unique<MeshScene>();
+        state.ResumeTiming();
+        BuildTunnelMesh(*scene, c.shape, c.model, c.paths, c.settings);
         benchmark::ClobberMemory();
+        state.PauseTiming();
+        scene.reset();
+        state.ResumeTiming();
     }
-    SceneCounters(state, scene);
+    Describe(state, c);
 }
-BENCHMARK(BM_SweepAndWeld)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_Write3DS(benchmark::State& state) {
-    const BigBuild& big = Big();
-    MeshScene scene;
-    BuildTunnelMesh(scene, big.shape, big.model, big.paths, big.settings);
-    const TempFolder folder;
-    const std::string path = (folder.path / "tunnel.3ds").string();
+void BM_Write3DS(benchmark::State& state, int units, int nodes) {
+    Case& c = CaseFor(units, nodes);
     for (auto _ : state) {
-        const FileResult written = Write3DSFile(scene, path);
+        const FileResult written = Write3DSFile(c.scene, c.meshPath);
         if (!written) {
             state.SkipWithError(written.reason.c_str());
             break;
         }
     }
-    std::error_code ec;
-    const auto bytes = fs::file_size(path, ec);
-    state.counters["bytes"] = static_cast<double>(ec ? 0 : bytes);
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(ec ? 0 : bytes));
+    Describe(state, c);
+    state.SetBytesProcessed(state.iterations() * c.meshBytes);
 }
-BENCHMARK(BM_Write3DS)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// Everything the "Make" button does: sweep, modifications, the .3ds and the
-// track with its backup.
-void BM_WholeBuild(benchmark::State& state) {
-    const BigBuild& big = Big();
-    const TempFolder folder;
-    AppState app;
-    app.tunnelShape = big.shape;
-    TunnelSettings settings = big.settings;
-    settings.outputPath = (folder.path / "tunnel.3ds").string();
-    const std::string track = (folder.path / "big.kvtrack").string();
-    TrackModel model = big.model;
-    if (!WriteTrackFile(model, track)) {
-        state.SkipWithError("cannot write the track");
-        return;
+void BM_WriteTrack(benchmark::State& state, int units, int nodes) {
+    Case& c = CaseFor(units, nodes);
+    TrackModel model = c.model;
+    const std::string path = (c.folder.path / "written.kvtrack").string();
+    for (auto _ : state) {
+        const FileResult written = WriteTrackFile(model, path);
+        if (!written) {
+            state.SkipWithError(written.reason.c_str());
+            break;
+        }
     }
-    struct Quiet : BuildFeedback {
-        void ShowNotice(const std::string&, const std::string&) override {}
-        void ShowError(const std::string&, const std::string&) override {}
-    } quiet;
+    Describe(state, c);
+}
+
+// The track is opened (read and traced) and built; both files are written,
+// with the backup of the track.
+void BM_EndToEnd(benchmark::State& state, int units, int nodes) {
+    Case& c = CaseFor(units, nodes);
     for (auto _ : state) {
         state.PauseTiming();
-        WriteTrackFile(model, track);
+        if (!WriteTrackFile(c.model, c.trackPath)) {
+            state.SkipWithError("cannot write the track");
+            break;
+        }
+        auto app = std::make_unique<AppState>();
+        app->tunnelShape = c.shape;
+        Quiet quiet;
         state.ResumeTiming();
-        if (!OpenTrackForBuild(app, track)) {
+        if (!OpenTrackForBuild(*app, c.trackPath)) {
             state.SkipWithError("cannot read the track");
             break;
         }
-        const BuildReport report = BuildTunnel(app, settings, quiet);
+        const BuildReport report = BuildTunnel(*app, c.settings, quiet);
         if (report.outcome != BuildOutcome::Built) {
             state.SkipWithError(report.error.c_str());
             break;
         }
+        state.PauseTiming();
+        app.reset();
+        state.ResumeTiming();
     }
-    SceneCounters(state, app.meshScene);
+    Describe(state, c);
 }
-BENCHMARK(BM_WholeBuild)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_IoLimit(benchmark::State& state, int units, int nodes) {
+    Case& c = CaseFor(units, nodes);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(c.meshBytes));
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 2654435761u >> 24);
+    const std::string path = (c.folder.path / "same-size.bin").string();
+    for (auto _ : state) {
+        const FileResult written = WriteFileAtomically(path, bytes);
+        if (!written) {
+            state.SkipWithError(written.reason.c_str());
+            break;
+        }
+    }
+    Describe(state, c);
+    state.SetBytesProcessed(state.iterations() * c.meshBytes);
+}
 
 // ---------------------------------------------------------------------------
-// Welding one full object: the indexed search against the linear scan.
+// Benchmark 2: welding the whole triangle stream of a build.
 
 struct Corners {
     Vector3D p[3];
 };
 
-// The first 10000 triangles the sweep emits (the outer skins of its first
-// segments), enough to fill one mesh object.
-const std::vector<Corners>& FirstObjectTriangles() {
-    static const std::vector<Corners> triangles = [] {
-        const BigBuild& big = Big();
-        MeshScene scene;
-        BuildTunnelMesh(scene, big.shape, big.model, big.paths, big.settings);
-        std::vector<Corners> out;
-        for (const MeshObject& o : scene.objects) {
-            for (const MeshFace& f : o.faces) {
-                if (out.size() == static_cast<std::size_t>(kMaxFacesPerObject)) return out;
-                out.push_back({{o.vertices[static_cast<std::size_t>(f.a)], o.vertices[static_cast<std::size_t>(f.b)],
-                                o.vertices[static_cast<std::size_t>(f.c)]}});
-            }
+struct WeldStream {
+    std::vector<Corners> triangles;
+    std::vector<std::size_t> objectEnds;  // one past each object's last triangle
+    std::vector<std::int16_t> materials;
+};
+
+// The build's triangles as the sweep emitted them, object by object. Welding
+// them again gives the same objects: every corner finds the vertex it found
+// the first time.
+WeldStream StreamOf(const MeshScene& scene) {
+    WeldStream s;
+    for (const MeshObject& o : scene.objects) {
+        for (const MeshFace& f : o.faces) {
+            s.triangles.push_back({{o.vertices[static_cast<std::size_t>(f.a)], o.vertices[static_cast<std::size_t>(f.b)],
+                                    o.vertices[static_cast<std::size_t>(f.c)]}});
         }
-        return out;
-    }();
-    return triangles;
+        s.objectEnds.push_back(s.triangles.size());
+        s.materials.push_back(static_cast<std::int16_t>(o.materialIndex));
+    }
+    return s;
 }
 
 template <bool kIndexed>
-void WeldInto(MeshScene& scene, const std::vector<Corners>& triangles) {
+void WeldInto(MeshScene& scene, const WeldStream& stream) {
     const MapCoord none{};
     ResetScene(scene);
     scene.objectNameCounter = 0;
-    BeginMeshObject(scene, "SEGT", 0, false, true);
-    for (const Corners& t : triangles) {
-        if constexpr (kIndexed) {
-            AddTriangle(scene, t.p[0], t.p[1], t.p[2], none, none, none);
-        } else {
-            ReferenceAddTriangle(scene, t.p[0], t.p[1], t.p[2], none, none, none);
+    std::size_t t = 0;
+    for (std::size_t o = 0; o < stream.objectEnds.size(); ++o) {
+        BeginMeshObject(scene, "SEGT", stream.materials[o], false, true);
+        for (; t < stream.objectEnds[o]; ++t) {
+            const Corners& c = stream.triangles[t];
+            if constexpr (kIndexed) {
+                AddTriangle(scene, c.p[0], c.p[1], c.p[2], none, none, none);
+            } else {
+                ReferenceAddTriangle(scene, c.p[0], c.p[1], c.p[2], none, none, none);
+            }
         }
+        FlushMeshObject(scene);
     }
-    FlushMeshObject(scene);
 }
 
-// Both ways must give the same object, or the timings compare nothing.
 bool SameObjects(const MeshScene& a, const MeshScene& b) {
     if (a.objects.size() != b.objects.size()) return false;
     for (std::size_t i = 0; i < a.objects.size(); ++i) {
         const MeshObject &x = a.objects[i], &y = b.objects[i];
-        if (x.vertices.size() != y.vertices.size() || x.faces.size() != y.faces.size()) return false;
-        for (std::size_t v = 0; v < x.vertices.size(); ++v)
-            if (!(x.vertices[v].x == y.vertices[v].x && x.vertices[v].y == y.vertices[v].y &&
-                  x.vertices[v].z == y.vertices[v].z))
-                return false;
+        if (x.name != y.name || x.vertices.size() != y.vertices.size() || x.faces.size() != y.faces.size())
+            return false;
+        if (!x.vertices.empty() &&
+            std::memcmp(x.vertices.data(), y.vertices.data(), x.vertices.size() * sizeof(Vector3D)) != 0)
+            return false;
         for (std::size_t f = 0; f < x.faces.size(); ++f)
             if (x.faces[f].a != y.faces[f].a || x.faces[f].b != y.faces[f].b || x.faces[f].c != y.faces[f].c)
                 return false;
@@ -222,29 +310,190 @@ bool SameObjects(const MeshScene& a, const MeshScene& b) {
 }
 
 template <bool kIndexed>
-void WeldObject(benchmark::State& state) {
-    const std::vector<Corners>& triangles = FirstObjectTriangles();
-    MeshScene indexed, linear;
-    WeldInto<true>(indexed, triangles);
-    WeldInto<false>(linear, triangles);
-    if (!SameObjects(indexed, linear)) {
-        state.SkipWithError("the indexed weld differs from the linear scan");
+void BM_Weld(benchmark::State& state, int units, int nodes) {
+    Case& c = CaseFor(units, nodes);
+    const WeldStream stream = StreamOf(c.scene);
+    auto scene = std::make_unique<MeshScene>();
+    // Both ways must give the build's own objects, or the timings compare
+    // nothing.
+    WeldInto<kIndexed>(*scene, stream);
+    if (!SameObjects(*scene, c.scene)) {
+        state.SkipWithError(kIndexed ? "the indexed weld differs from the build"
+                                     : "the linear scan differs from the build");
         return;
     }
-    MeshScene scene;
     for (auto _ : state) {
-        WeldInto<kIndexed>(scene, triangles);
+        WeldInto<kIndexed>(*scene, stream);
         benchmark::ClobberMemory();
     }
-    SceneCounters(state, scene);
+    Describe(state, c);
+    state.counters["triangles/s"] =
+        benchmark::Counter(static_cast<double>(c.faces), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void BM_WeldIndexed(benchmark::State& state) { WeldObject<true>(state); }
-void BM_WeldLinearScan(benchmark::State& state) { WeldObject<false>(state); }
-BENCHMARK(BM_WeldIndexed)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WeldLinearScan)->Unit(benchmark::kMillisecond);
+// ---------------------------------------------------------------------------
+// Benchmark 5: a large track read and written, against the same bytes.
+
+struct LargeTrack {
+    TempFolder folder;
+    std::string path, rawPath;
+    TrackModel model;
+    std::vector<std::uint8_t> bytes;
+    LargeTrack() {
+        generated::ClosedTrackOptions options;
+        options.segmentCount = 10000;
+        options.totalLength = 10000 * kUnitsPerSegment;
+        model = generated::GenerateClosedTrack(options);
+        model.terrainPresent = true;
+        model.terrainColumns = 1000;
+        model.terrainRows = 1000;
+        model.terrainGrid.resize(1000 * 1000);
+        for (std::size_t i = 0; i < model.terrainGrid.size(); ++i)
+            model.terrainGrid[i] = static_cast<float>((i * 7919) % 1000) * 0.01f;
+        path = (folder.path / "large.kvtrack").string();
+        rawPath = (folder.path / "raw.bin").string();
+        if (!WriteTrackFile(model, path)) throw std::runtime_error("cannot write the large track");
+        if (!ReadWholeFile(path, bytes)) throw std::runtime_error("cannot read the large track back");
+    }
+};
+
+LargeTrack& Large() {
+    static LargeTrack large;
+    return large;
+}
+
+void TrackCounters(benchmark::State& state) {
+    state.counters["bytes"] = static_cast<double>(Large().bytes.size());
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(Large().bytes.size()));
+}
+
+void BM_TrackRead(benchmark::State& state) {
+    TrackModel model;
+    for (auto _ : state) {
+        if (!ReadTrackFile(model, Large().path)) {
+            state.SkipWithError("cannot read the large track");
+            break;
+        }
+    }
+    TrackCounters(state);
+}
+
+void BM_TrackReadRaw(benchmark::State& state) {
+    std::vector<std::uint8_t> bytes;
+    for (auto _ : state) {
+        if (!ReadWholeFile(Large().path, bytes)) {
+            state.SkipWithError("cannot read the large track");
+            break;
+        }
+    }
+    TrackCounters(state);
+}
+
+void BM_TrackWrite(benchmark::State& state) {
+    TrackModel model = Large().model;
+    const std::string path = (Large().folder.path / "written.kvtrack").string();
+    for (auto _ : state) {
+        if (!WriteTrackFile(model, path)) {
+            state.SkipWithError("cannot write the large track");
+            break;
+        }
+    }
+    TrackCounters(state);
+}
+
+void BM_TrackWriteRaw(benchmark::State& state) {
+    for (auto _ : state) {
+        if (!WriteFileAtomically(Large().rawPath, Large().bytes)) {
+            state.SkipWithError("cannot write the bytes");
+            break;
+        }
+    }
+    TrackCounters(state);
+}
+
+// ---------------------------------------------------------------------------
+
+const int kUnits[] = {1000, 2000, 5000, 10000, 20000};
+const int kNodes[] = {8, 64, 256};
+
+// The scan costs faces x vertices per object, so it runs only where it ends
+// in seconds.
+bool ScanFinishes(int units, int nodes) { return units <= 1000 || (units <= 2000 && nodes <= 64); }
+// The index runs on streams that fit in memory beside the build.
+bool StreamFits(int units, int nodes) { return static_cast<double>(units) * nodes <= 5000.0 * 256; }
+
+void RegisterAll() {
+    using Stage = void (*)(benchmark::State&, int, int);
+    const std::pair<const char*, Stage> stages[] = {
+        {"ReadTrack", BM_ReadTrack},     {"Trace", BM_Trace},       {"SweepAndWeld", BM_SweepAndWeld},
+        {"Write3DS", BM_Write3DS},       {"WriteTrack", BM_WriteTrack}, {"EndToEnd", BM_EndToEnd},
+        {"IoLimit", BM_IoLimit},
+    };
+    for (int nodes : kNodes) {
+        for (int units : kUnits) {
+            const std::string size = "/units:" + std::to_string(units) + "/nodes:" + std::to_string(nodes);
+            for (const auto& [name, stage] : stages) {
+                benchmark::RegisterBenchmark(("Build/" + std::string(name) + size).c_str(), stage, units, nodes)
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseRealTime()
+                    ->Iterations(units * nodes >= 5000 * 64 ? 1 : 3);
+            }
+            if (StreamFits(units, nodes)) {
+                benchmark::RegisterBenchmark(("Weld/Indexed" + size).c_str(), BM_Weld<true>, units, nodes)
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseRealTime();
+            }
+            if (ScanFinishes(units, nodes)) {
+                benchmark::RegisterBenchmark(("Weld/LinearScan" + size).c_str(), BM_Weld<false>, units, nodes)
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseRealTime()
+                    ->Iterations(1);
+            }
+        }
+    }
+    using Plain = void (*)(benchmark::State&);
+    const std::pair<const char*, Plain> trackBenchmarks[] = {{"TrackIO/Read", BM_TrackRead},
+                                                             {"TrackIO/ReadRaw", BM_TrackReadRaw},
+                                                             {"TrackIO/Write", BM_TrackWrite},
+                                                             {"TrackIO/WriteRaw", BM_TrackWriteRaw}};
+    for (const auto& [name, fn] : trackBenchmarks) {
+        benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMillisecond)->UseRealTime();
+    }
+}
+
+// --make-track UNITS NODES TRACK SHAPE
+int MakeTrackFiles(int argc, char** argv) {
+    if (argc != 6) {
+        std::cerr << "usage: " << argv[0] << " --make-track UNITS NODES TRACK.kvtrack SHAPE.kvts\n";
+        return 2;
+    }
+    const int units = std::atoi(argv[2]);
+    const int nodes = std::atoi(argv[3]);
+    if (units < 50 || nodes < 3) {
+        std::cerr << "UNITS must be at least 50 and NODES at least 3\n";
+        return 2;
+    }
+    TrackModel model = MakeTrack(units);
+    if (FileResult r = WriteTrackFile(model, argv[4]); !r) {
+        std::cerr << r.reason << "\n";
+        return 1;
+    }
+    if (FileResult r = WriteShapeFile(generated::RoundShape(nodes), argv[5]); !r) {
+        std::cerr << r.reason << "\n";
+        return 1;
+    }
+    return 0;
+}
 
 }  // namespace
 }  // namespace ostravel
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (argc >= 2 && std::strcmp(argv[1], "--make-track") == 0) return ostravel::MakeTrackFiles(argc, argv);
+    ostravel::RegisterAll();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

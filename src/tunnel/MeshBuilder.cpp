@@ -24,11 +24,11 @@ void SyncWeldIndex(OpenMesh& open) {
     }
 }
 
-std::int32_t AppendOpenVertex(OpenMesh& open, const Vector3D& p, const MapCoord& m) {
+std::int32_t AppendOpenVertex(OpenMesh& open, const Vector3D& p, const MapCoord& m, const WeldIndex::Probe& probe) {
     const auto index = static_cast<std::int32_t>(open.vertices.size());
     open.vertices.push_back(p);
     open.mapCoords.push_back(m);
-    open.weld.Add(p, index);
+    open.weld.AddAt(probe, index);
     return index;
 }
 
@@ -82,13 +82,17 @@ void AddTriangle(MeshScene& scene, const Vector3D& p1, const Vector3D& p2, const
         open.mapCoords.reserve(3 * kMaxFacesPerObject);
     }
     // All three corners are looked up among the vertices that existed before
-    // this triangle, so two equal new corners become two vertices.
-    std::int32_t i1 = open.weld.Find(p1);
-    std::int32_t i2 = open.weld.Find(p2);
-    std::int32_t i3 = open.weld.Find(p3);
-    if (i1 < 0) i1 = AppendOpenVertex(open, p1, m1);
-    if (i2 < 0) i2 = AppendOpenVertex(open, p2, m2);
-    if (i3 < 0) i3 = AppendOpenVertex(open, p3, m3);
+    // this triangle, so two equal new corners become two vertices. Each
+    // lookup remembers where it ended, so a new corner is recorded without a
+    // second search; the room reserved first keeps those places valid.
+    open.weld.Reserve(3);
+    WeldIndex::Probe q1, q2, q3;
+    std::int32_t i1 = open.weld.Find(p1, q1);
+    std::int32_t i2 = open.weld.Find(p2, q2);
+    std::int32_t i3 = open.weld.Find(p3, q3);
+    if (i1 < 0) i1 = AppendOpenVertex(open, p1, m1, q1);
+    if (i2 < 0) i2 = AppendOpenVertex(open, p2, m2, q2);
+    if (i3 < 0) i3 = AppendOpenVertex(open, p3, m3, q3);
     open.faces.push_back({i1, i2, i3});
     if (open.faces.size() == static_cast<std::size_t>(kMaxFacesPerObject)) FlushMeshObject(scene);
 }
@@ -110,9 +114,11 @@ void FlushMeshObject(MeshScene& scene) {
         target.mapCoords.assign(open.mapCoords.begin(), open.mapCoords.end());
         target.hasMapping = !open.mapCoords.empty();
     }
-    for (const OpenFace& f : open.faces) {
-        target.faces.push_back(
-            {static_cast<std::int16_t>(f.a), static_cast<std::int16_t>(f.b), static_cast<std::int16_t>(f.c)});
+    target.faces.resize(open.faces.size());
+    for (std::size_t i = 0; i < open.faces.size(); ++i) {
+        const OpenFace& f = open.faces[i];
+        target.faces[i] = {static_cast<std::int16_t>(f.a), static_cast<std::int16_t>(f.b),
+                           static_cast<std::int16_t>(f.c)};
     }
     target.smoothingGroups.assign(open.faces.size(), 0u);
     ++scene.objectNameCounter;
