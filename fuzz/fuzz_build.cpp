@@ -36,9 +36,10 @@ namespace {
 
 // Keeps one input well under the fuzzer's time limit: the samples the tracer
 // would make (and the curve steps behind them), and the triangles they give
-// with this cross-section.
-constexpr double kMaxTraceSamples = 100'000;
-constexpr double kMaxSweptCorners = 1'500'000;  // samples / detail step x shape nodes
+// with this cross-section. With the fuzzer's instrumentation a traced sample
+// costs about 0.1 ms, so 34 000 samples already took 3 s.
+constexpr double kMaxTraceSamples = 10'000;
+constexpr double kMaxSweptCorners = 500'000;  // samples / detail step x shape nodes
 constexpr std::size_t kMaxSegments = 2'000;
 
 bool SmallEnough(const TrackModel& model, std::size_t shapeNodes, std::int32_t detailStep) {

@@ -7,6 +7,7 @@
 #
 # Work files and logs go to $FUZZ_OUT (default a new folder under /tmp); the
 # inputs that crashed, timed out or ran out of memory stay there.
+# FUZZ_TARGETS (names separated by spaces) runs only those targets.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -25,6 +26,14 @@ cmake --build "$build" --target ostravel_fuzz_all >/dev/null
 
 # target:corpus folder
 targets="fuzz_track_reader:track fuzz_track_roundtrip:track fuzz_shape_reader:shape fuzz_build:build"
+
+if [ -n "${FUZZ_TARGETS:-}" ]; then
+  chosen=""
+  for entry in $targets; do
+    case " $FUZZ_TARGETS " in *" ${entry%%:*} "*) chosen="$chosen $entry" ;; esac
+  done
+  targets=$chosen
+fi
 
 pids=()
 names=()
@@ -49,22 +58,25 @@ for i in "${!pids[@]}"; do
 done
 
 summary=$out/summary.txt
-printf '%-22s %14s %10s %8s %s\n' target executions new-units crashes corpus-files >"$summary"
+printf '%-22s %14s %10s %8s %10s %s\n' target executions new-units crashes slow-units corpus-files >"$summary"
 for entry in $targets; do
   name=${entry%%:*}
   corpus=$root/fuzz/corpus/${entry##*:}
   [ -f "$out/$name/run.log" ] || continue
   log=$out/$name/run.log
-  execs=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$log" | tail -1 | awk '{print $2}')
-  fresh=$(grep -o 'stat::new_units_added: [0-9]*' "$log" | tail -1 | awk '{print $2}')
-  crashes=$(find "$out/$name/artifacts" -type f | wc -l)
+  execs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | tail -1 | awk '{print $2}')
+  fresh=$(grep -o 'stat::new_units_added: *[0-9]*' "$log" | tail -1 | awk '{print $2}')
+  # Inputs that crashed, leaked, timed out or ran out of memory; slow units
+  # (over 10 s by the wall clock, reported but not failures) are counted apart.
+  crashes=$(find "$out/$name/artifacts" -type f ! -name 'slow-unit-*' | wc -l)
+  slow=$(find "$out/$name/artifacts" -type f -name 'slow-unit-*' | wc -l)
   [ "$crashes" = 0 ] || status=1
   # Keep only the new inputs that add coverage, minimised by the merge.
   if [ -n "$(ls -A "$out/$name/new")" ]; then
     "$root/$build/fuzz/$name" -merge=1 -rss_limit_mb=1024 -timeout=5 "$corpus" "$out/$name/new" \
       >"$out/$name/merge.log" 2>&1 || status=1
   fi
-  printf '%-22s %14s %10s %8s %s\n' "$name" "${execs:-?}" "${fresh:-?}" "$crashes" \
+  printf '%-22s %14s %10s %8s %10s %s\n' "$name" "${execs:-?}" "${fresh:-?}" "$crashes" "$slow" \
     "$(find "$corpus" -type f | wc -l)" >>"$summary"
 done
 cat "$summary"

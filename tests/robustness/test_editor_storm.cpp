@@ -24,11 +24,7 @@ using namespace ostravel;
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int kEvents = 100'000;  // the same storm; the sanitizers only make it slower
-#else
-constexpr int kEvents = 100'000;
-#endif
+constexpr int kEvents = 100'000;  // about 9 s, under the sanitizers about 30 s
 
 class Storm {
 public:

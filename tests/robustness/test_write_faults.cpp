@@ -386,13 +386,14 @@ TEST(WriterOnTheSystem, FullFileSystem) {
 // over with one of two contents: the target is always one of them, whole.
 TEST(WriterOnTheSystem, KilledWriterLeavesOldOrNewFile) {
     constexpr std::size_t kSize = 30u << 20;
+    // Two contents that differ in every byte, so that any mix shows.
     std::vector<std::uint8_t> a(kSize), b(kSize);
-    std::mt19937 fill(7);
-    for (std::size_t i = 0; i < kSize; i += 4) {
-        const std::uint32_t r = fill();
-        std::memcpy(&a[i], &r, 4);
-        const std::uint32_t s = ~r;
-        std::memcpy(&b[i], &s, 4);
+    std::uint64_t x = 7;
+    for (std::size_t i = 0; i < kSize; i += 8) {
+        x = x * 6364136223846793005u + 1442695040888963407u;
+        std::memcpy(&a[i], &x, 8);
+        const std::uint64_t y = ~x;
+        std::memcpy(&b[i], &y, 8);
     }
     Scratch dir;
     const std::string target = dir / "big.3ds";
