@@ -241,7 +241,9 @@ void PutObject(ByteSink& out, const MeshObject& o, const std::string& nameBytes,
     for (std::uint32_t group : o.smoothingGroups) PutDWord(out, group);
 }
 
-void PutScene(ByteSink& out, const MeshScene& scene, const Plan& plan) {
+constexpr std::uint64_t kProgressBytes = std::uint64_t{4} << 20;
+
+void PutScene(ByteSink& out, const MeshScene& scene, const Plan& plan, const Write3DSProgress* progress = nullptr) {
     PutChunkHeader(out, kM3dMagic, Len(plan.total));
     PutChunkHeader(out, kM3dVersion, 10);
     PutDWord(out, kFormatVersion);
@@ -251,9 +253,14 @@ void PutScene(ByteSink& out, const MeshScene& scene, const Plan& plan) {
     for (std::size_t i = 0; i < scene.materials.size(); ++i) PutMaterial(out, scene.materials[i], plan.materialNames[i]);
     PutChunkHeader(out, kMasterScale, 10);
     PutDWord(out, kMasterScaleValue);
+    std::uint64_t reported = 0;
     for (std::size_t i = 0; i < scene.objects.size(); ++i) {
         const MeshObject& o = scene.objects[i];
         PutObject(out, o, plan.objectNames[i], plan.materialNames[static_cast<std::size_t>(o.materialIndex)]);
+        if (progress && *progress && out.BytesPut() - reported >= kProgressBytes) {
+            reported = out.BytesPut();
+            (*progress)(static_cast<std::int64_t>(reported), plan.total);
+        }
     }
 }
 
@@ -278,7 +285,9 @@ FileResult Encode3DSFile(const MeshScene& scene, std::vector<std::uint8_t>& out)
     return FileResult::Success();
 }
 
-FileResult Write3DSFile(const MeshScene& scene, const std::string& path) {
+FileResult Write3DSFile(const MeshScene& scene, const std::string& path) { return Write3DSFile(scene, path, {}); }
+
+FileResult Write3DSFile(const MeshScene& scene, const std::string& path, const Write3DSProgress& progress) {
     const Plan plan = MakePlan(scene);
     const std::string problem = CheckScene(scene, plan);
     if (!problem.empty()) return FileResult::Failure("cannot write \"" + path + "\": " + problem);
@@ -289,7 +298,7 @@ FileResult Write3DSFile(const MeshScene& scene, const std::string& path) {
     FileResult r = writer.Open();
     if (!r) return r;
     FileWriterSink sink(writer);
-    PutScene(sink, scene, plan);
+    PutScene(sink, scene, plan, &progress);
     r = sink.Finish();
     if (!r) return r;
     if (static_cast<std::int64_t>(sink.BytesPut()) != plan.total) {

@@ -17,6 +17,11 @@ public:
     virtual void ShowError(const std::string& text, const std::string& title) = 0;
     // The build has reached a new stage ("Building the tunnel mesh", ...).
     virtual void Stage(const std::string& /*stage*/) {}
+    // How far the stage has got: done of total steps (segments swept, bytes
+    // written). Called at a coarse grain (once per segment and pass, every
+    // few megabytes), so that a user interface can show progress; it must not
+    // change the build.
+    virtual void Progress(const std::string& /*stage*/, std::int64_t /*done*/, std::int64_t /*total*/) {}
 };
 
 // The texts a build shows.
@@ -61,9 +66,12 @@ struct TunnelMeshCounts {
 // tunnelled segments (an entrance at a run's first segment, an exit at the
 // first segment after it; a run reaching the last segment has no exit cap),
 // then the second material at half the brightness and the inner skins.
-// segmentPaths must hold one traced path per segment of model.
+// segmentPaths must hold one traced path per segment of model. progress, when
+// given, hears of every tunnelled segment swept (stage kStageMesh; the total
+// counts the outer and the inner pass over all segments).
 TunnelMeshCounts BuildTunnelMesh(MeshScene& scene, const TunnelShape& shape, const TrackModel& model,
-                                 const std::vector<SegmentPath>& segmentPaths, const TunnelSettings& settings);
+                                 const std::vector<SegmentPath>& segmentPaths, const TunnelSettings& settings,
+                                 BuildFeedback* progress = nullptr);
 
 // The whole build for the loaded track: the mesh, the chosen track
 // modifications, the .3ds and the track file (the replaced track kept as

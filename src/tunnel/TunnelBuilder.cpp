@@ -65,9 +65,14 @@ BuildReport Fail(BuildReport report, BuildOutcome outcome, std::string error, Bu
 std::string TrackBackupPath(const std::string& trackPath) { return trackPath + ".bak"; }
 
 TunnelMeshCounts BuildTunnelMesh(MeshScene& scene, const TunnelShape& shape, const TrackModel& model,
-                                 const std::vector<SegmentPath>& segmentPaths, const TunnelSettings& settings) {
+                                 const std::vector<SegmentPath>& segmentPaths, const TunnelSettings& settings,
+                                 BuildFeedback* progress) {
     TunnelMeshCounts counts;
     const std::int32_t segmentCount = SegmentsOf(model);
+    const std::int64_t steps = 2 * static_cast<std::int64_t>(segmentCount);
+    const auto report = [&](std::int64_t done) {
+        if (progress) progress->Progress(kStageMesh, done, steps);
+    };
     const auto tunnelled = [&](std::int32_t i) { return model.segments[static_cast<std::size_t>(i)].tunnel; };
 
     scene.objectNameCounter = 0;
@@ -81,6 +86,7 @@ TunnelMeshCounts BuildTunnelMesh(MeshScene& scene, const TunnelShape& shape, con
         BuildOuterSkin(scene, shape, segmentPaths, segmentCount, i, outerMaterial, settings.detailStep,
                        settings.doubleSided);
         ++counts.tunnelledSegments;
+        report(i + 1);
     }
 
     // A cap where each run of tunnelled segments begins, and one at the start
@@ -108,6 +114,7 @@ TunnelMeshCounts BuildTunnelMesh(MeshScene& scene, const TunnelShape& shape, con
         if (!tunnelled(i)) continue;
         BuildInnerSkin(scene, shape, segmentPaths, segmentCount, i, innerMaterial, settings.detailStep,
                        settings.doubleSided);
+        report(segmentCount + i + 1);
     }
     return counts;
 }
@@ -132,7 +139,7 @@ BuildReport BuildTunnel(AppState& state, const TunnelSettings& settings, BuildFe
 
     feedback.Stage(kStageMesh);
     const TunnelMeshCounts counts =
-        BuildTunnelMesh(state.meshScene, state.tunnelShape, model, state.segmentPaths, settings);
+        BuildTunnelMesh(state.meshScene, state.tunnelShape, model, state.segmentPaths, settings, &feedback);
     report.tunnelledSegments = counts.tunnelledSegments;
     report.tunnelledRuns = counts.tunnelledRuns;
     CountScene(state.meshScene, report);
@@ -161,7 +168,10 @@ BuildReport BuildTunnel(AppState& state, const TunnelSettings& settings, BuildFe
                     feedback);
 
     feedback.Stage(kStageMeshFile);
-    if (FileResult written = Write3DSFile(state.meshScene, settings.outputPath); !written)
+    const auto meshFileProgress = [&feedback](std::int64_t done, std::int64_t total) {
+        feedback.Progress(kStageMeshFile, done, total);
+    };
+    if (FileResult written = Write3DSFile(state.meshScene, settings.outputPath, meshFileProgress); !written)
         return Fail(report, BuildOutcome::MeshWriteFailed, "The 3DS file could not be written: " + written.reason,
                     feedback);
     report.meshPath = settings.outputPath;
