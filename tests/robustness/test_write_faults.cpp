@@ -237,10 +237,10 @@ BuildFiles PrepareBuild(const Scratch& dir) {
     return f;
 }
 
-BuildReport RunBuild(const BuildFiles& f, RecordingFeedback& feedback) {
+BuildReport RunBuild(const BuildFiles& f, RecordingFeedback& feedback, bool emptyShape = false) {
     AppState state;
     ShapeView view;
-    LoadPreShape(state.tunnelShape, view, kPreShapeBox);
+    if (!emptyShape) LoadPreShape(state.tunnelShape, view, kPreShapeBox);
     std::string why;
     EXPECT_TRUE(OpenTrackForBuild(state, f.track, &why)) << why;
     EXPECT_TRUE(state.trackTraced) << state.traceFailure;
@@ -354,6 +354,7 @@ TEST(WriterOnTheSystem, FullFileSystem) {
         const std::vector<std::uint8_t> old = OldBytes(w.label, 20000);
         WriteAll(target, old);
         const FileResult r = w.write(target);
+        std::printf("[full disk] %-24s %s\n", w.label.c_str(), r.ok ? "fits, written" : r.reason.c_str());
         if (r.ok) {
             // Small files fit: then they must be complete.
             EXPECT_LT(std::filesystem::file_size(target), 240u * 1024u);
@@ -380,6 +381,21 @@ TEST(WriterOnTheSystem, FullFileSystem) {
     EXPECT_EQ(feedback.errors.size(), 1u);
     EXPECT_EQ(ReadAll(f.track), f.trackBytes);
     EXPECT_EQ(NamesIn(full), std::set<std::string>{"t.kvtrack"});
+
+    // A small .3ds fits, the copy of a 150 KB track does not: the track
+    // stays as it was.
+    TrackModel large = TrackWithTerrain(190, 190);
+    for (TrackSegment& s : large.segments) s.tunnel = true;
+    ASSERT_TRUE(WriteTrackFile(large, f.track).ok);
+    f.trackBytes = ReadAll(f.track);
+    RecordingFeedback second;
+    const BuildReport noCopy = RunBuild(f, second, true);
+    EXPECT_EQ(noCopy.outcome, BuildOutcome::TrackWriteFailed);
+    ASSERT_EQ(second.errors.size(), 1u);
+    EXPECT_NE(second.errors[0].find("no copy of the old track"), std::string::npos) << second.errors[0];
+    EXPECT_EQ(ReadAll(f.track), f.trackBytes);
+    EXPECT_EQ(Check3DSChunkTree(ReadAll(f.mesh)), "");
+    EXPECT_EQ(NamesIn(full), (std::set<std::string>{"t.kvtrack", "out.3ds"}));
 }
 
 // A writer killed at random moments while it replaces a 30 MB file over and
