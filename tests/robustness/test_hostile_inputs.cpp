@@ -50,6 +50,7 @@ struct HostileCase {
     double maxSeconds = 10;   // wall clock of the whole build
     long maxMegabytes = 1536; // peak resident memory of the child
     bool heavy = false;       // skipped under the sanitizers, which make it many times slower
+    const char* meshName = "hostile.3ds";  // the .3ds written, whose name goes into the track
 };
 
 // ---------------------------------------------------------------- inputs
@@ -180,6 +181,10 @@ std::vector<HostileCase> Cases() {
         {"detail step 1000 (beyond the samples)", [] { return Lap(20, 200); }, box, 2, 1000, Expect::Built, 5, 256},
         {"detail step 0", [] { return Lap(20, 200); }, box, 2, 0, Expect::Built, 5, 256},
         {"detail step -5", [] { return Lap(20, 200); }, box, 2, -5, Expect::Built, 5, 256},
+        {".3ds name outside Windows-1252", [] { return Lap(); }, box, 2, P, Expect::Built, 5, 256, false,
+         "tunnel-\xe6\x97\xa5\xe6\x9c\xac-\xf0\x9f\x9a\x87.3ds"},
+        {".3ds name that is not UTF-8", [] { return Lap(); }, box, 2, P, Expect::Built, 5, 256, false,
+         "tunnel-\xff\xfe\xc3.3ds"},
     };
     return rows;
 }
@@ -270,7 +275,7 @@ TEST(HostileInputs, WholeBuildsStayBoundedAndNeverWriteACorruptFile) {
         Scratch dir;
         const std::string trackPath = dir / "hostile.kvtrack";
         const std::string shapePath = dir / "hostile.kvts";
-        const std::string meshPath = dir / "hostile.3ds";
+        const std::string meshPath = dir / row.meshName;
         TrackModel model = row.track();
         ASSERT_TRUE(WriteTrackFile(model, trackPath).ok) << "the track is legal to write";
         ASSERT_TRUE(WriteShapeFile(row.shape(), shapePath).ok);
@@ -294,6 +299,8 @@ TEST(HostileInputs, WholeBuildsStayBoundedAndNeverWriteACorruptFile) {
             std::string why;
             EXPECT_TRUE(ReadTrackFile(written, trackPath, &why)) << why;
             EXPECT_EQ(ReadAll(trackPath + ".bak"), trackBefore);
+            ASSERT_FALSE(written.sceneryObjects.empty());
+            EXPECT_FALSE(written.sceneryObjects.back().fileName.empty());
         } else {
             EXPECT_NE(got.outcome, static_cast<int>(BuildOutcome::Built));
             EXPECT_FALSE(got.said.empty()) << "a refused build says why";
