@@ -1,5 +1,6 @@
 #include "export3ds/Write3DS.h"
 
+#include <bit>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -190,6 +191,46 @@ void PutMaterial(ByteSink& out, const MeshMaterial& m, const std::string& nameBy
     PutDWord(out, m.wireSize);
 }
 
+// Encodes the long arrays of an object (points, faces, face lists,
+// smoothing groups) through a small buffer, so that the sink sees one Put per
+// few kilobytes rather than one per number. The bytes are the same.
+class ArrayWriter {
+public:
+    explicit ArrayWriter(ByteSink& out) : out_(out) {}
+    ~ArrayWriter() { Flush(); }
+    ArrayWriter(const ArrayWriter&) = delete;
+    ArrayWriter& operator=(const ArrayWriter&) = delete;
+
+    // Room for a record of n bytes (n <= kSize).
+    std::uint8_t* Room(std::size_t n) {
+        if (n > kSize - used_) Flush();
+        std::uint8_t* at = buffer_ + used_;
+        used_ += n;
+        return at;
+    }
+    void Flush() {
+        if (used_ > 0) out_.Put(buffer_, used_);
+        used_ = 0;
+    }
+
+    static void Word(std::uint8_t* at, std::uint16_t v) {
+        at[0] = static_cast<std::uint8_t>(v);
+        at[1] = static_cast<std::uint8_t>(v >> 8);
+    }
+    static void DWord(std::uint8_t* at, std::uint32_t v) {
+        at[0] = static_cast<std::uint8_t>(v);
+        at[1] = static_cast<std::uint8_t>(v >> 8);
+        at[2] = static_cast<std::uint8_t>(v >> 16);
+        at[3] = static_cast<std::uint8_t>(v >> 24);
+    }
+
+private:
+    static constexpr std::size_t kSize = 8192;
+    ByteSink& out_;
+    std::size_t used_ = 0;
+    std::uint8_t buffer_[kSize];
+};
+
 void PutObject(ByteSink& out, const MeshObject& o, const std::string& nameBytes, const std::string& materialName) {
     const auto nv = static_cast<std::int64_t>(o.vertices.size());
     const auto nf = static_cast<std::int64_t>(o.faces.size());
@@ -202,8 +243,14 @@ void PutObject(ByteSink& out, const MeshObject& o, const std::string& nameBytes,
     PutChunkHeader(out, kPointArray, Len(l.points));
     PutWord(out, static_cast<std::uint16_t>(nv));
     // The scene's y axis (up) becomes the file's z axis: (x, y, z) -> (x, -z, y).
-    for (const Vector3D& v : o.vertices) {
-        PutVector(out, RoundToSixDecimals(v.x), RoundToSixDecimals(-v.z), RoundToSixDecimals(v.y));
+    {
+        ArrayWriter points(out);
+        for (const Vector3D& v : o.vertices) {
+            std::uint8_t* at = points.Room(12);
+            ArrayWriter::DWord(at, std::bit_cast<std::uint32_t>(RoundToSixDecimals(v.x)));
+            ArrayWriter::DWord(at + 4, std::bit_cast<std::uint32_t>(RoundToSixDecimals(-v.z)));
+            ArrayWriter::DWord(at + 8, std::bit_cast<std::uint32_t>(RoundToSixDecimals(v.y)));
+        }
     }
 
     if (o.hasMapping) {
@@ -221,24 +268,28 @@ void PutObject(ByteSink& out, const MeshObject& o, const std::string& nameBytes,
 
     PutChunkHeader(out, kFaceArray, Len(l.faceArray));
     PutWord(out, static_cast<std::uint16_t>(nf));
-    for (const MeshFace& f : o.faces) {
-        const std::uint16_t face[4] = {static_cast<std::uint16_t>(f.a), static_cast<std::uint16_t>(f.b),
-                                       static_cast<std::uint16_t>(f.c), kFaceFlags};
-        std::uint8_t bytes[8];
-        for (int i = 0; i < 4; ++i) {
-            bytes[2 * i] = static_cast<std::uint8_t>(face[i]);
-            bytes[2 * i + 1] = static_cast<std::uint8_t>(face[i] >> 8);
+    {
+        ArrayWriter faces(out);
+        for (const MeshFace& f : o.faces) {
+            std::uint8_t* at = faces.Room(8);
+            ArrayWriter::Word(at, static_cast<std::uint16_t>(f.a));
+            ArrayWriter::Word(at + 2, static_cast<std::uint16_t>(f.b));
+            ArrayWriter::Word(at + 4, static_cast<std::uint16_t>(f.c));
+            ArrayWriter::Word(at + 6, kFaceFlags);
         }
-        out.Put(bytes, 8);
     }
 
     PutChunkHeader(out, kMshMatGroup, Len(l.matGroup));
     PutAsciiz(out, materialName);
     PutWord(out, static_cast<std::uint16_t>(nf));
-    for (std::int64_t i = 0; i < nf; ++i) PutWord(out, static_cast<std::uint16_t>(i));
+    {
+        ArrayWriter list(out);
+        for (std::int64_t i = 0; i < nf; ++i) ArrayWriter::Word(list.Room(2), static_cast<std::uint16_t>(i));
+    }
 
     PutChunkHeader(out, kSmoothGroup, Len(l.smooth));
-    for (std::uint32_t group : o.smoothingGroups) PutDWord(out, group);
+    ArrayWriter groups(out);
+    for (std::uint32_t group : o.smoothingGroups) ArrayWriter::DWord(groups.Room(4), group);
 }
 
 constexpr std::uint64_t kProgressBytes = std::uint64_t{4} << 20;

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <string>
+#include <utility>
 
 #include "geometry/Matrix3D.h"
+#include "tunnel/SweepWeld.h"
 
 namespace ostravel {
 
@@ -28,26 +30,41 @@ void PlaceRing(const Matrix4& transform, const std::vector<ShapeNode>& nodes, No
     for (std::size_t m = 0; m < nodes.size(); ++m) ring[m] = MatrixTransformPoint(transform, nodes[m].*point);
 }
 
+// A placed ring and, per point, the vertex it welded to so far.
+struct Ring {
+    std::vector<Vector3D> points;
+    std::vector<RememberedCorner> corners;
+    explicit Ring(std::size_t n) : points(n), corners(n) {}
+    void Place(const Matrix4& transform, const std::vector<ShapeNode>& nodes, NodePoint point) {
+        PlaceRing(transform, nodes, point, points);
+        std::fill(corners.begin(), corners.end(), RememberedCorner{});
+    }
+};
+
+inline void Triangle(MeshScene& scene, Ring& r1, std::size_t k1, Ring& r2, std::size_t k2, Ring& r3, std::size_t k3) {
+    AddTriangleRemembering(scene, r1.points[k1], r2.points[k2], r3.points[k3], r1.corners[k1], r2.corners[k2],
+                           r3.corners[k3]);
+}
+
 // The band between the earlier ring b and the later ring a.
-void JoinRings(MeshScene& scene, Skin skin, bool doubleSided, const std::vector<Vector3D>& b,
-               const std::vector<Vector3D>& a) {
-    const std::size_t n = a.size();
+void JoinRings(MeshScene& scene, Skin skin, bool doubleSided, Ring& b, Ring& a) {
+    const std::size_t n = a.points.size();
     for (std::size_t m = 0; m < n; ++m) {
         const std::size_t m2 = m + 1 == n ? 0 : m + 1;
         if (skin == Skin::Outer) {
-            Triangle(scene, b[m], a[m], a[m2]);
-            Triangle(scene, a[m2], b[m2], b[m]);
+            Triangle(scene, b, m, a, m, a, m2);
+            Triangle(scene, a, m2, b, m2, b, m);
             if (doubleSided) {
-                Triangle(scene, b[m2], a[m2], a[m]);
-                Triangle(scene, a[m], b[m], b[m2]);
+                Triangle(scene, b, m2, a, m2, a, m);
+                Triangle(scene, a, m, b, m, b, m2);
             }
         } else {
             if (doubleSided) {
-                Triangle(scene, b[m], a[m], a[m2]);
-                Triangle(scene, a[m2], b[m2], b[m]);
+                Triangle(scene, b, m, a, m, a, m2);
+                Triangle(scene, a, m2, b, m2, b, m);
             }
-            Triangle(scene, b[m2], a[m2], a[m]);
-            Triangle(scene, a[m], b[m], b[m2]);
+            Triangle(scene, b, m2, a, m2, a, m);
+            Triangle(scene, a, m, b, m, b, m2);
         }
     }
 }
@@ -75,20 +92,20 @@ void BuildSkin(MeshScene& scene, Skin skin, const TunnelShape& shape, const std:
 
     const std::vector<ShapeNode>& nodes = shape.nodeRing;
     const NodePoint point = skin == Skin::Outer ? &ShapeNode::outsidePoint : &ShapeNode::insidePoint;
-    std::vector<Vector3D> a(nodes.size()), b(nodes.size());
+    Ring a(nodes.size()), b(nodes.size());
 
     const SegmentPath& path = segmentPaths[static_cast<std::size_t>(segmentIndex)];
     const std::int64_t lastSample = SampleCountOf(path) - 1;
     const std::int64_t step = std::max<std::int32_t>(detailStep, 1);
     for (std::int64_t k = 0; k <= lastSample; k += step) {
-        PlaceRing(path.samples[static_cast<std::size_t>(k)].transform, nodes, point, a);
+        a.Place(path.samples[static_cast<std::size_t>(k)].transform, nodes, point);
         if (k > 0) JoinRings(scene, skin, doubleSided, b, a);
-        a.swap(b);  // the ring just placed is now the earlier one
+        std::swap(a, b);  // the ring just placed is now the earlier one
     }
 
     // Close on the next segment's first ring, tunnelled or not, so that the
     // skin reaches exactly this segment's end node.
-    PlaceRing(segmentPaths[static_cast<std::size_t>(next)].samples[0].transform, nodes, point, a);
+    a.Place(segmentPaths[static_cast<std::size_t>(next)].samples[0].transform, nodes, point);
     JoinRings(scene, skin, doubleSided, b, a);
 
     FlushMeshObject(scene);

@@ -77,7 +77,7 @@ public:
     // The same, remembering where the search ended. The table must not be
     // empty (Reserve first).
     std::int32_t Find(const Vector3D& p, Probe& probe) const {
-        probe.key = {CoordinateBits(p.x), CoordinateBits(p.y), CoordinateBits(p.z)};
+        probe.key = {Bits(p.x), Bits(p.y), Bits(p.z)};
         std::uint32_t s = Home(probe.key);
         for (;;) {
             const Slot& slot = slots_[s];
@@ -88,6 +88,8 @@ public:
             s = (s + 1) & mask_;
         }
     }
+    // Whether the position a Find looked up can ever match (it has no NaN).
+    static bool Weldable(const Probe& probe) { return !IsNaN(probe.key); }
     // Number of Add calls since the last Clear.
     std::int32_t Size() const { return count_; }
 
@@ -98,7 +100,7 @@ private:
         bool Holds(const Key& k) const { return ((x ^ k.x) | (y ^ k.y) | (z ^ k.z)) == 0; }
     };
 
-    static std::uint32_t CoordinateBits(float v) {
+    static std::uint32_t Bits(float v) {
         const std::uint32_t bits = std::bit_cast<std::uint32_t>(v);
         return bits == 0x80000000u ? 0u : bits;  // -0.0 is the same position as +0.0
     }
