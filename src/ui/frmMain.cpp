@@ -181,13 +181,13 @@ void frmMain::BuildControls() {
     connect(pbShape, &ShapePicture::mouseMove, this, &frmMain::pbShape_MouseMove);
     connect(pbShape, &ShapePicture::mouseUp, this, &frmMain::pbShape_MouseUp);
 
-    struct ToolSpec {
+    struct ToolButtonRow {
         int index;
         int left;
         const char* tooltip;
         ToolbarPicture picture;
     };
-    const ToolSpec shapeTools[] = {
+    const ToolButtonRow shapeTools[] = {
         {kNew, 0, "New Tunnel Shape", ToolbarPicture::New},
         {kOpenShape, 420, "Open Tunnel Shape...", ToolbarPicture::Open},
         {kSaveShape, 840, "Save Tunnel Shape...", ToolbarPicture::Save},
@@ -199,38 +199,38 @@ void frmMain::BuildControls() {
         {kZoomOut, 7140, "Zoom Out ( - )", ToolbarPicture::ZoomOut},
         {kResetZoom, 7560, "Reset Default Zoom ( / )", ToolbarPicture::ZoomReset},
     };
-    for (const ToolSpec& spec : shapeTools) {
-        const std::string name = "btnShapeTools_" + std::to_string(spec.index);
-        QToolButton* button = MakeToolButton(name.c_str(), spec.left, spec.tooltip, ToolbarIcon(spec.picture), false);
-        btnShapeTools[static_cast<std::size_t>(spec.index)] = button;
-        connect(button, &QToolButton::clicked, this, [this, index = spec.index] { btnShapeTools_Click(index); });
+    for (const ToolButtonRow& row : shapeTools) {
+        const std::string name = "btnShapeTools_" + std::to_string(row.index);
+        QToolButton* button = MakeToolButton(name.c_str(), row.left, row.tooltip, ToolbarIcon(row.picture), false);
+        btnShapeTools[static_cast<std::size_t>(row.index)] = button;
+        connect(button, &QToolButton::clicked, this, [this, index = row.index] { btnShapeTools_Click(index); });
     }
 
     btnToolBar[0] = MakeToolButton("btnToolBar_0", 1320, "Make 3DS Object for Track...",
                                    ToolbarIcon(ToolbarPicture::MakeObject), false);
     connect(btnToolBar[0], &QToolButton::clicked, this, [this] { btnToolBar_Click(0); });
 
-    const ToolSpec showNodes[] = {
+    const ToolButtonRow showNodes[] = {
         {0, 1860, "Show Inside Nodes", ToolbarPicture::ShowInside},
         {1, 2280, "Show Outside Nodes", ToolbarPicture::ShowOutside},
     };
-    for (const ToolSpec& spec : showNodes) {
-        const std::string name = "chkShowNodes_" + std::to_string(spec.index);
-        QToolButton* toggle = MakeToolButton(name.c_str(), spec.left, spec.tooltip, ToolbarIcon(spec.picture), true);
+    for (const ToolButtonRow& row : showNodes) {
+        const std::string name = "chkShowNodes_" + std::to_string(row.index);
+        QToolButton* toggle = MakeToolButton(name.c_str(), row.left, row.tooltip, ToolbarIcon(row.picture), true);
         toggle->setChecked(true);
-        chkShowNodes[static_cast<std::size_t>(spec.index)] = toggle;
-        connect(toggle, &QToolButton::clicked, this, [this, index = spec.index] { chkShowNodes_Click(index); });
+        chkShowNodes[static_cast<std::size_t>(row.index)] = toggle;
+        connect(toggle, &QToolButton::clicked, this, [this, index = row.index] { chkShowNodes_Click(index); });
     }
 
-    const ToolSpec preShapes[] = {
+    const ToolButtonRow preShapes[] = {
         {0, 2820, "Pre-Shape - Box", ToolbarPicture::BoxShape},
         {1, 3240, "Pre-Shape - Rounded", ToolbarPicture::RoundedShape},
     };
-    for (const ToolSpec& spec : preShapes) {
-        const std::string name = "btnPreShapes_" + std::to_string(spec.index);
-        QToolButton* button = MakeToolButton(name.c_str(), spec.left, spec.tooltip, ToolbarIcon(spec.picture), false);
-        btnPreShapes[static_cast<std::size_t>(spec.index)] = button;
-        connect(button, &QToolButton::clicked, this, [this, index = spec.index] { btnPreShapes_Click(index); });
+    for (const ToolButtonRow& row : preShapes) {
+        const std::string name = "btnPreShapes_" + std::to_string(row.index);
+        QToolButton* button = MakeToolButton(name.c_str(), row.left, row.tooltip, ToolbarIcon(row.picture), false);
+        btnPreShapes[static_cast<std::size_t>(row.index)] = button;
+        connect(button, &QToolButton::clicked, this, [this, index = row.index] { btnPreShapes_Click(index); });
     }
 
     chkSnapTo = MakeToolButton("chkSnapTo", 8100, "Snap", ToolbarIcon(ToolbarPicture::Snap), true);
