@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need; skips what is
-# already installed, so a second run does nothing.
+# already installed, so a second run does nothing. Further package names on
+# the command line are installed as well (tools/plot-bench.sh uses that).
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
@@ -8,6 +9,7 @@ packages=(
   clang libclang-rt-14-dev
   qt6-base-dev qt6-svg-dev libgl-dev libassimp-dev
   xvfb xauth x11-utils
+  "$@"
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -8,12 +8,13 @@
 #   tools/plot-bench.sh --plot-only DIR re-plot the JSON files an earlier run left in DIR
 #
 # BUILD_DIR defaults to build-perf (configure it with -DCMAKE_BUILD_TYPE=Release).
-# Needs gnuplot (Debian: gnuplot-nox), jq and GNU time (Debian: time).
+# Installs what it needs: gnuplot (Debian: gnuplot-nox), jq and GNU time.
 # Other work on the machine skews the figures; each benchmark runs three
 # times and the medians are shown.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/tools/install-deps.sh" time gnuplot-nox jq
 out_dir=$root/docs/bench
 mkdir -p "$out_dir"
 

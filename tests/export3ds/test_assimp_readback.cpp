@@ -49,7 +49,9 @@ protected:
         FlushMeshObject(scene);
         ASSERT_EQ(scene.objects.size(), 3u);
 
-        path = fs::path(OSTRAVEL_BINARY_DIR) / "tmp-export3ds-assimp.3ds";
+        // One file per test: CTest runs the cases of this fixture in parallel.
+        const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        path = fs::path(OSTRAVEL_BINARY_DIR) / ("tmp-export3ds-assimp-" + test + ".3ds");
         const FileResult r = Write3DSFile(scene, path.string());
         ASSERT_TRUE(r.ok) << r.reason;
         read = importer.ReadFile(path.string(), 0);
