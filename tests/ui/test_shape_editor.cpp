@@ -33,6 +33,42 @@ ShapeView ViewAt(float zoom, int width, int height, float panX = 0, float panY =
 
 QColor Pixel(const QImage& image, int x, int y) { return QColor(image.pixel(x, y)); }
 
+// A view whose origin dot and grid lie far outside a small picture, so that
+// only the shape itself is drawn on it.
+ShapeView ViewWithoutGrid(float zoom) {
+    ShapeView view;
+    view.zoom = zoom;
+    view.originX = -100000;
+    view.originY = -100000;
+    return view;
+}
+
+// The shape point drawn near pixel (px, py), and the pixel position it is
+// actually drawn at (the float shape point moves it by a rounding error).
+Vector3D NearPixel(const ShapeView& view, double px, double py, double& atX, double& atY) {
+    const Vector3D p{static_cast<float>((px - view.originX) / view.zoom),
+                     static_cast<float>(-(py - view.originY) / view.zoom), 0};
+    atX = static_cast<double>(view.originX) + static_cast<double>(view.zoom) * p.x;
+    atY = static_cast<double>(view.originY) - static_cast<double>(view.zoom) * p.y;
+    return p;
+}
+
+// Compares every pixel of the picture with the expected colour where lit()
+// holds and black elsewhere; names the first pixel that differs.
+template <typename Lit>
+bool PicturePixelsAre(const QImage& image, const QColor& colour, Lit lit) {
+    for (int j = 0; j < image.height(); ++j)
+        for (int i = 0; i < image.width(); ++i) {
+            const QColor expected = lit(i, j) ? colour : QColor(0, 0, 0);
+            if (Pixel(image, i, j) != expected) {
+                qWarning("pixel (%d, %d) is %s, expected %s", i, j, qPrintable(Pixel(image, i, j).name()),
+                         qPrintable(expected.name()));
+                return false;
+            }
+        }
+    return true;
+}
+
 // Sends one mouse event to the picture with the given button and held buttons.
 void SendMouse(QWidget* picture, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons, QPointF at) {
     QMouseEvent event(type, at, picture->mapToGlobal(at), button, buttons, Qt::NoModifier);
@@ -62,7 +98,12 @@ private slots:
     void dragReplacesPoint();
     void mouseInThePicture();
     void drawing();
+    void drawingHighlightsAndLayers_data();
     void drawingHighlightsAndLayers();
+    void dotCoversItsDisc_data();
+    void dotCoversItsDisc();
+    void lineLightsItsPixels_data();
+    void lineLightsItsPixels();
 };
 
 void TestShapeEditor::mapping_data() {
@@ -465,6 +506,15 @@ void TestShapeEditor::drawing() {
     QCOMPARE(Pixel(image, 275, 5), QColor(0, 0, 0));
 }
 
+void TestShapeEditor::drawingHighlightsAndLayers_data() {
+    // The 32-bit formats are written directly, others drawn through QPainter.
+    QTest::addColumn<QImage::Format>("format");
+    QTest::newRow("RGB32") << QImage::Format_RGB32;
+    QTest::newRow("ARGB32") << QImage::Format_ARGB32;
+    QTest::newRow("ARGB32 premultiplied") << QImage::Format_ARGB32_Premultiplied;
+    QTest::newRow("RGB888, through QPainter") << QImage::Format_RGB888;
+}
+
 void TestShapeEditor::drawingHighlightsAndLayers() {
     // Zoom 50 in 400 x 300: origin (200, 150), markers 15 wide.
     //   node 0: inside (1, 1) -> (250, 100), outside (1.5, 1.5) -> (275, 75)
@@ -472,8 +522,9 @@ void TestShapeEditor::drawingHighlightsAndLayers() {
     //   node 2: inside (0, -1) -> (200, 200), outside (0, -1.5) -> (200, 225)
     TunnelShape shape;
     shape.nodeRing = {Node(1, 1, 1.5f, 1.5f), Node(-1, 1, -1.5f, 1.5f), Node(0, -1, 0, -1.5f)};
+    QFETCH(QImage::Format, format);
     ShapeView view = ViewAt(50, 400, 300);
-    QImage image(400, 300, QImage::Format_RGB32);
+    QImage image(400, 300, format);
 
     DrawShape(image, view, shape, true, true);
     QCOMPARE(Pixel(image, 253, 104), QColor(128, 128, 255));  // inside marker
@@ -508,6 +559,91 @@ void TestShapeEditor::drawingHighlightsAndLayers() {
     QCOMPARE(Pixel(image, 175, 100), QColor(0, 0, 255));
     QCOMPARE(Pixel(image, 262, 88), QColor(64, 64, 64));
     QCOMPARE(Pixel(image, 122, 78), QColor(128, 255, 255));
+}
+
+void TestShapeEditor::dotCoversItsDisc_data() {
+    // A dot of diameter d on pixel point (x, y) covers pixel (i, j) when the
+    // pixel's centre lies within d / 2 of the point's pixel centre:
+    // (i - x)^2 + (j - y)^2 < (d / 2)^2. Picture 64 x 48.
+    QTest::addColumn<float>("zoom");
+    QTest::addColumn<int>("diameter");
+    QTest::addColumn<double>("x");
+    QTest::addColumn<double>("y");
+    QTest::newRow("15, sub-pixel centre") << 48.f << 15 << 20.3 << 14.7;
+    QTest::newRow("15, whole pixel") << 48.f << 15 << 20.0 << 14.0;
+    QTest::newRow("12, sub-pixel centre") << 39.f << 12 << 31.5 << 20.25;
+    QTest::newRow("12, whole pixel: no single pixels at the ends") << 40.f << 12 << 20.0 << 20.0;
+    QTest::newRow("65, centre outside, clipped") << 200.f << 65 << -3.4 << 50.6;
+    QTest::newRow("3, at the right edge") << 10.f << 3 << 63.6 << 0.2;
+}
+
+void TestShapeEditor::dotCoversItsDisc() {
+    QFETCH(float, zoom);
+    QFETCH(int, diameter);
+    QFETCH(double, x);
+    QFETCH(double, y);
+    const ShapeView view = ViewWithoutGrid(zoom);
+    QCOMPARE(MarkerWidth(view), diameter);
+    double atX, atY;
+    TunnelShape shape;
+    // The outside point is not a number, so no connector crosses the dot.
+    shape.nodeRing = {ShapeNode{NearPixel(view, x, y, atX, atY), {NAN, NAN, 0}}};
+    QImage image(64, 48, QImage::Format_RGB32);
+    DrawShape(image, view, shape, true, false);
+    const double r2 = diameter / 2.0 * (diameter / 2.0);
+    int covered = 0;
+    QVERIFY(PicturePixelsAre(image, QColor(128, 128, 255), [&](int i, int j) {
+        const double dx = i - atX;
+        const double dy = j - atY;
+        const bool in = dx * dx + dy * dy < r2;
+        covered += in;
+        return in;
+    }));
+    QVERIFY(covered > 0);
+}
+
+void TestShapeEditor::lineLightsItsPixels_data() {
+    // Pixel ends of a one-pixel line (the connector of the only node) on a
+    // 64 x 48 picture; most reach far beyond it.
+    QTest::addColumn<float>("zoom");
+    QTest::addColumn<double>("x1");
+    QTest::addColumn<double>("y1");
+    QTest::addColumn<double>("x2");
+    QTest::addColumn<double>("y2");
+    QTest::newRow("shallow, the end pixel beside the last column's") << 10.f << 5.2 << 10.5 << 40.9 << 30.1;
+    QTest::newRow("steep, inside") << 10.f << 10.5 << 2.5 << 20.25 << 45.75;
+    QTest::newRow("diagonal on whole pixels") << 10.f << 5.0 << 40.0 << 40.0 << 5.0;
+    QTest::newRow("one pixel long") << 10.f << 7.2 << 9.9 << 7.8 << 9.1;
+    QTest::newRow("long, clipped at both ends") << 10.f << -1e6 << -5e5 + 20 << 1e6 + 0.5 << 5e5 + 20.3;
+    QTest::newRow("long and steep, one end inside") << 10.f << 30.2 << 20.7 << -3e5 << 4e6;
+    QTest::newRow("far off, across a corner") << 10.f << -5e6 << 5e6 + 3 << 5e6 << -5e6 + 3;
+    QTest::newRow("far off, missing the picture") << 10.f << -5e6 << 5e6 - 3 << 5e6 << -5e6 - 3;
+    QTest::newRow("huge, nearly level") << 200.f << -2e9 << 10.5 << 2e9 << 12.5;
+}
+
+void TestShapeEditor::lineLightsItsPixels() {
+    QFETCH(float, zoom);
+    QFETCH(double, x1);
+    QFETCH(double, y1);
+    QFETCH(double, x2);
+    QFETCH(double, y2);
+    const ShapeView view = ViewWithoutGrid(zoom);
+    TunnelShape shape;
+    shape.nodeRing = {ShapeNode{NearPixel(view, x1, y1, x1, y1), NearPixel(view, x2, y2, x2, y2)}};
+    QImage image(64, 48, QImage::Format_RGB32);
+    DrawShape(image, view, shape, false, false);  // no dots: only the line
+
+    // The reference, pixel by pixel over the picture: both end pixels, and
+    // along the longer axis, in every whole column (row) between the ends,
+    // the pixel of the line's point there.
+    const double dx = x2 - x1;
+    const double dy = y2 - y1;
+    QVERIFY(PicturePixelsAre(image, QColor(64, 64, 64), [&](int i, int j) {
+        if ((i == std::floor(x1) && j == std::floor(y1)) || (i == std::floor(x2) && j == std::floor(y2))) return true;
+        if (std::fabs(dx) >= std::fabs(dy))
+            return i >= std::min(x1, x2) && i <= std::max(x1, x2) && std::floor(y1 + (i - x1) * (dy / dx)) == j;
+        return j >= std::min(y1, y2) && j <= std::max(y1, y2) && std::floor(x1 + (j - y1) * (dx / dy)) == i;
+    }));
 }
 
 QTEST_MAIN(TestShapeEditor)
