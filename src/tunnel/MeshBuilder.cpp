@@ -73,15 +73,25 @@ void BeginMeshObject(MeshScene& scene, const std::string& baseName, std::int16_t
     if (!keepCounter) scene.objectNameCounter = 0;
 }
 
-void AddTriangle(MeshScene& scene, const Vector3D& p1, const Vector3D& p2, const Vector3D& p3, const MapCoord& m1,
-                 const MapCoord& m2, const MapCoord& m3) {
-    OpenMesh& open = scene.openMesh;
+namespace {
+
+// Brings the weld index in step with the open object's lists and reserves a
+// whole object's room once, so that adding corners never reallocates.
+void PrepareForTriangle(OpenMesh& open) {
     SyncWeldIndex(open);
     if (open.faces.capacity() < static_cast<std::size_t>(kMaxFacesPerObject)) {
         open.faces.reserve(kMaxFacesPerObject);
         open.vertices.reserve(3 * kMaxFacesPerObject);
         open.mapCoords.reserve(3 * kMaxFacesPerObject);
     }
+}
+
+}  // namespace
+
+void AddTriangle(MeshScene& scene, const Vector3D& p1, const Vector3D& p2, const Vector3D& p3, const MapCoord& m1,
+                 const MapCoord& m2, const MapCoord& m3) {
+    OpenMesh& open = scene.openMesh;
+    PrepareForTriangle(open);
     // All three corners are looked up among the vertices that existed before
     // this triangle, so two equal new corners become two vertices. Each
     // lookup remembers where it ended, so a new corner is recorded without a
@@ -122,12 +132,7 @@ void AddTriangleRemembering(MeshScene& scene, const Vector3D& p1, const Vector3D
         return;
     }
 
-    SyncWeldIndex(open);
-    if (open.faces.capacity() < static_cast<std::size_t>(kMaxFacesPerObject)) {
-        open.faces.reserve(kMaxFacesPerObject);
-        open.vertices.reserve(3 * kMaxFacesPerObject);
-        open.mapCoords.reserve(3 * kMaxFacesPerObject);
-    }
+    PrepareForTriangle(open);
     open.weld.Reserve(3);
     const MapCoord none{};
     WeldIndex::Probe q1, q2, q3;
