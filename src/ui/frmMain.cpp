@@ -16,6 +16,7 @@
 #include <QToolButton>
 
 #include "shape/ShapeFile.h"
+#include "ui/ProgramFolder.h"
 #include "ui/frmTunnelSettings.h"
 
 // The icons live in a static library, whose resource registration the linker
@@ -281,8 +282,7 @@ void frmMain::BuildControls() {
 }
 
 std::string frmMain::ProgramFolderPlus(const std::string& name) const {
-    if (!programFolder_.empty() && programFolder_.back() == '/') return programFolder_ + name;
-    return programFolder_ + "/" + name;
+    return ostravel::ProgramFolderPlus(programFolder_, name);
 }
 
 EditorInputs frmMain::CurrentEditorInputs() const {

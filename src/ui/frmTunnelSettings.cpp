@@ -17,6 +17,7 @@
 
 #include "ui/DialogBuildFeedback.h"
 #include "ui/DialogFilters.h"
+#include "ui/ProgramFolder.h"
 
 namespace ostravel {
 
@@ -51,13 +52,6 @@ void ShadowText(QLabel* label) {
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, palette.color(QPalette::Dark));
     label->setPalette(palette);
-}
-
-// The folder the program was started from with name below it.
-std::string ProgramSubfolder(const std::string& programFolder, const std::string& name) {
-    std::string folder = programFolder;
-    if (folder.empty() || folder.back() != '/') folder += '/';
-    return folder + name;
 }
 
 constexpr const char* kSaveTitle = "Save Tunnel as 3DS Object...";
@@ -192,7 +186,7 @@ void frmTunnelSettings::SetTunnelColour(std::int32_t colour) {
     lblTColor->setPalette(palette);
 }
 
-std::string frmTunnelSettings::ObjectsFolder() const { return ProgramSubfolder(programFolder_, "objects"); }
+std::string frmTunnelSettings::ObjectsFolder() const { return ProgramFolderPlus(programFolder_, "objects"); }
 
 TunnelSettings frmTunnelSettings::SettingsFromControls(const std::string& outputPath) const {
     return MakeTunnelSettings(TunnelColour(), cmbDetail->currentIndex(), hsTrans->value(), hsDimPercent->value(),
