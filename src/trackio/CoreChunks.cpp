@@ -251,13 +251,7 @@ void WriteInfoChunk(ByteWriter& w, const TrackModel& m) {
 std::int64_t InfoOwnSize(const TrackModel& m) { return 24 + static_cast<std::int64_t>(m.infoText.size()); }
 
 bool ReadBezrChunk(ByteCursor& c, TrackModel& m) {
-    c.ReadInt32(m.bezr.size);
-    c.Skip(16);
-    const std::size_t countAt = c.offset();
-    c.ReadInt32(m.nodeCount);
-    if (!c.CheckCount(m.nodeCount, 60, "node count", countAt)) return false;
-    m.nodes.assign(static_cast<std::size_t>(m.nodeCount), BezierNode{});
-    for (BezierNode& n : m.nodes) {
+    return ReadListChunk(c, m.bezr, m.nodeCount, m.nodes, 60, "node count", [&c](BezierNode& n) {
         ReadVector(c, n.position);
         ReadVector(c, n.controlIn);
         ReadVector(c, n.controlOut);
@@ -265,21 +259,12 @@ bool ReadBezrChunk(ByteCursor& c, TrackModel& m) {
         c.ReadFlag(n.nodeFlag1);
         c.ReadFlag(n.nodeFlag2);
         c.ReadFlag(n.rollFlag);
-        c.Skip(17);
-    }
-    c.Skip(16);
-    c.ReadInt32(m.bezr.childCount);
-    return c.ok();
+        return c.Skip(17);
+    });
 }
 
 void WriteBezrChunk(ByteWriter& w, const TrackModel& m) {
-    w.WriteTag("BEZR");
-    w.WriteInt32(m.bezr.size);
-    w.WriteZeros(16);
-    const std::int64_t count = WrittenCount(m.nodeCount);
-    w.WriteInt32(static_cast<std::int32_t>(count));
-    for (std::int64_t i = 0; i < count; ++i) {
-        const BezierNode& n = RecordAt(m.nodes, i);
+    WriteListChunk(w, "BEZR", m.bezr, m.nodeCount, m.nodes, [&w](const BezierNode& n) {
         WriteVector(w, n.position);
         WriteVector(w, n.controlIn);
         WriteVector(w, n.controlOut);
@@ -288,9 +273,7 @@ void WriteBezrChunk(ByteWriter& w, const TrackModel& m) {
         w.WriteFlag(n.nodeFlag2);
         w.WriteFlag(n.rollFlag);
         w.WriteZeros(17);
-    }
-    w.WriteZeros(16);
-    w.WriteInt32(m.bezr.childCount);
+    });
 }
 
 std::int64_t BezrOwnSize(const TrackModel& m) { return 40 + 60 * WrittenCount(m.nodeCount); }

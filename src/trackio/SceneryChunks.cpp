@@ -30,42 +30,25 @@ std::int64_t GridValueCount(const TrackModel& m) {
 }  // namespace
 
 bool ReadScenChunk(ByteCursor& c, TrackModel& m) {
-    c.ReadInt32(m.scen.size);
-    c.Skip(16);
-    const std::size_t countAt = c.offset();
-    c.ReadInt32(m.scenCount);
-    if (!c.CheckCount(m.scenCount, 64, "record count", countAt)) return false;
-    m.scenEntries.assign(static_cast<std::size_t>(m.scenCount), ScenEntry{});
-    for (ScenEntry& e : m.scenEntries) {
+    return ReadListChunk(c, m.scen, m.scenCount, m.scenEntries, 64, "record count", [&c](ScenEntry& e) {
         c.ReadFloat(e.float1);
         c.ReadFloat(e.float2);
         c.ReadFloat(e.float3);
         c.ReadInt32(e.int1);
         c.ReadFloat(e.float4);
-        c.Skip(44);
-    }
-    c.Skip(16);
-    c.ReadInt32(m.scen.childCount);
-    return c.ok();
+        return c.Skip(44);
+    });
 }
 
 void WriteScenChunk(ByteWriter& w, const TrackModel& m) {
-    w.WriteTag("SCEN");
-    w.WriteInt32(m.scen.size);
-    w.WriteZeros(16);
-    const std::int64_t count = WrittenCount(m.scenCount);
-    w.WriteInt32(static_cast<std::int32_t>(count));
-    for (std::int64_t i = 0; i < count; ++i) {
-        const ScenEntry& e = RecordAt(m.scenEntries, i);
+    WriteListChunk(w, "SCEN", m.scen, m.scenCount, m.scenEntries, [&w](const ScenEntry& e) {
         w.WriteFloat(e.float1);
         w.WriteFloat(e.float2);
         w.WriteFloat(e.float3);
         w.WriteInt32(e.int1);
         w.WriteFloat(e.float4);
         w.WriteZeros(44);
-    }
-    w.WriteZeros(16);
-    w.WriteInt32(m.scen.childCount);
+    });
 }
 
 std::int64_t ScenOwnSize(const TrackModel& m) { return 40 + 64 * WrittenCount(m.scenCount); }
@@ -73,42 +56,26 @@ std::int64_t ScenOwnSize(const TrackModel& m) { return 40 + 64 * WrittenCount(m.
 // Each object holds name before fileName, then its matrix row by row without
 // row 4, column 4.
 bool ReadScobChunk(ByteCursor& c, TrackModel& m) {
-    c.ReadInt32(m.scob.size);
-    c.Skip(16);
-    const std::size_t countAt = c.offset();
-    c.ReadInt32(m.sceneryObjectCount);
-    if (!c.CheckCount(m.sceneryObjectCount, 88, "object count", countAt)) return false;
-    m.sceneryObjects.assign(static_cast<std::size_t>(m.sceneryObjectCount), SceneryObject{});
-    for (SceneryObject& o : m.sceneryObjects) {
-        ReadText(c, o.name, "name length");
-        ReadText(c, o.fileName, "file name length");
-        for (float* v : {&o.m11, &o.m12, &o.m13, &o.m14, &o.m21, &o.m22, &o.m23, &o.m24, &o.m31, &o.m32, &o.m33,
-                         &o.m34, &o.m41, &o.m42, &o.m43})
-            c.ReadFloat(*v);
-        if (!c.Skip(20)) return false;
-    }
-    c.Skip(16);
-    c.ReadInt32(m.scob.childCount);
-    return c.ok();
+    return ReadListChunk(c, m.scob, m.sceneryObjectCount, m.sceneryObjects, 88, "object count",
+                         [&c](SceneryObject& o) {
+                             ReadText(c, o.name, "name length");
+                             ReadText(c, o.fileName, "file name length");
+                             for (float* v : {&o.m11, &o.m12, &o.m13, &o.m14, &o.m21, &o.m22, &o.m23, &o.m24,
+                                              &o.m31, &o.m32, &o.m33, &o.m34, &o.m41, &o.m42, &o.m43})
+                                 c.ReadFloat(*v);
+                             return c.Skip(20);
+                         });
 }
 
 void WriteScobChunk(ByteWriter& w, const TrackModel& m) {
-    w.WriteTag("SCOB");
-    w.WriteInt32(m.scob.size);
-    w.WriteZeros(16);
-    const std::int64_t count = WrittenCount(m.sceneryObjectCount);
-    w.WriteInt32(static_cast<std::int32_t>(count));
-    for (std::int64_t i = 0; i < count; ++i) {
-        const SceneryObject& o = RecordAt(m.sceneryObjects, i);
+    WriteListChunk(w, "SCOB", m.scob, m.sceneryObjectCount, m.sceneryObjects, [&w](const SceneryObject& o) {
         WriteLengthAndText(w, o.name);
         WriteLengthAndText(w, o.fileName);
         for (float v : {o.m11, o.m12, o.m13, o.m14, o.m21, o.m22, o.m23, o.m24, o.m31, o.m32, o.m33, o.m34, o.m41,
                         o.m42, o.m43})
             w.WriteFloat(v);
         w.WriteZeros(20);
-    }
-    w.WriteZeros(16);
-    w.WriteInt32(m.scob.childCount);
+    });
 }
 
 std::int64_t ScobOwnSize(const TrackModel& m) {

@@ -95,6 +95,41 @@ std::int64_t RecordBytes(std::int32_t count, const std::vector<T>& list, RecordS
     return total + (n - held) * recordSize(T{});
 }
 
+// The frame that every list chunk (BEZR, SCEN, SCOB and the SUPP children)
+// shares: 16 reserved bytes, the record count, the records, 16 reserved
+// bytes, the child count. readEntry reads one record and returns false to
+// stop.
+template <typename Entry, typename ReadEntry>
+bool ReadListChunk(ByteCursor& c, ChunkInfo& info, std::int32_t& count, std::vector<Entry>& list,
+                   std::size_t minRecordSize, const char* what, ReadEntry readEntry) {
+    c.ReadInt32(info.size);
+    c.Skip(16);
+    const std::size_t countAt = c.offset();
+    c.ReadInt32(count);
+    if (!c.CheckCount(count, minRecordSize, what, countAt)) return false;
+    list.assign(static_cast<std::size_t>(count), Entry{});
+    for (Entry& e : list) {
+        if (!readEntry(e)) return false;
+    }
+    c.Skip(16);
+    c.ReadInt32(info.childCount);
+    return c.ok();
+}
+
+// Writes the same frame; each record comes from RecordAt.
+template <typename Entry, typename WriteEntry>
+void WriteListChunk(ByteWriter& w, const char (&tag)[5], const ChunkInfo& info, std::int32_t count,
+                    const std::vector<Entry>& list, WriteEntry writeEntry) {
+    w.WriteTag(tag);
+    w.WriteInt32(info.size);
+    w.WriteZeros(16);
+    const std::int64_t n = WrittenCount(count);
+    w.WriteInt32(static_cast<std::int32_t>(n));
+    for (std::int64_t i = 0; i < n; ++i) writeEntry(RecordAt(list, i));
+    w.WriteZeros(16);
+    w.WriteInt32(info.childCount);
+}
+
 // Own-body sizes (without children), in 64 bits so that no model overflows
 // them.
 std::int64_t TrckOwnSize(const TrackModel& m);
