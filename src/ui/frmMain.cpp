@@ -17,6 +17,7 @@
 
 #include "shape/ShapeFile.h"
 #include "ui/ProgramFolder.h"
+#include "ui/Twips.h"
 #include "ui/frmTunnelSettings.h"
 
 // The icons live in a static library, whose resource registration the linker
@@ -27,8 +28,7 @@ namespace ostravel {
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
-constexpr int Px(int twips) { return twips / kTwipsPerPixel; }
+constexpr int Px(int twips) { return TwipsToPixels(twips); }
 
 constexpr int kToolbarHeightTwips = 480;  // pbShape's top
 constexpr int kButtonTwips = 435;

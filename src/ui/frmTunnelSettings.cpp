@@ -18,14 +18,13 @@
 #include "ui/DialogBuildFeedback.h"
 #include "ui/DialogFilters.h"
 #include "ui/ProgramFolder.h"
+#include "ui/Twips.h"
 
 namespace ostravel {
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
-
-int Pixels(int twips) { return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel; }
+constexpr int Pixels(int twips) { return TwipsToPixels(twips); }
 
 // Places a control at a position given in twips within its container.
 template <typename Widget>
