@@ -279,7 +279,7 @@ TEST(HostileInputs, WholeBuildsStayBoundedAndNeverWriteACorruptFile) {
         TrackModel model = row.track();
         ASSERT_TRUE(WriteTrackFile(model, trackPath).ok) << "the track is legal to write";
         ASSERT_TRUE(WriteShapeFile(row.shape(), shapePath).ok);
-        const std::vector<std::uint8_t> trackBefore = ReadAll(trackPath);
+        const std::vector<std::uint8_t> trackBefore = ReadBytes(trackPath);
 
         const Outcome got = BuildInChild(trackPath, shapePath, meshPath, row.detailPosition, row.detailStep);
         std::printf("%-46s | %-26s | %8.2f | %8ld | %g s, %ld MB\n", row.input,
@@ -294,17 +294,17 @@ TEST(HostileInputs, WholeBuildsStayBoundedAndNeverWriteACorruptFile) {
         if (row.expect == Expect::Built) {
             ASSERT_EQ(got.outcome, static_cast<int>(BuildOutcome::Built)) << got.said;
             EXPECT_TRUE(got.said.empty()) << got.said;
-            EXPECT_EQ(Check3DSChunkTree(ReadAll(meshPath)), "");
+            EXPECT_EQ(Check3DSChunkTree(ReadBytes(meshPath)), "");
             TrackModel written;
             std::string why;
             EXPECT_TRUE(ReadTrackFile(written, trackPath, &why)) << why;
-            EXPECT_EQ(ReadAll(trackPath + ".bak"), trackBefore);
+            EXPECT_EQ(ReadBytes(trackPath + ".bak"), trackBefore);
             ASSERT_FALSE(written.sceneryObjects.empty());
             EXPECT_FALSE(written.sceneryObjects.back().fileName.empty());
         } else {
             EXPECT_NE(got.outcome, static_cast<int>(BuildOutcome::Built));
             EXPECT_FALSE(got.said.empty()) << "a refused build says why";
-            EXPECT_EQ(ReadAll(trackPath), trackBefore);
+            EXPECT_EQ(ReadBytes(trackPath), trackBefore);
             EXPECT_EQ(NamesIn(dir.path()), (std::set<std::string>{"hostile.kvtrack", "hostile.kvts"}));
         }
     }

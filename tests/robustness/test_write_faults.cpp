@@ -171,12 +171,12 @@ TEST_P(WriterFaults, EveryPointReportsAndKeepsTheOldFile) {
     {
         Scratch dir;
         const std::string target = dir / w.fileName;
-        WriteAll(target, OldBytes("old", 100));
+        WriteBytes(target, OldBytes("old", 100));
         faults = FaultsReached(target, [&] {
             const FileResult r = w.write(target);
             EXPECT_TRUE(r.ok) << r.reason;
         });
-        EXPECT_NE(ReadAll(target), OldBytes("old", 100)) << "the counting run replaces the file";
+        EXPECT_NE(ReadBytes(target), OldBytes("old", 100)) << "the counting run replaces the file";
     }
     ASSERT_GE(faults.size(), 4u) << "Create, at least one Write, Flush and Rename";
 
@@ -187,7 +187,7 @@ TEST_P(WriterFaults, EveryPointReportsAndKeepsTheOldFile) {
         Scratch dir;
         const std::string target = dir / w.fileName;
         const std::vector<std::uint8_t> old = OldBytes(w.label, 5000);
-        WriteAll(target, old);
+        WriteBytes(target, old);
         FileResult r;
         {
             auto hook = FailAt(target, fault);
@@ -196,7 +196,7 @@ TEST_P(WriterFaults, EveryPointReportsAndKeepsTheOldFile) {
         EXPECT_FALSE(r.ok);
         EXPECT_FALSE(r.reason.empty());
         EXPECT_NE(r.reason.find(dir.path().string()), std::string::npos) << "names the file or its folder: " << r.reason;
-        EXPECT_EQ(ReadAll(target), old);
+        EXPECT_EQ(ReadBytes(target), old);
         EXPECT_EQ(NamesIn(dir.path()), std::set<std::string>{w.fileName}) << "a temporary file was left";
         row += " " + Describe(fault) + (FailedParts() > before ? ":FAIL" : ":ok");
     }
@@ -229,11 +229,11 @@ BuildFiles PrepareBuild(const Scratch& dir) {
     TrackModel model = generated::GenerateClosedTrack(options);
     for (int i = 10; i < 15; ++i) model.segments[static_cast<std::size_t>(i)].tunnel = false;
     EXPECT_TRUE(WriteTrackFile(model, f.track).ok);
-    f.trackBytes = ReadAll(f.track);
+    f.trackBytes = ReadBytes(f.track);
     f.oldBackup = OldBytes("backup", 3000);
     f.oldMesh = OldBytes("mesh", 7000);
-    WriteAll(f.backup, f.oldBackup);
-    WriteAll(f.mesh, f.oldMesh);
+    WriteBytes(f.backup, f.oldBackup);
+    WriteBytes(f.mesh, f.oldMesh);
     return f;
 }
 
@@ -281,13 +281,13 @@ TEST(BuildWriteFaults, EveryFileAtEveryPoint) {
             EXPECT_FALSE(report.error.empty());
             EXPECT_NE(feedback.errors[0].find(report.error), std::string::npos);
             EXPECT_NE(report.error.find(dir.path().string()), std::string::npos) << report.error;
-            EXPECT_EQ(ReadAll(f.track), f.trackBytes) << "the track changed";
+            EXPECT_EQ(ReadBytes(f.track), f.trackBytes) << "the track changed";
             if (which == kMesh) {
-                EXPECT_EQ(ReadAll(f.mesh), f.oldMesh);
-                EXPECT_EQ(ReadAll(f.backup), f.oldBackup);
+                EXPECT_EQ(ReadBytes(f.mesh), f.oldMesh);
+                EXPECT_EQ(ReadBytes(f.backup), f.oldBackup);
             } else {
-                EXPECT_EQ(Check3DSChunkTree(ReadAll(f.mesh)), "");
-                EXPECT_EQ(ReadAll(f.backup), which == kBackup ? f.oldBackup : f.trackBytes);
+                EXPECT_EQ(Check3DSChunkTree(ReadBytes(f.mesh)), "");
+                EXPECT_EQ(ReadBytes(f.backup), which == kBackup ? f.oldBackup : f.trackBytes);
             }
             EXPECT_EQ(NamesIn(dir.path()), (std::set<std::string>{"t.kvtrack", "t.kvtrack.bak", "out.3ds"}));
             row += " " + Describe(fault) + (FailedParts() > before ? ":FAIL" : ":ok");
@@ -311,12 +311,12 @@ TEST(WriterOnTheSystem, MissingFolderAndFolderTarget) {
         // A folder where the file should go: it stays a folder with its content.
         const std::string folder = dir / w.fileName;
         ASSERT_TRUE(std::filesystem::create_directory(folder));
-        WriteAll(folder + "/inside", TextBytes("keep me"));
+        WriteBytes(folder + "/inside", Bytes("keep me"));
         r = w.write(folder);
         EXPECT_FALSE(r.ok);
         EXPECT_FALSE(r.reason.empty());
         EXPECT_TRUE(std::filesystem::is_directory(folder));
-        EXPECT_EQ(ReadAll(folder + "/inside"), TextBytes("keep me"));
+        EXPECT_EQ(ReadBytes(folder + "/inside"), Bytes("keep me"));
         EXPECT_EQ(NamesIn(dir.path()), std::set<std::string>{w.fileName});
         EXPECT_EQ(NamesIn(folder), std::set<std::string>{"inside"});
     }
@@ -352,7 +352,7 @@ TEST(WriterOnTheSystem, FullFileSystem) {
         SCOPED_TRACE(w.label);
         const std::string target = full + "/" + w.fileName;
         const std::vector<std::uint8_t> old = OldBytes(w.label, 20000);
-        WriteAll(target, old);
+        WriteBytes(target, old);
         const FileResult r = w.write(target);
         std::printf("[full disk] %-24s %s\n", w.label.c_str(), r.ok ? "fits, written" : r.reason.c_str());
         if (r.ok) {
@@ -361,7 +361,7 @@ TEST(WriterOnTheSystem, FullFileSystem) {
         } else {
             EXPECT_FALSE(r.reason.empty());
             EXPECT_NE(r.reason.find("space"), std::string::npos) << r.reason;
-            EXPECT_EQ(ReadAll(target), old);
+            EXPECT_EQ(ReadBytes(target), old);
         }
         EXPECT_EQ(NamesIn(full), std::set<std::string>{w.fileName});
         std::filesystem::remove(target);
@@ -374,12 +374,12 @@ TEST(WriterOnTheSystem, FullFileSystem) {
     options.totalLength = 1500;
     TrackModel model = generated::GenerateClosedTrack(options);
     ASSERT_TRUE(WriteTrackFile(model, f.track).ok);
-    f.trackBytes = ReadAll(f.track);
+    f.trackBytes = ReadBytes(f.track);
     RecordingFeedback feedback;
     const BuildReport report = RunBuild(f, feedback);
     EXPECT_EQ(report.outcome, BuildOutcome::MeshWriteFailed);
     EXPECT_EQ(feedback.errors.size(), 1u);
-    EXPECT_EQ(ReadAll(f.track), f.trackBytes);
+    EXPECT_EQ(ReadBytes(f.track), f.trackBytes);
     EXPECT_EQ(NamesIn(full), std::set<std::string>{"t.kvtrack"});
 
     // A small .3ds fits, the copy of a 150 KB track does not: the track
@@ -387,14 +387,14 @@ TEST(WriterOnTheSystem, FullFileSystem) {
     TrackModel large = TrackWithTerrain(190, 190);
     for (TrackSegment& s : large.segments) s.tunnel = true;
     ASSERT_TRUE(WriteTrackFile(large, f.track).ok);
-    f.trackBytes = ReadAll(f.track);
+    f.trackBytes = ReadBytes(f.track);
     RecordingFeedback second;
     const BuildReport noCopy = RunBuild(f, second, true);
     EXPECT_EQ(noCopy.outcome, BuildOutcome::TrackWriteFailed);
     ASSERT_EQ(second.errors.size(), 1u);
     EXPECT_NE(second.errors[0].find("no copy of the old track"), std::string::npos) << second.errors[0];
-    EXPECT_EQ(ReadAll(f.track), f.trackBytes);
-    EXPECT_EQ(Check3DSChunkTree(ReadAll(f.mesh)), "");
+    EXPECT_EQ(ReadBytes(f.track), f.trackBytes);
+    EXPECT_EQ(Check3DSChunkTree(ReadBytes(f.mesh)), "");
     EXPECT_EQ(NamesIn(full), (std::set<std::string>{"t.kvtrack", "out.3ds"}));
 }
 
@@ -430,7 +430,7 @@ TEST(WriterOnTheSystem, KilledWriterLeavesOldOrNewFile) {
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status));
 
-        const std::vector<std::uint8_t> now = ReadAll(target);
+        const std::vector<std::uint8_t> now = ReadBytes(target);
         const bool isA = now == a, isB = now == b;
         EXPECT_TRUE(isA || isB) << "trial " << trial << ": the target has " << now.size()
                                 << " bytes that are neither content";
