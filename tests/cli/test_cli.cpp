@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "fileio/WholeFile.h"
 #include "trackio/TrackFile.h"
 #include "trackio/TrackModel.h"
 
@@ -55,8 +56,10 @@ std::string ReadText(const fs::path& p) {
 }
 
 std::vector<std::uint8_t> ReadBytes(const fs::path& p) {
-    const std::string s = ReadText(p);
-    return std::vector<std::uint8_t>(s.begin(), s.end());
+    std::vector<std::uint8_t> bytes;
+    const FileResult read = ReadWholeFile(p.string(), bytes);
+    EXPECT_TRUE(read) << p << ": " << read.reason;
+    return bytes;
 }
 
 void WriteBytes(const fs::path& p, const std::vector<std::uint8_t>& bytes) {
