@@ -77,17 +77,9 @@ public:
     bool ShowOpenFileDialog(std::string& fileName, bool fileMustExist, bool hideReadOnly, const std::string& filter,
                             int filterIndex, const std::string& initialDir, const std::string& title,
                             const std::string& defaultExt, QWidget* owner) override {
-        Call call;
-        call.kind = Kind::Open;
-        call.fileName = fileName;
+        Call call = FileCall(Kind::Open, fileName, filter, filterIndex, initialDir, title, defaultExt, owner);
         call.fileMustExist = fileMustExist;
         call.hideReadOnly = hideReadOnly;
-        call.filter = filter;
-        call.filterIndex = filterIndex;
-        call.initialDir = initialDir;
-        call.title = title;
-        call.defaultExt = defaultExt;
-        call.owner = owner;
         calls.push_back(call);
         return Answer(openAnswers, fileName, "open file dialog \"" + title + "\"");
     }
@@ -95,16 +87,8 @@ public:
     bool ShowSaveFileDialog(std::string& fileName, bool overwritePrompt, const std::string& filter, int filterIndex,
                             const std::string& initialDir, const std::string& title, const std::string& defaultExt,
                             QWidget* owner) override {
-        Call call;
-        call.kind = Kind::Save;
-        call.fileName = fileName;
+        Call call = FileCall(Kind::Save, fileName, filter, filterIndex, initialDir, title, defaultExt, owner);
         call.overwritePrompt = overwritePrompt;
-        call.filter = filter;
-        call.filterIndex = filterIndex;
-        call.initialDir = initialDir;
-        call.title = title;
-        call.defaultExt = defaultExt;
-        call.owner = owner;
         calls.push_back(call);
         return Answer(saveAnswers, fileName, "save file dialog \"" + title + "\"");
     }
@@ -141,6 +125,22 @@ public:
     }
 
 private:
+    // The record of an open or save dialog call: the arguments both share.
+    static Call FileCall(Kind kind, const std::string& fileName, const std::string& filter, int filterIndex,
+                         const std::string& initialDir, const std::string& title, const std::string& defaultExt,
+                         QWidget* owner) {
+        Call call;
+        call.kind = kind;
+        call.fileName = fileName;
+        call.filter = filter;
+        call.filterIndex = filterIndex;
+        call.initialDir = initialDir;
+        call.title = title;
+        call.defaultExt = defaultExt;
+        call.owner = owner;
+        return call;
+    }
+
     bool Answer(std::deque<std::optional<std::string>>& answers, std::string& fileName, const std::string& what) {
         if (answers.empty()) {
             Unscripted(what);
