@@ -340,10 +340,7 @@ struct LargeTrack {
     TrackModel model;
     std::vector<std::uint8_t> bytes;
     LargeTrack() {
-        generated::ClosedTrackOptions options;
-        options.segmentCount = 10000;
-        options.totalLength = 10000 * kUnitsPerSegment;
-        model = generated::GenerateClosedTrack(options);
+        model = MakeTrack(static_cast<int>(10000 * kUnitsPerSegment));
         model.terrainPresent = true;
         model.terrainColumns = 1000;
         model.terrainRows = 1000;
