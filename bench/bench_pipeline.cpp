@@ -131,7 +131,7 @@ struct Quiet : BuildFeedback {
 };
 
 // ---------------------------------------------------------------------------
-// Benchmark 1 and 3: the stages of the build and the I/O limit.
+// The stages of the build and the I/O limit.
 
 void BM_ReadTrack(benchmark::State& state, int units, int nodes) {
     Case& c = CaseFor(units, nodes);
@@ -245,7 +245,7 @@ void BM_IoLimit(benchmark::State& state, int units, int nodes) {
 }
 
 // ---------------------------------------------------------------------------
-// Benchmark 2: welding the whole triangle stream of a build.
+// Welding the whole triangle stream of a build.
 
 struct Corners {
     Vector3D p[3];
@@ -332,7 +332,7 @@ void BM_Weld(benchmark::State& state, int units, int nodes) {
 }
 
 // ---------------------------------------------------------------------------
-// Benchmark 5: a large track read and written, against the same bytes.
+// A large track read and written, against the same bytes.
 
 struct LargeTrack {
     TempFolder folder;
