@@ -387,6 +387,12 @@ void DrawShape(QImage& image, const ShapeView& view, const TunnelShape& shape, b
         }
     };
 
+    // Each node's pixels are worked out once: the edge to a node starts at
+    // the previous node's pixels, and the closing edge ends at the first's.
+    PixelPoint prevIn{};
+    PixelPoint prevOut{};
+    PixelPoint firstIn{};
+    PixelPoint firstOut{};
     for (std::int64_t i = 0; i < count; ++i) {
         const ShapeNode& node = ring[static_cast<std::size_t>(i)];
         const PixelPoint in = ToPixel(view, node.insidePoint);
@@ -401,24 +407,22 @@ void DrawShape(QImage& image, const ShapeView& view, const TunnelShape& shape, b
             const QColor* insideEdge;
             const QColor* outsideEdge;
             edgeColours(i - 1, insideEdge, outsideEdge);
-            const ShapeNode& previous = ring[static_cast<std::size_t>(i - 1)];
-            const PixelPoint prevIn = ToPixel(view, previous.insidePoint);
-            const PixelPoint prevOut = ToPixel(view, previous.outsidePoint);
             canvas.Line(prevIn.x, prevIn.y, in.x, in.y, *insideEdge);
             canvas.Line(prevOut.x, prevOut.y, out.x, out.y, *outsideEdge);
+        } else {
+            firstIn = in;
+            firstOut = out;
         }
+        prevIn = in;
+        prevOut = out;
     }
 
     if (count > 1) {
         const QColor* insideEdge;
         const QColor* outsideEdge;
         edgeColours(count - 1, insideEdge, outsideEdge);
-        const PixelPoint lastIn = ToPixel(view, ring.back().insidePoint);
-        const PixelPoint lastOut = ToPixel(view, ring.back().outsidePoint);
-        const PixelPoint firstIn = ToPixel(view, ring.front().insidePoint);
-        const PixelPoint firstOut = ToPixel(view, ring.front().outsidePoint);
-        canvas.Line(lastIn.x, lastIn.y, firstIn.x, firstIn.y, *insideEdge);
-        canvas.Line(lastOut.x, lastOut.y, firstOut.x, firstOut.y, *outsideEdge);
+        canvas.Line(prevIn.x, prevIn.y, firstIn.x, firstIn.y, *insideEdge);
+        canvas.Line(prevOut.x, prevOut.y, firstOut.x, firstOut.y, *outsideEdge);
     }
 }
 
