@@ -403,6 +403,11 @@ void frmMain::keyPressEvent(QKeyEvent* event) {
 void frmMain::btnShapeTools_Click(int index) {
     ShapeView& view = state_.shapeView;
     TunnelShape& shape = state_.tunnelShape;
+    // After a zoom the pan is kept within the new limit and the origin moved.
+    const auto refitOrigin = [&] {
+        ClampPan(view);
+        UpdateOrigin(view, pbShape->width(), pbShape->height());
+    };
     switch (index) {
         case kNew:
             ResetShape(shape, view);
@@ -424,18 +429,15 @@ void frmMain::btnShapeTools_Click(int index) {
             return;
         case kZoomIn:
             ZoomIn(view);
-            ClampPan(view);
-            UpdateOrigin(view, pbShape->width(), pbShape->height());
+            refitOrigin();
             break;
         case kZoomOut:
             ZoomOut(view);
-            ClampPan(view);
-            UpdateOrigin(view, pbShape->width(), pbShape->height());
+            refitOrigin();
             break;
         case kResetZoom:
             ResetZoom(view);
-            ClampPan(view);
-            UpdateOrigin(view, pbShape->width(), pbShape->height());
+            refitOrigin();
             break;
         case kMirror:
             MirrorShape(shape);
