@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "../robustness/ChunkTree3DS.h"
+
 namespace ostravel::test3ds {
 
 struct Chunk {
@@ -50,20 +52,6 @@ inline std::string Asciiz(const std::vector<std::uint8_t>& b, std::size_t at) {
     return s;
 }
 
-// Size of a chunk's own data before its sub-chunks; -1 for a chunk without
-// sub-chunks.
-inline long OwnDataSize(const std::vector<std::uint8_t>& b, std::uint16_t id, std::size_t data) {
-    switch (id) {
-        case 0x4D4D: case 0x3D3D: case 0xAFFF: case 0x4100:
-        case 0xA010: case 0xA020: case 0xA030:
-        case 0xA040: case 0xA041: case 0xA050: case 0xA052: case 0xA053: case 0xA084:
-            return 0;
-        case 0x4000: return static_cast<long>(Asciiz(b, data).size() + 1);
-        case 0x4120: return 2 + 8L * Word(b, data);
-        default: return -1;
-    }
-}
-
 inline void ParseInto(const std::vector<std::uint8_t>& b, std::size_t begin, std::size_t end,
                       std::vector<Chunk>& out) {
     std::size_t at = begin;
@@ -76,7 +64,10 @@ inline void ParseInto(const std::vector<std::uint8_t>& b, std::size_t begin, std
         ASSERT_GE(c.length, 6u) << "chunk " << std::hex << c.id;
         ASSERT_LE(c.length, end - at) << "chunk " << std::hex << c.id << " runs past its parent";
         c.dataOffset = at + 6;
-        const long own = OwnDataSize(b, c.id, c.dataOffset);
+        // Which chunks hold sub-chunks, and after how much data of their
+        // own, is the robustness checker's table.
+        const long own = robustness::chunk3ds_detail::OwnData(b, c.id, at, c.length);
+        ASSERT_NE(own, -2) << "chunk " << std::hex << c.id << " is too short for its own data";
         if (own < 0) {
             c.dataSize = c.length - 6;
         } else {
