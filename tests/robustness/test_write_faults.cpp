@@ -49,8 +49,6 @@ TrackModel TrackWithTerrain(int columns, int rows) {
     return model;
 }
 
-TunnelShape RingOf(int nodes) { return generated::RoundShape(nodes); }
-
 // A scene of `objects` objects of 3000 vertices and 1000 faces each.
 MeshScene SceneOf(int objects) {
     MeshScene scene;
@@ -109,8 +107,9 @@ std::vector<Writer> Writers() {
              TrackModel m = TrackWithTerrain(800, 800);
              return WriteTrackFile(m, p);
          }},
-        {"shape (box)", "s.kvts", [](const std::string& p) { return WriteShapeFile(RingOf(8), p); }},
-        {"shape (100000 nodes)", "s.kvts", [](const std::string& p) { return WriteShapeFile(RingOf(100000), p); }},
+        {"shape (box)", "s.kvts", [](const std::string& p) { return WriteShapeFile(generated::RoundShape(8), p); }},
+        {"shape (100000 nodes)", "s.kvts",
+         [](const std::string& p) { return WriteShapeFile(generated::RoundShape(100000), p); }},
         {"shape (empty ring)", "s.kvts", [](const std::string& p) { return WriteShapeFile(TunnelShape{}, p); }},
         {"3ds (one object)", "o.3ds", [](const std::string& p) { return Write3DSFile(SceneOf(1), p); }},
         {"3ds (60 objects, 3 MB)", "o.3ds", [](const std::string& p) { return Write3DSFile(SceneOf(60), p); }},
