@@ -12,6 +12,7 @@
 #include "export3ds/Chunk3DS.h"
 #include "export3ds/Write3DS.h"
 #include "fileio/AtomicFile.h"
+#include "fileio/WholeFile.h"
 
 namespace ostravel {
 namespace {
@@ -30,8 +31,9 @@ std::vector<std::uint8_t> Encode(const MeshScene& scene) {
 }
 
 std::vector<std::uint8_t> ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
+    std::vector<std::uint8_t> bytes;
+    EXPECT_TRUE(ReadWholeFile(p.string(), bytes).ok) << p;
+    return bytes;
 }
 
 void WriteFile(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
