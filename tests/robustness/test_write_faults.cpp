@@ -107,7 +107,7 @@ std::vector<Writer> Writers() {
              TrackModel m = TrackWithTerrain(800, 800);
              return WriteTrackFile(m, p);
          }},
-        {"shape (box)", "s.kvts", [](const std::string& p) { return WriteShapeFile(generated::RoundShape(8), p); }},
+        {"shape (8 nodes)", "s.kvts", [](const std::string& p) { return WriteShapeFile(generated::RoundShape(8), p); }},
         {"shape (100000 nodes)", "s.kvts",
          [](const std::string& p) { return WriteShapeFile(generated::RoundShape(100000), p); }},
         {"shape (empty ring)", "s.kvts", [](const std::string& p) { return WriteShapeFile(TunnelShape{}, p); }},
