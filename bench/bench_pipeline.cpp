@@ -174,7 +174,7 @@ void BM_SweepAndWeld(benchmark::State& state, int units, int nodes) {
 void BM_Write3DS(benchmark::State& state, int units, int nodes) {
     Case& c = CaseFor(units, nodes);
     for (auto _ : state) {
-        const FileResult written = Write3DSFile(c.scene, c.meshPath);
+        const Status written = Write3DSFile(c.scene, c.meshPath);
         if (!written) {
             state.SkipWithError(written.reason.c_str());
             break;
@@ -189,7 +189,7 @@ void BM_WriteTrack(benchmark::State& state, int units, int nodes) {
     TrackModel model = c.model;
     const std::string path = (c.folder.path / "written.kvtrack").string();
     for (auto _ : state) {
-        const FileResult written = WriteTrackFile(model, path);
+        const Status written = WriteTrackFile(model, path);
         if (!written) {
             state.SkipWithError(written.reason.c_str());
             break;
@@ -234,7 +234,7 @@ void BM_IoLimit(benchmark::State& state, int units, int nodes) {
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 2654435761u >> 24);
     const std::string path = (c.folder.path / "same-size.bin").string();
     for (auto _ : state) {
-        const FileResult written = WriteFileAtomically(path, bytes);
+        const Status written = WriteFileAtomically(path, bytes);
         if (!written) {
             state.SkipWithError(written.reason.c_str());
             break;
@@ -471,11 +471,11 @@ int MakeTrackFiles(int argc, char** argv) {
         return 2;
     }
     TrackModel model = MakeTrack(units);
-    if (FileResult r = WriteTrackFile(model, argv[4]); !r) {
+    if (Status r = WriteTrackFile(model, argv[4]); !r) {
         std::cerr << r.reason << "\n";
         return 1;
     }
-    if (FileResult r = WriteShapeFile(generated::RoundShape(nodes), argv[5]); !r) {
+    if (Status r = WriteShapeFile(generated::RoundShape(nodes), argv[5]); !r) {
         std::cerr << r.reason << "\n";
         return 1;
     }

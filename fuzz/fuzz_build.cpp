@@ -102,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     std::vector<std::uint8_t> image;
-    const FileResult encoded = Encode3DSFile(state.meshScene, image);
+    const Status encoded = Encode3DSFile(state.meshScene, image);
     if (!encoded) {
         if (encoded.reason.empty()) Fail("a refused scene gives no reason");
     } else {
@@ -116,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (settings.dimColours) DimTunnelledSegments(state.trackModel, settings.dimFactor);
     if (settings.removeTunnelFlags) ClearTunnelFlags(state.trackModel);
     if (settings.placeInTrack) AddTunnelSceneryObject(state.trackModel, settings.outputPath);
-    if (const FileResult check = CheckTrackModel(state.trackModel); !check)
+    if (const Status check = CheckTrackModel(state.trackModel); !check)
         Fail("an edited track is not writable:", check.reason);
     const std::vector<std::uint8_t> track = EncodeTrackFile(state.trackModel);
     TrackModel again;

@@ -39,7 +39,7 @@ int RunRewrite(const CommandContext& ctx) {
     std::string reason;
     if (!ReadTrackFile(model, inPath, &reason)) return FileError(ctx.err, kInvalidTrackMessage, reason);
 
-    const FileResult written = WriteTrackFile(model, outPath);
+    const Status written = WriteTrackFile(model, outPath);
     if (!written) return FileError(ctx.err, "Error - Could not write the track file!", written.reason);
 
     const std::string finalPath = TrackPathWithExtension(outPath);

@@ -44,7 +44,7 @@ void FileWriterSink::Overflow(const std::uint8_t* data, std::size_t size) {
     }
 }
 
-FileResult FileWriterSink::Finish() {
+Status FileWriterSink::Finish() {
     Drain();
     return result_;
 }

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "fileio/AtomicFile.h"
-#include "fileio/FileResult.h"
+#include "fileio/Status.h"
 
 namespace ostravel {
 
@@ -75,14 +75,14 @@ private:
 class FileWriterSink final : public ByteSink {
 public:
     explicit FileWriterSink(AtomicFileWriter& writer);
-    FileResult Finish();
+    Status Finish();
 
 private:
     void Overflow(const std::uint8_t* data, std::size_t size) override;
     void Drain();
     AtomicFileWriter& writer_;
     std::vector<std::uint8_t> buffer_;
-    FileResult result_;
+    Status result_;
 };
 
 // Chunk primitives. All numbers are little-endian.

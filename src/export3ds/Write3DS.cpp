@@ -319,34 +319,34 @@ void PutScene(ByteSink& out, const MeshScene& scene, const Plan& plan, const Wri
 
 std::int64_t Compute3DSFileSize(const MeshScene& scene) { return MakePlan(scene).total; }
 
-FileResult Encode3DSFile(const MeshScene& scene, std::vector<std::uint8_t>& out) {
+Status Encode3DSFile(const MeshScene& scene, std::vector<std::uint8_t>& out) {
     const Plan plan = MakePlan(scene);
     const std::string problem = CheckScene(scene, plan);
     if (!problem.empty()) {
         out.clear();
-        return FileResult::Failure("the scene cannot be stored as a 3DS file: " + problem);
+        return Status::Failure("the scene cannot be stored as a 3DS file: " + problem);
     }
     MemorySink sink(out, static_cast<std::size_t>(plan.total));
     PutScene(sink, scene, plan);
     sink.Finish();
     if (static_cast<std::int64_t>(out.size()) != plan.total) {
         out.clear();
-        return FileResult::Failure("internal error: the 3DS image does not have its computed size");
+        return Status::Failure("internal error: the 3DS image does not have its computed size");
     }
-    return FileResult::Success();
+    return Status::Ok();
 }
 
-FileResult Write3DSFile(const MeshScene& scene, const std::string& path) { return Write3DSFile(scene, path, {}); }
+Status Write3DSFile(const MeshScene& scene, const std::string& path) { return Write3DSFile(scene, path, {}); }
 
-FileResult Write3DSFile(const MeshScene& scene, const std::string& path, const Write3DSProgress& progress) {
+Status Write3DSFile(const MeshScene& scene, const std::string& path, const Write3DSProgress& progress) {
     const Plan plan = MakePlan(scene);
     const std::string problem = CheckScene(scene, plan);
-    if (!problem.empty()) return FileResult::Failure("cannot write \"" + path + "\": " + problem);
+    if (!problem.empty()) return Status::Failure("cannot write \"" + path + "\": " + problem);
 
     // The new file is written beside the old one and renamed over it only
     // when complete, so a failure leaves any existing file as it was.
     AtomicFileWriter writer(path);
-    FileResult r = writer.Open();
+    Status r = writer.Open();
     if (!r) return r;
     FileWriterSink sink(writer);
     PutScene(sink, scene, plan, &progress);
@@ -354,7 +354,7 @@ FileResult Write3DSFile(const MeshScene& scene, const std::string& path, const W
     if (!r) return r;
     if (static_cast<std::int64_t>(sink.BytesPut()) != plan.total) {
         writer.Abort();
-        return FileResult::Failure("cannot write \"" + path + "\": internal error, the file does not have its computed size");
+        return Status::Failure("cannot write \"" + path + "\": internal error, the file does not have its computed size");
     }
     return writer.Commit();
 }

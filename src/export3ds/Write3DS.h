@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "fileio/FileResult.h"
+#include "fileio/Status.h"
 #include "tunnel/MeshScene.h"
 
 namespace ostravel {
@@ -16,13 +16,13 @@ std::int64_t Compute3DSFileSize(const MeshScene& scene);
 
 // Writes the scene as a .3ds file, replacing path atomically. Refuses (with a
 // reason) a scene whose sizes or counts the format cannot hold.
-FileResult Write3DSFile(const MeshScene& scene, const std::string& path);
+Status Write3DSFile(const MeshScene& scene, const std::string& path);
 
 // Bytes written so far and the file's size, reported every few megabytes.
 using Write3DSProgress = std::function<void(std::int64_t done, std::int64_t total)>;
-FileResult Write3DSFile(const MeshScene& scene, const std::string& path, const Write3DSProgress& progress);
+Status Write3DSFile(const MeshScene& scene, const std::string& path, const Write3DSProgress& progress);
 
 // The same file image in memory (for tests and fuzzing).
-FileResult Encode3DSFile(const MeshScene& scene, std::vector<std::uint8_t>& out);
+Status Encode3DSFile(const MeshScene& scene, std::vector<std::uint8_t>& out);
 
 }  // namespace ostravel

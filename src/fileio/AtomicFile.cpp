@@ -54,13 +54,13 @@ AtomicFileWriter::~AtomicFileWriter() {
     if (!committed_) Abort();
 }
 
-FileResult AtomicFileWriter::Fail(std::string why) {
+Status AtomicFileWriter::Fail(std::string why) {
     failed_ = true;
     Abort();
-    return FileResult::Failure(std::move(why));
+    return Status::Failure(std::move(why));
 }
 
-FileResult AtomicFileWriter::Open() {
+Status AtomicFileWriter::Open() {
     if (target_.empty()) return Fail("no file name was given");
     struct stat existing {};
     if (::stat(target_.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) {
@@ -90,10 +90,10 @@ FileResult AtomicFileWriter::Open() {
     }
     ::fchmod(fd_, mode);
     buffer_.reserve(kBufferSize);
-    return FileResult::Success();
+    return Status::Ok();
 }
 
-FileResult AtomicFileWriter::FlushBuffer() {
+Status AtomicFileWriter::FlushBuffer() {
     const std::uint8_t* data = buffer_.data();
     std::size_t left = buffer_.size();
     while (left > 0) {
@@ -110,11 +110,11 @@ FileResult AtomicFileWriter::FlushBuffer() {
         left -= static_cast<std::size_t>(n);
     }
     buffer_.clear();
-    return FileResult::Success();
+    return Status::Ok();
 }
 
-FileResult AtomicFileWriter::Write(const void* data, std::size_t size) {
-    if (failed_ || fd_ < 0) return FileResult::Failure("cannot write \"" + target_ + "\": the file is not open");
+Status AtomicFileWriter::Write(const void* data, std::size_t size) {
+    if (failed_ || fd_ < 0) return Status::Failure("cannot write \"" + target_ + "\": the file is not open");
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     while (size > 0) {
         const std::size_t room = kBufferSize - buffer_.size();
@@ -123,16 +123,16 @@ FileResult AtomicFileWriter::Write(const void* data, std::size_t size) {
         bytes += take;
         size -= take;
         if (buffer_.size() == kBufferSize) {
-            FileResult r = FlushBuffer();
+            Status r = FlushBuffer();
             if (!r) return r;
         }
     }
-    return FileResult::Success();
+    return Status::Ok();
 }
 
-FileResult AtomicFileWriter::Commit() {
-    if (failed_ || fd_ < 0) return FileResult::Failure("cannot write \"" + target_ + "\": the file is not open");
-    FileResult r = FlushBuffer();
+Status AtomicFileWriter::Commit() {
+    if (failed_ || fd_ < 0) return Status::Failure("cannot write \"" + target_ + "\": the file is not open");
+    Status r = FlushBuffer();
     if (!r) return r;
     if (Injected(FilePoint::Flush, 0, target_)) {
         return Fail("cannot write \"" + target_ + "\" to disk: " + ErrnoText(EIO));
@@ -162,7 +162,7 @@ FileResult AtomicFileWriter::Commit() {
         ::fsync(dir);
         ::close(dir);
     }
-    return FileResult::Success();
+    return Status::Ok();
 }
 
 void AtomicFileWriter::Abort() {
@@ -178,9 +178,9 @@ void AtomicFileWriter::Abort() {
     buffer_.shrink_to_fit();
 }
 
-FileResult WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes) {
+Status WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes) {
     AtomicFileWriter writer(path);
-    FileResult r = writer.Open();
+    Status r = writer.Open();
     if (!r) return r;
     r = writer.Write(bytes);
     if (!r) return r;

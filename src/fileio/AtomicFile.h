@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "fileio/FileResult.h"
+#include "fileio/Status.h"
 
 namespace ostravel {
 
@@ -23,20 +23,20 @@ public:
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
     // Creates the temporary file. Must be called first.
-    FileResult Open();
+    Status Open();
     // Appends bytes (buffered). After a failure every later call fails too.
-    FileResult Write(const void* data, std::size_t size);
-    FileResult Write(std::span<const std::uint8_t> bytes) { return Write(bytes.data(), bytes.size()); }
+    Status Write(const void* data, std::size_t size);
+    Status Write(std::span<const std::uint8_t> bytes) { return Write(bytes.data(), bytes.size()); }
     // Flushes, syncs and renames the temporary file over the target.
-    FileResult Commit();
+    Status Commit();
     // Closes and removes the temporary file; the target stays as it was.
     void Abort();
 
     const std::string& targetPath() const { return target_; }
 
 private:
-    FileResult Fail(std::string why);
-    FileResult FlushBuffer();
+    Status Fail(std::string why);
+    Status FlushBuffer();
 
     std::string target_;
     std::string tempPath_;
@@ -48,7 +48,7 @@ private:
 };
 
 // Writes bytes as the complete new content of path, atomically.
-FileResult WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes);
+Status WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes);
 
 // Points at which tests can make the file layer fail.
 enum class FilePoint { Create, Write, Flush, Rename };

@@ -14,21 +14,21 @@ bool FileExists(const std::string& path) {
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-FileResult ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out, std::uint64_t maxBytes) {
+Status ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out, std::uint64_t maxBytes) {
     out.clear();
     // O_NONBLOCK so that a FIFO or device at the path cannot block the open;
     // anything but a regular file is refused right after.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return FileResult::Failure("cannot open \"" + path + "\": " + std::strerror(errno));
+    if (fd < 0) return Status::Failure("cannot open \"" + path + "\": " + std::strerror(errno));
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return FileResult::Failure("\"" + path + "\" is not a file");
+        return Status::Failure("\"" + path + "\" is not a file");
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (static_cast<std::uint64_t>(st.st_size) > maxBytes) {
         ::close(fd);
-        return FileResult::Failure("\"" + path + "\" is too large");
+        return Status::Failure("\"" + path + "\" is too large");
     }
     out.resize(static_cast<std::size_t>(st.st_size));
     std::size_t got = 0;
@@ -39,14 +39,14 @@ FileResult ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out
             const int err = errno;
             ::close(fd);
             out.clear();
-            return FileResult::Failure("cannot read \"" + path + "\": " + std::strerror(err));
+            return Status::Failure("cannot read \"" + path + "\": " + std::strerror(err));
         }
         if (n == 0) break;  // the file shrank while it was read
         got += static_cast<std::size_t>(n);
     }
     out.resize(got);
     ::close(fd);
-    return FileResult::Success();
+    return Status::Ok();
 }
 
 std::string FileNameOfPath(const std::string& path) {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "fileio/FileResult.h"
+#include "fileio/Status.h"
 
 namespace ostravel {
 
@@ -12,7 +12,7 @@ bool FileExists(const std::string& path);  // a regular file (or a link to one)
 
 // Reads the whole file at path into out. Files larger than maxBytes are
 // refused, so a reader never holds more than it is prepared to decode.
-FileResult ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out,
+Status ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out,
                          std::uint64_t maxBytes = std::uint64_t{1} << 31);
 
 // The part of a path after its last '/' or '\\' (the whole path when it has

@@ -42,13 +42,13 @@ bool WriteU32(IoBuffer& buffer, std::int32_t& position, std::uint32_t value) {
 
 void ClearIoBuffer(IoBuffer& buffer) { buffer.bytes.clear(); }
 
-FileResult LoadIoBuffer(IoBuffer& buffer, const std::string& path) {
+Status LoadIoBuffer(IoBuffer& buffer, const std::string& path) {
     buffer.bytes.clear();
-    if (path.empty()) return FileResult::Failure("no file name was given");
+    if (path.empty()) return Status::Failure("no file name was given");
     return ReadWholeFile(path, buffer.bytes);
 }
 
-FileResult SaveIoBuffer(const IoBuffer& buffer, const std::string& path) {
+Status SaveIoBuffer(const IoBuffer& buffer, const std::string& path) {
     return WriteFileAtomically(path, buffer.bytes);
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "fileio/FileResult.h"
+#include "fileio/Status.h"
 
 namespace ostravel {
 
@@ -19,10 +19,10 @@ struct IoBuffer {
 void ClearIoBuffer(IoBuffer& buffer);
 
 // Reads the whole file at path into the buffer (empties it first).
-FileResult LoadIoBuffer(IoBuffer& buffer, const std::string& path);
+Status LoadIoBuffer(IoBuffer& buffer, const std::string& path);
 
 // Replaces the file at path with exactly the buffer's bytes, atomically.
-FileResult SaveIoBuffer(const IoBuffer& buffer, const std::string& path);
+Status SaveIoBuffer(const IoBuffer& buffer, const std::string& path);
 
 // Reads return false, leaving value and position alone, when the four bytes
 // at position are not all inside bytes.

@@ -71,7 +71,7 @@ bool DecodeShapeFile(std::span<const std::uint8_t> bytes, TunnelShape& out, std:
 
 bool ReadShapeFile(TunnelShape& shape, ShapeView& view, const std::string& path, std::string* reason) {
     IoBuffer buffer;
-    const FileResult loaded = LoadIoBuffer(buffer, path);
+    const Status loaded = LoadIoBuffer(buffer, path);
     if (!loaded) {
         SetReason(reason, loaded.reason);
         return false;
@@ -97,9 +97,9 @@ std::vector<std::uint8_t> EncodeShapeFile(const TunnelShape& shape) {
     return std::move(buffer.bytes);
 }
 
-FileResult WriteShapeFile(const TunnelShape& shape, const std::string& path) {
+Status WriteShapeFile(const TunnelShape& shape, const std::string& path) {
     if (shape.nodeRing.size() > kMaxNodes) {
-        return FileResult::Failure("the shape has too many nodes for a shape file");
+        return Status::Failure("the shape has too many nodes for a shape file");
     }
     IoBuffer buffer;
     buffer.bytes = EncodeShapeFile(shape);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "fileio/FileResult.h"
+#include "fileio/Status.h"
 #include "shape/TunnelShape.h"
 
 namespace ostravel {
@@ -28,6 +28,6 @@ std::vector<std::uint8_t> EncodeShapeFile(const TunnelShape& shape);
 
 // Writes the shape to path, replacing the file atomically (an empty ring
 // gives the 8-byte file).
-FileResult WriteShapeFile(const TunnelShape& shape, const std::string& path);
+Status WriteShapeFile(const TunnelShape& shape, const std::string& path);
 
 }  // namespace ostravel

@@ -246,7 +246,7 @@ bool ReadTrackFile(TrackModel& model, const std::string& path, std::string* reas
     if (TrackPathWithExtension(path) != path) return fail("\"" + path + "\" is not a .kvtrack file");
     ClearTrackModel(model);
     std::vector<std::uint8_t> bytes;
-    const FileResult loaded = ReadWholeFile(path, bytes);
+    const Status loaded = ReadWholeFile(path, bytes);
     if (!loaded) return fail(loaded.reason);
     return DecodeTrackFile(model, bytes, reason);
 }
@@ -261,19 +261,19 @@ void ComputeChunkSizes(TrackModel& model) {
     }
 }
 
-FileResult CheckTrackModel(const TrackModel& m) {
+Status CheckTrackModel(const TrackModel& m) {
     // Sizes first: they follow the count fields alone, so a gigantic count is
     // refused before its list is looked at.
     const TreeSizes t = ComputeTreeSizes(m);
     constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
     // The header's size covers the whole file after its first 8 bytes, so
     // every other size is smaller.
-    if (t.size[Index(ChunkKind::KVRD)] > kMax) return FileResult::Failure("the track is too large for a track file");
+    if (t.size[Index(ChunkKind::KVRD)] > kMax) return Status::Failure("the track is too large for a track file");
     for (std::int64_t n : t.childCount) {
-        if (n > kMax) return FileResult::Failure("the track has too many chunks for a track file");
+        if (n > kMax) return Status::Failure("the track has too many chunks for a track file");
     }
     auto mismatch = [](const char* what) {
-        return FileResult::Failure(std::string("the track's ") + what + " does not match its list");
+        return Status::Failure(std::string("the track's ") + what + " does not match its list");
     };
     if (!CountMatches(m.trckEntryCount, m.trckEntries)) return mismatch("entry count");
     if (!CountMatches(m.nodeCount, m.nodes)) return mismatch("node count");
@@ -296,7 +296,7 @@ FileResult CheckTrackModel(const TrackModel& m) {
          static_cast<std::uint64_t>(m.terrainColumns) * static_cast<std::uint64_t>(m.terrainRows) !=
              m.terrainGrid.size()))
         return mismatch("terrain size");
-    return FileResult::Success();
+    return Status::Ok();
 }
 
 std::vector<std::uint8_t> EncodeTrackFile(TrackModel& model) {
@@ -346,8 +346,8 @@ std::vector<std::uint8_t> EncodeTrackFile(TrackModel& model) {
     return out;
 }
 
-FileResult WriteTrackFile(TrackModel& model, const std::string& path) {
-    const FileResult valid = CheckTrackModel(model);
+Status WriteTrackFile(TrackModel& model, const std::string& path) {
+    const Status valid = CheckTrackModel(model);
     if (!valid) return valid;
     const std::vector<std::uint8_t> bytes = EncodeTrackFile(model);
     return WriteFileAtomically(TrackPathWithExtension(path), bytes);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "fileio/FileResult.h"
+#include "fileio/Status.h"
 #include "trackio/TrackModel.h"
 
 namespace ostravel {
@@ -27,7 +27,7 @@ void ComputeChunkSizes(TrackModel& model);
 // Whether the model can be written as a valid file: every count matches its
 // list (terrain: columns x rows grid values) and no size exceeds int32. On
 // failure the reason says what is wrong.
-FileResult CheckTrackModel(const TrackModel& model);
+Status CheckTrackModel(const TrackModel& model);
 
 // Builds the complete file image of the model (sets child counts and sizes,
 // and orders unknownChunks as they are written). Meant for models that pass
@@ -38,7 +38,7 @@ std::vector<std::uint8_t> EncodeTrackFile(TrackModel& model);
 // Writes the model to path (".kvtrack" appended when missing), replacing the
 // file atomically; on failure the old file is unchanged. A model that fails
 // CheckTrackModel is refused and nothing is written.
-FileResult WriteTrackFile(TrackModel& model, const std::string& path);
+Status WriteTrackFile(TrackModel& model, const std::string& path);
 
 // path with ".kvtrack" appended unless it already ends so (any letter case).
 std::string TrackPathWithExtension(const std::string& path);

@@ -171,7 +171,7 @@ BuildReport BuildTunnel(AppState& state, const TunnelSettings& settings, BuildFe
     const auto meshFileProgress = [&feedback](std::int64_t done, std::int64_t total) {
         feedback.Progress(kStageMeshFile, done, total);
     };
-    if (FileResult written = Write3DSFile(state.meshScene, settings.outputPath, meshFileProgress); !written)
+    if (Status written = Write3DSFile(state.meshScene, settings.outputPath, meshFileProgress); !written)
         return Fail(report, BuildOutcome::MeshWriteFailed, "The 3DS file could not be written: " + written.reason,
                     feedback);
     report.meshPath = settings.outputPath;
@@ -182,14 +182,14 @@ BuildReport BuildTunnel(AppState& state, const TunnelSettings& settings, BuildFe
     const std::string trackError = "The track file could not be written: ";
     if (FileExists(trackPath)) {
         std::vector<std::uint8_t> previous;
-        FileResult kept = ReadWholeFile(trackPath, previous);
+        Status kept = ReadWholeFile(trackPath, previous);
         if (kept) kept = WriteFileAtomically(backupPath, previous);
         if (!kept)
             return Fail(report, BuildOutcome::TrackWriteFailed,
                         trackError + "no copy of the old track could be kept: " + kept.reason, feedback);
         report.backupPath = backupPath;
     }
-    if (FileResult written = WriteTrackFile(model, trackPath); !written)
+    if (Status written = WriteTrackFile(model, trackPath); !written)
         return Fail(report, BuildOutcome::TrackWriteFailed, trackError + written.reason, feedback);
     report.trackPath = trackPath;
     report.outcome = BuildOutcome::Built;

@@ -57,7 +57,7 @@ std::string ReadText(const fs::path& p) {
 
 std::vector<std::uint8_t> ReadBytes(const fs::path& p) {
     std::vector<std::uint8_t> bytes;
-    const FileResult read = ReadWholeFile(p.string(), bytes);
+    const Status read = ReadWholeFile(p.string(), bytes);
     EXPECT_TRUE(read) << p << ": " << read.reason;
     return bytes;
 }

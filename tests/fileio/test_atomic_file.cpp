@@ -58,7 +58,7 @@ TEST_P(AtomicWriteFault, LeavesTheTargetAndNoTemporaryFile) {
             hits += fire;
             return fire;
         });
-        const FileResult r = WriteFileAtomically(target, Pattern(c.size));
+        const Status r = WriteFileAtomically(target, Pattern(c.size));
         EXPECT_EQ(hits, 1) << "the fault point was not reached";
         EXPECT_FALSE(r.ok);
         EXPECT_FALSE(r.reason.empty());
@@ -127,7 +127,7 @@ TEST(AtomicFileWriter, ReplacesContentAndKeepsThePermissionBits) {
     WriteBytes(target, Pattern(5000));
     ASSERT_EQ(::chmod(target.c_str(), 0604), 0);
     const std::vector<std::uint8_t> fresh = Bytes("short");
-    const FileResult r = WriteFileAtomically(target, fresh);
+    const Status r = WriteFileAtomically(target, fresh);
     ASSERT_TRUE(r.ok) << r.reason;
     EXPECT_EQ(ReadBytes(target), fresh);  // nothing of the longer old file is left
     EXPECT_EQ(ModeOf(target), 0604u);
@@ -138,7 +138,7 @@ TEST(AtomicFileWriter, NewFileGetsTheUsualPermissionsAndEmptyContentWorks) {
     TempFolder folder;
     const std::string target = folder.File("empty.bin");
     const mode_t mask = ::umask(022);
-    const FileResult r = WriteFileAtomically(target, {});
+    const Status r = WriteFileAtomically(target, {});
     ::umask(mask);
     ASSERT_TRUE(r.ok) << r.reason;
     EXPECT_TRUE(ReadBytes(target).empty());
@@ -171,18 +171,18 @@ TEST(AtomicFileWriter, LargeWritesInPiecesOverTheBuffer) {
 
 TEST(AtomicFileWriter, RefusesMissingFolderFolderTargetAndEmptyName) {
     TempFolder folder;
-    const FileResult missing = WriteFileAtomically(folder.File("nowhere/out.3ds"), Bytes("x"));
+    const Status missing = WriteFileAtomically(folder.File("nowhere/out.3ds"), Bytes("x"));
     EXPECT_FALSE(missing.ok);
     EXPECT_THAT(missing.reason, ::testing::HasSubstr("nowhere"));
 
     std::filesystem::create_directory(folder.File("objects"));
-    const FileResult dir = WriteFileAtomically(folder.File("objects"), Bytes("x"));
+    const Status dir = WriteFileAtomically(folder.File("objects"), Bytes("x"));
     EXPECT_FALSE(dir.ok);
     EXPECT_THAT(dir.reason, ::testing::HasSubstr("it is a folder"));
     EXPECT_TRUE(std::filesystem::is_directory(folder.File("objects")));
     EXPECT_TRUE(std::filesystem::is_empty(folder.File("objects")));
 
-    const FileResult unnamed = WriteFileAtomically("", Bytes("x"));
+    const Status unnamed = WriteFileAtomically("", Bytes("x"));
     EXPECT_FALSE(unnamed.ok);
     EXPECT_FALSE(unnamed.reason.empty());
     EXPECT_EQ(folder.Names(), std::set<std::string>{"objects"});

@@ -29,7 +29,7 @@ TEST(ReadWholeFile, ReadsAFileAndRefusesMissingFolderAndOversize) {
     ASSERT_TRUE(ReadWholeFile(file, out, content.size()).ok);  // the limit itself is allowed
 
     out = {1};
-    FileResult r = ReadWholeFile(folder.File("missing.kvts"), out);
+    Status r = ReadWholeFile(folder.File("missing.kvts"), out);
     EXPECT_FALSE(r.ok);
     EXPECT_THAT(r.reason, ::testing::StartsWith("cannot open"));
     EXPECT_TRUE(out.empty());
@@ -97,7 +97,7 @@ TEST(ReadWholeFile, RefusesAFifoWithoutBlocking) {
     const std::string fifo = folder.File("pipe.kvtrack");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     std::vector<std::uint8_t> out;
-    const FileResult r = ReadWholeFile(fifo, out);  // would hang on a blocking open
+    const Status r = ReadWholeFile(fifo, out);  // would hang on a blocking open
     EXPECT_FALSE(r.ok);
     EXPECT_THAT(r.reason, ::testing::HasSubstr("is not a file"));
     EXPECT_FALSE(FileExists(fifo));

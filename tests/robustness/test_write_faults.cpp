@@ -90,7 +90,7 @@ int FailedParts() {
 struct Writer {
     std::string label;
     std::string fileName;  // in the test's folder
-    std::function<FileResult(const std::string& path)> write;
+    std::function<Status(const std::string& path)> write;
 };
 
 void PrintTo(const Writer& w, std::ostream* os) { *os << w.label; }
@@ -172,7 +172,7 @@ TEST_P(WriterFaults, EveryPointReportsAndKeepsTheOldFile) {
         const std::string target = dir / w.fileName;
         WriteBytes(target, OldBytes("old", 100));
         faults = FaultsReached(target, [&] {
-            const FileResult r = w.write(target);
+            const Status r = w.write(target);
             EXPECT_TRUE(r.ok) << r.reason;
         });
         EXPECT_NE(ReadBytes(target), OldBytes("old", 100)) << "the counting run replaces the file";
@@ -187,7 +187,7 @@ TEST_P(WriterFaults, EveryPointReportsAndKeepsTheOldFile) {
         const std::string target = dir / w.fileName;
         const std::vector<std::uint8_t> old = OldBytes(w.label, 5000);
         WriteBytes(target, old);
-        FileResult r;
+        Status r;
         {
             auto hook = FailAt(target, fault);
             r = w.write(target);
@@ -302,7 +302,7 @@ TEST(WriterOnTheSystem, MissingFolderAndFolderTarget) {
         SCOPED_TRACE(w.label);
         Scratch dir;
         const std::string missing = dir / ("missing/" + w.fileName);
-        FileResult r = w.write(missing);
+        Status r = w.write(missing);
         EXPECT_FALSE(r.ok);
         EXPECT_FALSE(r.reason.empty());
         EXPECT_TRUE(NamesIn(dir.path()).empty());
@@ -352,7 +352,7 @@ TEST(WriterOnTheSystem, FullFileSystem) {
         const std::string target = full + "/" + w.fileName;
         const std::vector<std::uint8_t> old = OldBytes(w.label, 20000);
         WriteBytes(target, old);
-        const FileResult r = w.write(target);
+        const Status r = w.write(target);
         std::printf("[full disk] %-24s %s\n", w.label.c_str(), r.ok ? "fits, written" : r.reason.c_str());
         if (r.ok) {
             // Small files fit: then they must be complete.
@@ -421,7 +421,8 @@ TEST(WriterOnTheSystem, KilledWriterLeavesOldOrNewFile) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            for (int k = 1;; ++k) WriteFileAtomically(target, k % 2 ? b : a);
+            // The outcome does not matter: the child is killed mid-write.
+            for (int k = 1;; ++k) (void)WriteFileAtomically(target, k % 2 ? b : a);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20 + random() % 400));
         ::kill(child, SIGKILL);

@@ -92,7 +92,7 @@ TEST(IoBuffer, PrimitivesAreLittleEndianAndStopAtTheEnd) {
 TEST(WriteShapeFile, BoxGivesTheExpected104Bytes) {
     TempFolder folder;
     const std::string path = folder.File("box.kvts");
-    const FileResult r = WriteShapeFile(Box(), path);
+    const Status r = WriteShapeFile(Box(), path);
     ASSERT_TRUE(r.ok) << r.reason;
     const Bytes file = ReadBytes(path);
     ASSERT_EQ(file.size(), 104u);
@@ -118,7 +118,7 @@ TEST(WriteShapeFile, AFailedWriteIsReportedAndKeepsTheOldFile) {
     const Bytes old = EncodeShapeFile(OddShape());
     WriteBytes(path, old);
     ScopedFileFault fault([](FilePoint p, int, const std::string&) { return p == FilePoint::Rename; });
-    const FileResult r = WriteShapeFile(Box(), path);
+    const Status r = WriteShapeFile(Box(), path);
     EXPECT_FALSE(r.ok);
     EXPECT_THAT(r.reason, ::testing::HasSubstr(path));
     EXPECT_EQ(ReadBytes(path), old);

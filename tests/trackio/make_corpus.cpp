@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
         TrackModel* model;
     } files[] = {{"cleared.kvtrack", &cleared}, {"rich.kvtrack", &rich}, {"unknown-no-terrain.kvtrack", &flat}};
     for (const auto& f : files) {
-        const FileResult r = WriteFileAtomically(folder + "/" + f.name, EncodeTrackFile(*f.model));
+        const Status r = WriteFileAtomically(folder + "/" + f.name, EncodeTrackFile(*f.model));
         if (!r) {
             std::fprintf(stderr, "%s\n", r.reason.c_str());
             return 1;

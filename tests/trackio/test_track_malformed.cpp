@@ -147,7 +147,7 @@ TEST(TrackFileWriteChecks, ModelsThatWouldGiveACorruptFileAreRefused) {
         TrackModel m = testing::RichTrack();
         EXPECT_TRUE(CheckTrackModel(m).ok);
         c.change(m);
-        const FileResult r = CheckTrackModel(m);
+        const Status r = CheckTrackModel(m);
         EXPECT_FALSE(r.ok);
         EXPECT_NE(r.reason.find(c.reason), std::string::npos) << r.reason;
         // The encoder still agrees with its own sizes for the inconsistent

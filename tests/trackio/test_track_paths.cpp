@@ -93,7 +93,7 @@ TEST_F(TrackFilePaths, WriteAppendsTheExtensionWhenMissing) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.given);
         TrackModel m = testing::RichTrack();
-        const FileResult r = WriteTrackFile(m, Path(c.given));
+        const Status r = WriteTrackFile(m, Path(c.given));
         ASSERT_TRUE(r.ok) << r.reason;
         Bytes onDisk;
         ASSERT_TRUE(ReadWholeFile(Path(c.written), onDisk).ok);
@@ -106,7 +106,7 @@ TEST_F(TrackFilePaths, WriteAppendsTheExtensionWhenMissing) {
 TEST_F(TrackFilePaths, FailedWriteLeavesNothingBehind) {
     TrackModel m = testing::RichTrack();
     // Folder missing: refused, nothing created.
-    const FileResult missing = WriteTrackFile(m, Path("no-such-folder/t.kvtrack"));
+    const Status missing = WriteTrackFile(m, Path("no-such-folder/t.kvtrack"));
     EXPECT_FALSE(missing.ok);
     EXPECT_FALSE(missing.reason.empty());
     EXPECT_TRUE(Names().empty());
@@ -126,7 +126,7 @@ TEST_F(TrackFilePaths, FailedWriteLeavesNothingBehind) {
 
     // A model that cannot be written is refused before the file is touched.
     m.nodeCount = 99;
-    const FileResult refused = WriteTrackFile(m, Path("t.kvtrack"));
+    const Status refused = WriteTrackFile(m, Path("t.kvtrack"));
     EXPECT_FALSE(refused.ok);
     EXPECT_NE(refused.reason.find("node count"), std::string::npos);
     Bytes onDisk;

@@ -86,7 +86,7 @@ inline void WriteGeneratedTrack(const std::string& path, int segments, const std
     options.tunnelled = false;
     TrackModel model = generated::GenerateClosedTrack(options);
     for (int i : tunnelled) model.segments[static_cast<std::size_t>(i)].tunnel = true;
-    const FileResult written = WriteTrackFile(model, path);
+    const Status written = WriteTrackFile(model, path);
     ASSERT_TRUE(written.ok) << written.reason;
 }
 
