@@ -13,7 +13,7 @@
 #include <QGuiApplication>
 #include <QImage>
 
-#include "TrackGenerator.h"
+#include "support/TrackGenerator.h"
 #include "ui/ShapeEditor.h"
 
 namespace ostravel {

@@ -29,7 +29,7 @@
 #include <string>
 #include <vector>
 
-#include "TrackGenerator.h"
+#include "support/TrackGenerator.h"
 #include "export3ds/Write3DS.h"
 #include "fileio/AtomicFile.h"
 #include "fileio/WholeFile.h"
@@ -37,7 +37,7 @@
 #include "trace/TraceTrack.h"
 #include "trackio/TrackFile.h"
 #include "tunnel/BuildTunnel.h"
-#include "tunnel/WeldReference.h"
+#include "support/WeldReference.h"
 
 namespace ostravel {
 namespace {

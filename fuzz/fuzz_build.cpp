@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "../tests/robustness/ChunkTree3DS.h"
+#include "support/ChunkTree3DS.h"
 #include "export3ds/Write3DS.h"
 #include "shape/ShapeFile.h"
 #include "trace/TraceTrack.h"

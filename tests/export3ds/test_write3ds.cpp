@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Chunks.h"
+#include "support/ChunkReader3DS.h"
 #include "export3ds/Chunk3DS.h"
 #include "export3ds/Write3DS.h"
 #include "fileio/AtomicFile.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fileio/AtomicFile.h"
-#include "tests/fileio/TempFolder.h"
+#include "support/TempFolder.h"
 
 namespace ostravel {
 namespace {

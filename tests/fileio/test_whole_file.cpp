@@ -9,7 +9,7 @@
 
 #include "fileio/Ansi.h"
 #include "fileio/WholeFile.h"
-#include "tests/fileio/TempFolder.h"
+#include "support/TempFolder.h"
 
 namespace ostravel {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "tunnel/MeshScene.h"
 #include "tunnel/WeldIndex.h"
-#include "tunnel/WeldReference.h"
+#include "support/WeldReference.h"
 
 namespace ostravel {
 namespace {

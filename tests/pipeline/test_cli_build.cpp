@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "BuildFixtures.h"
+#include "support/BuildFixtures.h"
 #include "shape/ShapeFile.h"
 #include "shape/TunnelShape.h"
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "BuildFixtures.h"
+#include "support/BuildFixtures.h"
 #include "shape/ShapeFile.h"
 #include "shape/TunnelShape.h"
 #include "tunnel/BuildTunnel.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../fileio/TempFolder.h"
+#include "support/TempFolder.h"
 #include "tunnel/BuildTunnel.h"
 
 namespace ostravel::robustness {

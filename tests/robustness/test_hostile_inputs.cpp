@@ -16,8 +16,8 @@
 #include <functional>
 #include <limits>
 
-#include "../../bench/TrackGenerator.h"
-#include "ChunkTree3DS.h"
+#include "support/TrackGenerator.h"
+#include "support/ChunkTree3DS.h"
 #include "RobustnessUtil.h"
 #include "shape/ShapeFile.h"
 #include "trackio/TrackFile.h"

@@ -19,8 +19,8 @@
 #include <random>
 #include <thread>
 
-#include "../../bench/TrackGenerator.h"
-#include "ChunkTree3DS.h"
+#include "support/TrackGenerator.h"
+#include "support/ChunkTree3DS.h"
 #include "RobustnessUtil.h"
 #include "export3ds/Write3DS.h"
 #include "fileio/AtomicFile.h"

@@ -10,8 +10,8 @@
 #include "fileio/AtomicFile.h"
 #include "shape/IoBuffer.h"
 #include "shape/ShapeFile.h"
-#include "tests/fileio/TempFolder.h"
-#include "tests/shape/ShapeTestUtil.h"
+#include "support/TempFolder.h"
+#include "support/ShapeFixtures.h"
 
 namespace ostravel {
 namespace {

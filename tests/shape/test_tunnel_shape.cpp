@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "shape/TunnelShape.h"
-#include "tests/shape/ShapeTestUtil.h"
+#include "support/ShapeFixtures.h"
 
 namespace ostravel {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "BuildFixtures.h"
+#include "support/BuildFixtures.h"
 #include "Fixtures.h"
 #include "fileio/AtomicFile.h"
 #include "shape/TunnelShape.h"

@@ -16,7 +16,7 @@
 #include "Fixtures.h"
 #include "geometry/Matrix3D.h"
 #include "tunnel/SectionExtrusion.h"
-#include "tunnel/WeldReference.h"
+#include "support/WeldReference.h"
 
 namespace ostravel {
 namespace {

@@ -13,7 +13,7 @@
 #include <set>
 #include <vector>
 
-#include "../../bench/TrackGenerator.h"
+#include "support/TrackGenerator.h"
 #include "ScriptedDialogLayer.h"
 #include "trackio/TrackFile.h"
 #include "ui/DialogBuildFeedback.h"

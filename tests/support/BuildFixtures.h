@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "TrackGenerator.h"
+#include "support/TrackGenerator.h"
 #include "fileio/WholeFile.h"
 #include "trackio/TrackFile.h"
 #include "tunnel/BuildTunnel.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "../robustness/ChunkTree3DS.h"
+#include "support/ChunkTree3DS.h"
 
 namespace ostravel::test3ds {
 
