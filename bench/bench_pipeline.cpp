@@ -29,15 +29,16 @@
 #include <string>
 #include <vector>
 
-#include "support/TrackGenerator.h"
 #include "export3ds/Write3DS.h"
 #include "fileio/AtomicFile.h"
 #include "fileio/WholeFile.h"
+#include "mesh/MeshBuilder.h"
 #include "shape/ShapeFile.h"
+#include "support/TrackGenerator.h"
+#include "support/WeldReference.h"
 #include "trace/TraceTrack.h"
 #include "trackio/TrackFile.h"
 #include "tunnel/BuildTunnel.h"
-#include "support/WeldReference.h"
 
 namespace ostravel {
 namespace {

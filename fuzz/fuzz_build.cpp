@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "support/ChunkTree3DS.h"
 #include "export3ds/Write3DS.h"
 #include "shape/ShapeFile.h"
+#include "support/ChunkTree3DS.h"
 #include "trace/TraceTrack.h"
 #include "trackio/TrackFile.h"
 #include "tunnel/BuildTunnel.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fileio/Status.h"
-#include "tunnel/MeshScene.h"
+#include "mesh/MeshScene.h"
 
 namespace ostravel {
 

@@ -7,7 +7,7 @@
 #include "shape/TunnelShape.h"
 #include "trace/TraceTrack.h"
 #include "trackio/TrackModel.h"
-#include "tunnel/MeshScene.h"
+#include "mesh/MeshScene.h"
 
 namespace ostravel {
 

@@ -6,7 +6,8 @@
 #include <utility>
 
 #include "geometry/Matrix3D.h"
-#include "tunnel/SweepWeld.h"
+#include "mesh/MeshBuilder.h"
+#include "mesh/SweepWeld.h"
 
 namespace ostravel {
 

@@ -5,7 +5,7 @@
 
 #include "shape/TunnelShape.h"
 #include "trace/TraceTrack.h"
-#include "tunnel/MeshScene.h"
+#include "mesh/MeshScene.h"
 
 namespace ostravel {
 

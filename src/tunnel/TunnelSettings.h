@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "tunnel/MeshScene.h"
+#include "mesh/MeshScene.h"
 
 namespace ostravel {
 

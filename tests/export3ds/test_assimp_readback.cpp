@@ -13,6 +13,7 @@
 
 #include "export3ds/Chunk3DS.h"
 #include "export3ds/Write3DS.h"
+#include "mesh/MeshBuilder.h"
 
 namespace ostravel {
 namespace {

@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "support/ChunkReader3DS.h"
 #include "export3ds/Chunk3DS.h"
 #include "export3ds/Write3DS.h"
 #include "fileio/AtomicFile.h"
 #include "fileio/WholeFile.h"
+#include "mesh/MeshBuilder.h"
+#include "support/ChunkReader3DS.h"
 
 namespace ostravel {
 namespace {

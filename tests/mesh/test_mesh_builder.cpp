@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "tunnel/MeshScene.h"
+#include "mesh/MeshBuilder.h"
 
 namespace ostravel {
 namespace {

@@ -9,8 +9,8 @@
 #include <random>
 #include <vector>
 
-#include "tunnel/MeshScene.h"
-#include "tunnel/WeldIndex.h"
+#include "mesh/MeshBuilder.h"
+#include "mesh/WeldIndex.h"
 #include "support/WeldReference.h"
 
 namespace ostravel {

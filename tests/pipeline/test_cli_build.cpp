@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "support/BuildFixtures.h"
 #include "shape/ShapeFile.h"
 #include "shape/TunnelShape.h"
+#include "support/BuildFixtures.h"
 
 namespace ostravel {
 namespace {

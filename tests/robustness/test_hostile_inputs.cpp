@@ -16,10 +16,10 @@
 #include <functional>
 #include <limits>
 
-#include "support/TrackGenerator.h"
-#include "support/ChunkTree3DS.h"
 #include "RobustnessUtil.h"
 #include "shape/ShapeFile.h"
+#include "support/ChunkTree3DS.h"
+#include "support/TrackGenerator.h"
 #include "trackio/TrackFile.h"
 #include "tunnel/BuildTunnel.h"
 

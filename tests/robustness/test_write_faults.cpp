@@ -19,15 +19,15 @@
 #include <random>
 #include <thread>
 
-#include "support/TrackGenerator.h"
-#include "support/ChunkTree3DS.h"
 #include "RobustnessUtil.h"
 #include "export3ds/Write3DS.h"
 #include "fileio/AtomicFile.h"
+#include "mesh/MeshBuilder.h"
 #include "shape/ShapeFile.h"
+#include "support/ChunkTree3DS.h"
+#include "support/TrackGenerator.h"
 #include "trackio/TrackFile.h"
 #include "tunnel/BuildTunnel.h"
-#include "tunnel/MeshScene.h"
 
 namespace ostravel::robustness {
 namespace {

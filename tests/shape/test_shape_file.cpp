@@ -10,8 +10,8 @@
 #include "fileio/AtomicFile.h"
 #include "shape/IoBuffer.h"
 #include "shape/ShapeFile.h"
-#include "support/TempFolder.h"
 #include "support/ShapeFixtures.h"
+#include "support/TempFolder.h"
 
 namespace ostravel {
 namespace {

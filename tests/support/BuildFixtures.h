@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "support/TrackGenerator.h"
 #include "fileio/WholeFile.h"
+#include "support/TrackGenerator.h"
 #include "trackio/TrackFile.h"
 #include "tunnel/BuildTunnel.h"
 

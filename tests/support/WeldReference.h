@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "tunnel/MeshScene.h"
+#include "mesh/MeshBuilder.h"
 
 namespace ostravel {
 

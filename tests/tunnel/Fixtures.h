@@ -10,7 +10,7 @@
 #include "geometry/Matrix3D.h"
 #include "shape/TunnelShape.h"
 #include "trace/TraceTrack.h"
-#include "tunnel/MeshScene.h"
+#include "mesh/MeshScene.h"
 
 namespace ostravel::testing {
 

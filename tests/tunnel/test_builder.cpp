@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "support/BuildFixtures.h"
 #include "Fixtures.h"
 #include "fileio/AtomicFile.h"
 #include "shape/TunnelShape.h"
+#include "support/BuildFixtures.h"
 #include "tunnel/BuildTunnel.h"
 
 namespace ostravel {

@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "tunnel/SectionExtrusion.h"
 #include "Fixtures.h"
+#include "mesh/MeshBuilder.h"
+#include "tunnel/SectionExtrusion.h"
 
 namespace ostravel {
 namespace {

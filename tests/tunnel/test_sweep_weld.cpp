@@ -15,8 +15,9 @@
 
 #include "Fixtures.h"
 #include "geometry/Matrix3D.h"
-#include "tunnel/SectionExtrusion.h"
+#include "mesh/MeshBuilder.h"
 #include "support/WeldReference.h"
+#include "tunnel/SectionExtrusion.h"
 
 namespace ostravel {
 namespace {

@@ -1,4 +1,4 @@
-#include "tunnel/WeldIndex.h"
+#include "mesh/WeldIndex.h"
 
 #include <cstring>
 

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "tunnel/MeshScene.h"
+#include "mesh/MeshScene.h"
 
 namespace ostravel {
 

@@ -1,11 +1,15 @@
 #pragma once
 
+// The mesh scene under construction: its materials, the finished named
+// objects and the object being built. The operations that fill it are in
+// mesh/MeshBuilder.h.
+
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "geometry/Vector3D.h"
-#include "tunnel/WeldIndex.h"
+#include "mesh/WeldIndex.h"
 
 namespace ostravel {
 
@@ -67,19 +71,5 @@ struct MeshScene {
 };
 
 inline constexpr std::int32_t kMaxFacesPerObject = 10000;
-
-void ResetScene(MeshScene& scene);
-std::int16_t AddMaterial(MeshScene& scene, Color24 ambient, Color24 diffuse, Color24 specular,
-                         std::int16_t shininess, std::int16_t shininessStrength, std::int16_t transparency);
-void BeginMeshObject(MeshScene& scene, const std::string& baseName, std::int16_t materialIndex, bool useMapping,
-                     bool keepCounter);
-void AddTriangle(MeshScene& scene, const Vector3D& p1, const Vector3D& p2, const Vector3D& p3, const MapCoord& m1,
-                 const MapCoord& m2, const MapCoord& m3);
-void FlushMeshObject(MeshScene& scene);
-std::int16_t AddSceneObject(MeshScene& scene, const std::string& name, std::int16_t materialIndex);
-std::int16_t AddObjectVertex(MeshScene& scene, const Vector3D& vertex, std::int16_t object);
-std::int16_t AddObjectMapCoord(MeshScene& scene, const MapCoord& coordinate, std::int16_t object);
-std::int16_t AddObjectFace(MeshScene& scene, std::int16_t a, std::int16_t b, std::int16_t c,
-                           std::uint32_t smoothingGroup, std::int16_t object);
 
 }  // namespace ostravel
