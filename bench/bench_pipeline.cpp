@@ -38,7 +38,8 @@
 #include "support/WeldReference.h"
 #include "trace/TraceTrack.h"
 #include "trackio/TrackFile.h"
-#include "tunnel/BuildTunnel.h"
+#include "tunnel/OpenTrack.h"
+#include "tunnel/TunnelBuilder.h"
 
 namespace ostravel {
 namespace {

@@ -22,8 +22,8 @@
 #include "support/ChunkTree3DS.h"
 #include "trace/TraceTrack.h"
 #include "trackio/TrackFile.h"
-#include "tunnel/BuildTunnel.h"
 #include "tunnel/TrackModifications.h"
+#include "tunnel/TunnelBuilder.h"
 
 using namespace ostravel;
 

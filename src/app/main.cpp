@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "tunnel/AppState.h"
+#include "tunnel/OpenTrack.h"
 #include "ui/QtDialogLayer.h"
 #include "ui/ShapeEditor.h"
 #include "ui/frmTunnelSettings.h"

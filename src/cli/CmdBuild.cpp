@@ -17,7 +17,8 @@
 #include "cli/Commands.h"
 #include "shape/ShapeFile.h"
 #include "shape/TunnelShape.h"
-#include "tunnel/BuildTunnel.h"
+#include "tunnel/OpenTrack.h"
+#include "tunnel/TunnelBuilder.h"
 
 namespace ostravel::cli {
 

@@ -9,9 +9,9 @@
 #include "fileio/WholeFile.h"
 #include "mesh/MeshBuilder.h"
 #include "trackio/TrackFile.h"
-#include "tunnel/BuildTunnel.h"
 #include "tunnel/SectionExtrusion.h"
 #include "tunnel/TrackModifications.h"
+#include "tunnel/TunnelBuilder.h"
 
 namespace ostravel {
 
@@ -195,30 +195,6 @@ BuildReport BuildTunnel(AppState& state, const TunnelSettings& settings, BuildFe
     report.trackPath = trackPath;
     report.outcome = BuildOutcome::Built;
     return report;
-}
-
-bool OpenTrackForBuild(AppState& state, const std::string& path, std::string* reason) {
-    std::string why;
-    if (!ReadTrackFile(state.trackModel, path, &why)) {
-        // The model may have been cleared: the old paths are no longer its own.
-        state.trackLoaded = false;
-        state.trackTraced = false;
-        state.segmentPaths.clear();
-        state.traceFailure.clear();
-        if (reason) *reason = why;
-        return false;
-    }
-    state.currentTrackPath = path;
-    std::string traceWhy;
-    state.trackTraced = TraceTrack(state.trackModel, state.segmentPaths, &traceWhy);
-    if (state.trackTraced) {
-        state.traceFailure.clear();
-    } else {
-        state.segmentPaths.clear();
-        state.traceFailure = traceWhy;
-    }
-    state.trackLoaded = true;
-    return true;
 }
 
 }  // namespace ostravel

@@ -8,7 +8,7 @@
 #include <QPointer>
 #include <QProgressDialog>
 
-#include "tunnel/BuildTunnel.h"
+#include "tunnel/BuildFeedback.h"
 #include "ui/DialogLayer.h"
 
 namespace ostravel {

@@ -16,6 +16,7 @@
 #include <QToolButton>
 
 #include "shape/ShapeFile.h"
+#include "tunnel/OpenTrack.h"
 #include "ui/ProgramFolder.h"
 #include "ui/Twips.h"
 #include "ui/frmTunnelSettings.h"

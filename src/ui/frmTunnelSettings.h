@@ -7,7 +7,7 @@
 #include <string>
 
 #include "tunnel/AppState.h"
-#include "tunnel/BuildTunnel.h"
+#include "tunnel/TunnelBuilder.h"
 #include "tunnel/TunnelSettings.h"
 #include "ui/DialogLayer.h"
 

@@ -17,7 +17,8 @@
 #include "shape/ShapeFile.h"
 #include "shape/TunnelShape.h"
 #include "support/BuildFixtures.h"
-#include "tunnel/BuildTunnel.h"
+#include "tunnel/OpenTrack.h"
+#include "tunnel/TunnelBuilder.h"
 
 namespace ostravel {
 namespace {

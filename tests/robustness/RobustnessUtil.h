@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "support/TempFolder.h"
-#include "tunnel/BuildTunnel.h"
+#include "tunnel/BuildFeedback.h"
 
 namespace ostravel::robustness {
 

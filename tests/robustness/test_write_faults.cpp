@@ -27,7 +27,8 @@
 #include "support/ChunkTree3DS.h"
 #include "support/TrackGenerator.h"
 #include "trackio/TrackFile.h"
-#include "tunnel/BuildTunnel.h"
+#include "tunnel/OpenTrack.h"
+#include "tunnel/TunnelBuilder.h"
 
 namespace ostravel::robustness {
 namespace {

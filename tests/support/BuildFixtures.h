@@ -13,7 +13,7 @@
 #include "fileio/WholeFile.h"
 #include "support/TrackGenerator.h"
 #include "trackio/TrackFile.h"
-#include "tunnel/BuildTunnel.h"
+#include "tunnel/BuildFeedback.h"
 
 namespace ostravel::testing {
 

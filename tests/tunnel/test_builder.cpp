@@ -10,7 +10,8 @@
 #include "fileio/AtomicFile.h"
 #include "shape/TunnelShape.h"
 #include "support/BuildFixtures.h"
-#include "tunnel/BuildTunnel.h"
+#include "tunnel/OpenTrack.h"
+#include "tunnel/TunnelBuilder.h"
 
 namespace ostravel {
 namespace {

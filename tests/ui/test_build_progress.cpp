@@ -16,6 +16,8 @@
 #include "support/TrackGenerator.h"
 #include "ScriptedDialogLayer.h"
 #include "trackio/TrackFile.h"
+#include "tunnel/OpenTrack.h"
+#include "tunnel/TunnelBuilder.h"
 #include "ui/DialogBuildFeedback.h"
 
 using namespace ostravel;
