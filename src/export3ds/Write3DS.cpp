@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "export3ds/Chunk3DS.h"
+#include "export3ds/detail/Chunk3DS.h"
 #include "fileio/Ansi.h"
 #include "fileio/AtomicFile.h"
 

@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <string>
 
-#include "export3ds/Chunk3DS.h"
 #include "export3ds/Write3DS.h"
+#include "export3ds/detail/Chunk3DS.h"
 #include "mesh/MeshBuilder.h"
 
 namespace ostravel {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "export3ds/Chunk3DS.h"
 #include "export3ds/Write3DS.h"
+#include "export3ds/detail/Chunk3DS.h"
 #include "fileio/AtomicFile.h"
 #include "fileio/WholeFile.h"
 #include "mesh/MeshBuilder.h"

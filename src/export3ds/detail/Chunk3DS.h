@@ -1,8 +1,8 @@
 #pragma once
 
 // The byte sink the 3DS writer writes through and the chunk primitives on
-// top of it. The same writing code fills a memory buffer or streams into the
-// atomic file writer.
+// top of it, internal to the writer. The same writing code fills a memory
+// buffer or streams into the atomic file writer.
 
 #include <bit>
 #include <cmath>

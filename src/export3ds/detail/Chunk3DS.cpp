@@ -1,4 +1,4 @@
-#include "export3ds/Chunk3DS.h"
+#include "export3ds/detail/Chunk3DS.h"
 
 #include <algorithm>
 

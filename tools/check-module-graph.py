@@ -1,0 +1,188 @@
+#!/usr/bin/env python3
+"""Checks that the includes of src/ keep to the module graph.
+
+The graph comes from the build: CMake writes, at configure time, the layer
+order of the modules (bottom to top) and each module target's PUBLIC and
+PRIVATE links to other modules (module-graph.txt in the build folder). A file
+of module M may include headers of M itself and of the modules M links,
+which must all lie below M; a public header of M may include only modules
+M links PUBLIC (a program's headers count as its sources); "core", the ostravel_core target the programs link, stands
+for every module of the core. Headers in a detail/ folder, and those a module's CMake file
+lists as internal, belong to their module alone. Every module link must be
+used by an include, and a PUBLIC one by a public header.
+
+The README's module graph is made from the same facts; the check fails when
+it differs from what --print-readme prints.
+
+usage: check-module-graph.py GRAPH SOURCE_DIR
+       check-module-graph.py --print-readme GRAPH SOURCE_DIR
+"""
+
+import os
+import re
+import sys
+
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+README_BEGIN = "<!-- module graph: from tools/check-module-graph.py --print-readme -->"
+README_END = "<!-- end of module graph -->"
+
+
+class Module:
+    def __init__(self, name, folder, kind):
+        self.name = name
+        self.folder = folder
+        self.program = kind == "EXECUTABLE"  # its headers serve only itself
+        self.public = []
+        self.private = []
+        self.internal = set()  # header paths relative to src/, e.g. trackio/ByteCursor.h
+
+    def links(self, core):
+        return expand(self.public, core) + expand(self.private, core)
+
+
+def expand(links, core):
+    out = []
+    for link in links:
+        out.extend(core if link == "core" else [link])
+    return out
+
+
+def read_graph(path):
+    order, core, modules = [], [], {}
+    with open(path) as f:
+        for line in f:
+            words = line.split()
+            if not words:
+                continue
+            kind, rest = words[0], words[1:]
+            if kind == "order":
+                order = rest
+            elif kind == "core":
+                core = rest
+            elif kind == "module":
+                modules[rest[0]] = Module(rest[0], rest[1], rest[2])
+            elif kind in ("public", "private"):
+                getattr(modules[rest[0]], kind).extend(rest[1:])
+            elif kind == "internal":
+                modules[rest[0]].internal.update(rest[0] + "/" + h for h in rest[1:])
+    return order, core, modules
+
+
+def is_internal(header, modules):
+    top = header.split("/", 1)[0]
+    return "/detail/" in header or (top in modules and header in modules[top].internal)
+
+
+def module_files(source_dir, module):
+    root = os.path.join(source_dir, module.folder)
+    for folder, _, names in os.walk(root):
+        for name in sorted(names):
+            if name.endswith((".h", ".cpp")):
+                path = os.path.join(folder, name)
+                yield path, os.path.relpath(path, os.path.join(source_dir, "src"))
+
+
+def check(order, core, modules, source_dir):
+    rank = {name: i for i, name in enumerate(order)}
+    errors = []
+    for name in order:
+        if name not in modules:
+            errors.append(f"{name}: in the layer order but no such target is built")
+    used_public, used_any = {m: set() for m in modules}, {m: set() for m in modules}
+    for m in modules.values():
+        for link in m.links(core):
+            if link not in rank or rank[link] >= rank[m.name]:
+                errors.append(f"{m.name}: links {link}, which is not a module below it")
+        for path, rel in module_files(source_dir, m):
+            public_header = rel.endswith(".h") and not m.program and not is_internal(rel, modules)
+            with open(path, encoding="utf-8", errors="replace") as f:
+                for number, line in enumerate(f, 1):
+                    match = INCLUDE.match(line)
+                    if not match:
+                        continue
+                    header = match.group(1)
+                    where = f"src/{rel}:{number}: \"{header}\""
+                    if "/" not in header:
+                        continue  # a file beside it (generated Qt files and the like)
+                    target = header.split("/", 1)[0]
+                    if target not in modules:
+                        errors.append(f"{where}: not a header of any module")
+                        continue
+                    if target == m.name:
+                        continue
+                    if is_internal(header, modules):
+                        errors.append(f"{where}: internal to {target}")
+                    if rank[target] >= rank[m.name]:
+                        errors.append(f"{where}: {target} is not below {m.name}")
+                    elif public_header and target not in expand(m.public, core):
+                        errors.append(f"{where}: a public header of {m.name} uses {target}, "
+                                      f"which {m.name} does not link PUBLIC")
+                    elif target not in m.links(core):
+                        errors.append(f"{where}: {m.name} does not link {target}")
+                    used_any[m.name].add(target)
+                    if public_header:
+                        used_public[m.name].add(target)
+    for m in modules.values():
+        for link in m.public:
+            if link != "core" and link not in used_public[m.name]:
+                errors.append(f"{m.name}: links {link} PUBLIC, but no public header of it includes {link}")
+        for link in m.private:
+            if link != "core" and link not in used_any[m.name]:
+                errors.append(f"{m.name}: links {link}, but no file of it includes {link}")
+    return errors
+
+
+def readme_graph(order, modules, source_dir):
+    rank = {name: i for i, name in enumerate(order)}
+
+    def names(links):
+        ordered = sorted(links, key=lambda x: rank.get(x, len(order)))
+        return ", ".join("the core" if x == "core" else x for x in ordered) or "—"
+
+    lines = ["| module | layer | uses (PUBLIC) | uses (PRIVATE) | internal headers |",
+             "|---|---|---|---|---|"]
+    for i, name in enumerate(order):
+        m = modules[name]
+        internal = sorted(m.internal | {rel for _, rel in module_files(source_dir, m)
+                                         if rel.endswith(".h") and is_internal(rel, modules)})
+        public, private = names(m.public), names(m.private)
+        headers = ", ".join(f"`{h}`" for h in internal) or "—"
+        lines.append(f"| `{m.folder}` | {i + 1} | {public} | {private} | {headers} |")
+    return "\n".join(lines) + "\n"
+
+
+def check_readme(order, modules, source_dir):
+    with open(os.path.join(source_dir, "README.md"), encoding="utf-8") as f:
+        text = f.read()
+    if README_BEGIN not in text or README_END not in text:
+        return [f"README.md: no module graph between \"{README_BEGIN}\" and \"{README_END}\""]
+    shown = text.split(README_BEGIN, 1)[1].split(README_END, 1)[0].strip("\n") + "\n"
+    expected = readme_graph(order, modules, source_dir)
+    if shown != expected:
+        return ["README.md: the module graph differs from the build's; it should read:\n\n" + expected]
+    return []
+
+
+def main(argv):
+    if len(argv) == 4 and argv[1] == "--print-readme":
+        order, _, modules = read_graph(argv[2])
+        sys.stdout.write(readme_graph(order, modules, argv[3]))
+        return 0
+    if len(argv) != 3:
+        sys.stderr.write(__doc__)
+        return 2
+    order, core, modules = read_graph(argv[1])
+    errors = check(order, core, modules, argv[2])
+    if not errors:
+        errors = check_readme(order, modules, argv[2])
+    for e in errors:
+        print(e)
+    if errors:
+        print(f"module graph: {len(errors)} problem(s)")
+        return 1
+    print(f"module graph: {len(modules)} modules, every include keeps to the graph")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
