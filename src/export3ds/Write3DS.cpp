@@ -336,16 +336,15 @@ Status Encode3DSFile(const MeshScene& scene, std::vector<std::uint8_t>& out) {
     return Status::Ok();
 }
 
-Status Write3DSFile(const MeshScene& scene, const std::string& path) { return Write3DSFile(scene, path, {}); }
-
-Status Write3DSFile(const MeshScene& scene, const std::string& path, const Write3DSProgress& progress) {
+Status Write3DSFile(const MeshScene& scene, const std::string& path, const Write3DSProgress& progress,
+                    FileFaults* faults) {
     const Plan plan = MakePlan(scene);
     const std::string problem = CheckScene(scene, plan);
     if (!problem.empty()) return Status::Failure("cannot write \"" + path + "\": " + problem);
 
     // The new file is written beside the old one and renamed over it only
     // when complete, so a failure leaves any existing file as it was.
-    AtomicFileWriter writer(path);
+    AtomicFileWriter writer(path, faults);
     Status r = writer.Open();
     if (!r) return r;
     FileWriterSink sink(writer);

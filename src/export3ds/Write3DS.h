@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "fileio/FileFaults.h"
 #include "fileio/Status.h"
 #include "mesh/MeshScene.h"
 
@@ -14,13 +15,13 @@ namespace ostravel {
 // for the format's 32-bit lengths can be recognised.
 std::int64_t Compute3DSFileSize(const MeshScene& scene);
 
-// Writes the scene as a .3ds file, replacing path atomically. Refuses (with a
-// reason) a scene whose sizes or counts the format cannot hold.
-Status Write3DSFile(const MeshScene& scene, const std::string& path);
-
 // Bytes written so far and the file's size, reported every few megabytes.
 using Write3DSProgress = std::function<void(std::int64_t done, std::int64_t total)>;
-Status Write3DSFile(const MeshScene& scene, const std::string& path, const Write3DSProgress& progress);
+
+// Writes the scene as a .3ds file, replacing path atomically. Refuses (with a
+// reason) a scene whose sizes or counts the format cannot hold.
+Status Write3DSFile(const MeshScene& scene, const std::string& path, const Write3DSProgress& progress = {},
+                    FileFaults* faults = nullptr);
 
 // The same file image in memory (for tests and fuzzing).
 Status Encode3DSFile(const MeshScene& scene, std::vector<std::uint8_t>& out);

@@ -13,16 +13,6 @@ namespace ostravel {
 
 namespace {
 
-FileFaultHook& Hook() {
-    static FileFaultHook hook;
-    return hook;
-}
-
-bool Injected(FilePoint point, int index, const std::string& target) {
-    const FileFaultHook& hook = Hook();
-    return hook && hook(point, index, target);
-}
-
 std::string FolderOf(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
     if (slash == std::string::npos) return ".";
@@ -36,9 +26,8 @@ constexpr std::size_t kBufferSize = std::size_t{1} << 20;
 
 }  // namespace
 
-void SetFileFaultHook(FileFaultHook hook) { Hook() = std::move(hook); }
-
-AtomicFileWriter::AtomicFileWriter(std::string targetPath) : target_(std::move(targetPath)) {
+AtomicFileWriter::AtomicFileWriter(std::string targetPath, FileFaults* faults)
+    : target_(std::move(targetPath)), faults_(faults) {
     // A symbolic link is written through: the file it points to is replaced,
     // in that file's folder, and the link stays a link.
     struct stat st {};
@@ -52,6 +41,10 @@ AtomicFileWriter::AtomicFileWriter(std::string targetPath) : target_(std::move(t
 
 AtomicFileWriter::~AtomicFileWriter() {
     if (!committed_) Abort();
+}
+
+bool AtomicFileWriter::Faulted(FilePoint point, int writeIndex) const {
+    return faults_ != nullptr && faults_->Fails(point, writeIndex, target_);
 }
 
 Status AtomicFileWriter::Fail(std::string why) {
@@ -69,7 +62,7 @@ Status AtomicFileWriter::Open() {
     const std::size_t slash = target_.find_last_of('/');
     const std::string name = slash == std::string::npos ? target_ : target_.substr(slash + 1);
     std::string pattern = FolderOf(target_) + "/." + name + ".tmp-XXXXXX";
-    if (Injected(FilePoint::Create, 0, target_)) {
+    if (Faulted(FilePoint::Create, 0)) {
         return Fail("cannot create a file in \"" + FolderOf(target_) + "\": " + ErrnoText(EACCES));
     }
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
@@ -97,7 +90,7 @@ Status AtomicFileWriter::FlushBuffer() {
     const std::uint8_t* data = buffer_.data();
     std::size_t left = buffer_.size();
     while (left > 0) {
-        if (Injected(FilePoint::Write, writeCalls_++, target_)) {
+        if (Faulted(FilePoint::Write, writeCalls_++)) {
             return Fail("cannot write \"" + target_ + "\": " + ErrnoText(ENOSPC));
         }
         const ssize_t n = ::write(fd_, data, left);
@@ -134,7 +127,7 @@ Status AtomicFileWriter::Commit() {
     if (failed_ || fd_ < 0) return Status::Failure("cannot write \"" + target_ + "\": the file is not open");
     Status r = FlushBuffer();
     if (!r) return r;
-    if (Injected(FilePoint::Flush, 0, target_)) {
+    if (Faulted(FilePoint::Flush, 0)) {
         return Fail("cannot write \"" + target_ + "\" to disk: " + ErrnoText(EIO));
     }
     if (::fsync(fd_) != 0) {
@@ -147,7 +140,7 @@ Status AtomicFileWriter::Commit() {
         const int err = errno;
         return Fail("cannot write \"" + target_ + "\": " + ErrnoText(err));
     }
-    if (Injected(FilePoint::Rename, 0, target_)) {
+    if (Faulted(FilePoint::Rename, 0)) {
         return Fail("cannot replace \"" + target_ + "\": " + ErrnoText(EACCES));
     }
     if (::rename(tempPath_.c_str(), target_.c_str()) != 0) {
@@ -178,8 +171,8 @@ void AtomicFileWriter::Abort() {
     buffer_.shrink_to_fit();
 }
 
-Status WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes) {
-    AtomicFileWriter writer(path);
+Status WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes, FileFaults* faults) {
+    AtomicFileWriter writer(path, faults);
     Status r = writer.Open();
     if (!r) return r;
     r = writer.Write(bytes);

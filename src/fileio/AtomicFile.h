@@ -2,11 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "fileio/FileFaults.h"
 #include "fileio/Status.h"
 
 namespace ostravel {
@@ -14,10 +14,11 @@ namespace ostravel {
 // Every file the program writes goes through AtomicFileWriter: the bytes go
 // to a temporary file in the target's folder, which is flushed to disk and
 // then renamed over the target. A failure at any point removes the temporary
-// file and leaves whatever was at the target untouched.
+// file and leaves whatever was at the target untouched. faults, when given,
+// makes chosen steps fail (for tests).
 class AtomicFileWriter {
 public:
-    explicit AtomicFileWriter(std::string targetPath);
+    explicit AtomicFileWriter(std::string targetPath, FileFaults* faults = nullptr);
     ~AtomicFileWriter();  // abandons the write unless Commit succeeded
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
@@ -37,8 +38,10 @@ public:
 private:
     Status Fail(std::string why);
     Status FlushBuffer();
+    bool Faulted(FilePoint point, int writeIndex) const;
 
     std::string target_;
+    FileFaults* faults_;
     std::string tempPath_;
     int fd_ = -1;
     bool failed_ = false;
@@ -48,24 +51,7 @@ private:
 };
 
 // Writes bytes as the complete new content of path, atomically.
-Status WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes);
-
-// Points at which tests can make the file layer fail.
-enum class FilePoint { Create, Write, Flush, Rename };
-
-// Test hook: when set, called before each step; returning true makes that step
-// fail as the system call would (writeIndex counts the low-level writes of one
-// AtomicFileWriter from 0; it is 0 for the other points). Process-wide.
-using FileFaultHook = std::function<bool(FilePoint point, int writeIndex, const std::string& target)>;
-void SetFileFaultHook(FileFaultHook hook);
-
-// Installs a hook for the lifetime of the object (for tests).
-class ScopedFileFault {
-public:
-    explicit ScopedFileFault(FileFaultHook hook) { SetFileFaultHook(std::move(hook)); }
-    ~ScopedFileFault() { SetFileFaultHook(nullptr); }
-    ScopedFileFault(const ScopedFileFault&) = delete;
-    ScopedFileFault& operator=(const ScopedFileFault&) = delete;
-};
+Status WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes,
+                           FileFaults* faults = nullptr);
 
 }  // namespace ostravel

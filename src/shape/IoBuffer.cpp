@@ -48,8 +48,8 @@ Status LoadIoBuffer(IoBuffer& buffer, const std::string& path) {
     return ReadWholeFile(path, buffer.bytes);
 }
 
-Status SaveIoBuffer(const IoBuffer& buffer, const std::string& path) {
-    return WriteFileAtomically(path, buffer.bytes);
+Status SaveIoBuffer(const IoBuffer& buffer, const std::string& path, FileFaults* faults) {
+    return WriteFileAtomically(path, buffer.bytes, faults);
 }
 
 bool BufReadInt32(std::span<const std::uint8_t> bytes, std::int32_t& position, std::int32_t& value) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "fileio/FileFaults.h"
 #include "fileio/Status.h"
 
 namespace ostravel {
@@ -22,7 +23,7 @@ void ClearIoBuffer(IoBuffer& buffer);
 Status LoadIoBuffer(IoBuffer& buffer, const std::string& path);
 
 // Replaces the file at path with exactly the buffer's bytes, atomically.
-Status SaveIoBuffer(const IoBuffer& buffer, const std::string& path);
+Status SaveIoBuffer(const IoBuffer& buffer, const std::string& path, FileFaults* faults = nullptr);
 
 // Reads return false, leaving value and position alone, when the four bytes
 // at position are not all inside bytes.

@@ -97,13 +97,13 @@ std::vector<std::uint8_t> EncodeShapeFile(const TunnelShape& shape) {
     return std::move(buffer.bytes);
 }
 
-Status WriteShapeFile(const TunnelShape& shape, const std::string& path) {
+Status WriteShapeFile(const TunnelShape& shape, const std::string& path, FileFaults* faults) {
     if (shape.nodeRing.size() > kMaxNodes) {
         return Status::Failure("the shape has too many nodes for a shape file");
     }
     IoBuffer buffer;
     buffer.bytes = EncodeShapeFile(shape);
-    return SaveIoBuffer(buffer, path);
+    return SaveIoBuffer(buffer, path, faults);
 }
 
 }  // namespace ostravel

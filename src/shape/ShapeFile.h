@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "fileio/FileFaults.h"
 #include "fileio/Status.h"
 #include "shape/TunnelShape.h"
 
@@ -28,6 +29,6 @@ std::vector<std::uint8_t> EncodeShapeFile(const TunnelShape& shape);
 
 // Writes the shape to path, replacing the file atomically (an empty ring
 // gives the 8-byte file).
-Status WriteShapeFile(const TunnelShape& shape, const std::string& path);
+Status WriteShapeFile(const TunnelShape& shape, const std::string& path, FileFaults* faults = nullptr);
 
 }  // namespace ostravel

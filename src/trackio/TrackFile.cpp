@@ -346,11 +346,11 @@ std::vector<std::uint8_t> EncodeTrackFile(TrackModel& model) {
     return out;
 }
 
-Status WriteTrackFile(TrackModel& model, const std::string& path) {
+Status WriteTrackFile(TrackModel& model, const std::string& path, FileFaults* faults) {
     const Status valid = CheckTrackModel(model);
     if (!valid) return valid;
     const std::vector<std::uint8_t> bytes = EncodeTrackFile(model);
-    return WriteFileAtomically(TrackPathWithExtension(path), bytes);
+    return WriteFileAtomically(TrackPathWithExtension(path), bytes, faults);
 }
 
 std::string TrackPathWithExtension(const std::string& path) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "fileio/FileFaults.h"
 #include "fileio/Status.h"
 #include "trackio/TrackModel.h"
 
@@ -38,7 +39,7 @@ std::vector<std::uint8_t> EncodeTrackFile(TrackModel& model);
 // Writes the model to path (".kvtrack" appended when missing), replacing the
 // file atomically; on failure the old file is unchanged. A model that fails
 // CheckTrackModel is refused and nothing is written.
-Status WriteTrackFile(TrackModel& model, const std::string& path);
+Status WriteTrackFile(TrackModel& model, const std::string& path, FileFaults* faults = nullptr);
 
 // path with ".kvtrack" appended unless it already ends so (any letter case).
 std::string TrackPathWithExtension(const std::string& path);

@@ -120,7 +120,8 @@ TunnelMeshCounts BuildTunnelMesh(MeshScene& scene, const TunnelShape& shape, con
     return counts;
 }
 
-BuildReport BuildTunnel(AppState& state, const TunnelSettings& settings, BuildFeedback& feedback) {
+BuildReport BuildTunnel(AppState& state, const TunnelSettings& settings, BuildFeedback& feedback,
+                        FileFaults* faults) {
     BuildReport report;
     if (!state.trackLoaded) return report;
 
@@ -172,7 +173,7 @@ BuildReport BuildTunnel(AppState& state, const TunnelSettings& settings, BuildFe
     const auto meshFileProgress = [&feedback](std::int64_t done, std::int64_t total) {
         feedback.Progress(kStageMeshFile, done, total);
     };
-    if (Status written = Write3DSFile(state.meshScene, settings.outputPath, meshFileProgress); !written)
+    if (Status written = Write3DSFile(state.meshScene, settings.outputPath, meshFileProgress, faults); !written)
         return Fail(report, BuildOutcome::MeshWriteFailed, "The 3DS file could not be written: " + written.reason,
                     feedback);
     report.meshPath = settings.outputPath;
@@ -184,13 +185,13 @@ BuildReport BuildTunnel(AppState& state, const TunnelSettings& settings, BuildFe
     if (FileExists(trackPath)) {
         std::vector<std::uint8_t> previous;
         Status kept = ReadWholeFile(trackPath, previous);
-        if (kept) kept = WriteFileAtomically(backupPath, previous);
+        if (kept) kept = WriteFileAtomically(backupPath, previous, faults);
         if (!kept)
             return Fail(report, BuildOutcome::TrackWriteFailed,
                         trackError + "no copy of the old track could be kept: " + kept.reason, feedback);
         report.backupPath = backupPath;
     }
-    if (Status written = WriteTrackFile(model, trackPath); !written)
+    if (Status written = WriteTrackFile(model, trackPath, faults); !written)
         return Fail(report, BuildOutcome::TrackWriteFailed, trackError + written.reason, feedback);
     report.trackPath = trackPath;
     report.outcome = BuildOutcome::Built;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "fileio/FileFaults.h"
 #include "tunnel/AppState.h"
 #include "tunnel/BuildFeedback.h"
 #include "tunnel/TunnelSettings.h"
@@ -55,7 +56,9 @@ TunnelMeshCounts BuildTunnelMesh(MeshScene& scene, const TunnelShape& shape, con
 // NAME.kvtrack.bak). Nothing is written when the track has no tunnelled
 // segment or cannot be traced, the track is not written when the .3ds could
 // not be, and a failed write leaves the file it would have replaced as it was.
-BuildReport BuildTunnel(AppState& state, const TunnelSettings& settings, BuildFeedback& feedback);
+// faults, when given, makes chosen steps of the three writes fail (for tests).
+BuildReport BuildTunnel(AppState& state, const TunnelSettings& settings, BuildFeedback& feedback,
+                        FileFaults* faults = nullptr);
 
 // The name of the copy kept of a track file before it is replaced.
 std::string TrackBackupPath(const std::string& trackPath);

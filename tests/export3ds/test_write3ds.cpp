@@ -14,6 +14,7 @@
 #include "fileio/WholeFile.h"
 #include "mesh/MeshBuilder.h"
 #include "support/ChunkReader3DS.h"
+#include "support/FailWhen.h"
 
 namespace ostravel {
 namespace {
@@ -357,8 +358,8 @@ TEST_F(Write3DSFileTest, FailuresReportAReasonAndLeaveTheOldFile) {
     for (FilePoint point : {FilePoint::Create, FilePoint::Write, FilePoint::Flush, FilePoint::Rename}) {
         SCOPED_TRACE(static_cast<int>(point));
         WriteFile(path, old);
-        ScopedFileFault fault([point](FilePoint p, int, const std::string&) { return p == point; });
-        const Status r = Write3DSFile(scene, path.string());
+        testing::FailWhen fault([point](FilePoint p, int, const std::string&) { return p == point; });
+        const Status r = Write3DSFile(scene, path.string(), {}, &fault);
         EXPECT_FALSE(r.ok);
         EXPECT_FALSE(r.reason.empty());
         const std::vector<std::uint8_t> now = ReadFile(path);

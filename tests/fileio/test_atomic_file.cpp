@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "fileio/AtomicFile.h"
+#include "support/FailWhen.h"
 #include "support/TempFolder.h"
 
 namespace ostravel {
 namespace {
 
 using testing::Bytes;
+using testing::FailWhen;
 using testing::ReadBytes;
 using testing::TempFolder;
 using testing::WriteBytes;
@@ -52,13 +54,13 @@ TEST_P(AtomicWriteFault, LeavesTheTargetAndNoTemporaryFile) {
         if (targetExists) WriteBytes(target, old);
 
         int hits = 0;
-        ScopedFileFault fault([&](FilePoint point, int index, const std::string& path) {
+        FailWhen fault([&](FilePoint point, int index, const std::string& path) {
             EXPECT_EQ(path, target);
             const bool fire = point == c.point && index == c.writeIndex;
             hits += fire;
             return fire;
         });
-        const Status r = WriteFileAtomically(target, Pattern(c.size));
+        const Status r = WriteFileAtomically(target, Pattern(c.size), &fault);
         EXPECT_EQ(hits, 1) << "the fault point was not reached";
         EXPECT_FALSE(r.ok);
         EXPECT_FALSE(r.reason.empty());
@@ -90,8 +92,8 @@ TEST(AtomicFileWriter, AfterAFailedWriteEveryLaterCallFails) {
     TempFolder folder;
     const std::string target = folder.File("out.3ds");
     WriteBytes(target, Bytes("old"));
-    ScopedFileFault fault([](FilePoint point, int, const std::string&) { return point == FilePoint::Write; });
-    AtomicFileWriter writer(target);
+    FailWhen fault([](FilePoint point, int, const std::string&) { return point == FilePoint::Write; });
+    AtomicFileWriter writer(target, &fault);
     ASSERT_TRUE(writer.Open().ok);
     const std::vector<std::uint8_t> big = Pattern(kMiB);  // fills the buffer: written at once
     EXPECT_FALSE(writer.Write(big).ok);
@@ -150,13 +152,13 @@ TEST(AtomicFileWriter, LargeWritesInPiecesOverTheBuffer) {
     const std::string target = folder.File("big.3ds");
     const std::vector<std::uint8_t> data = Pattern(3 * kMiB + 12345);
     int writes = 0;
-    ScopedFileFault count([&](FilePoint point, int index, const std::string&) {
+    FailWhen count([&](FilePoint point, int index, const std::string&) {
         if (point == FilePoint::Write) {
             EXPECT_EQ(index, writes++);
         }
         return false;
     });
-    AtomicFileWriter writer(target);
+    AtomicFileWriter writer(target, &count);
     ASSERT_TRUE(writer.Open().ok);
     // Odd-sized pieces so that pieces straddle the buffer's end.
     for (std::size_t at = 0; at < data.size(); at += 99991) {

@@ -25,6 +25,7 @@
 #include "mesh/MeshBuilder.h"
 #include "shape/ShapeFile.h"
 #include "support/ChunkTree3DS.h"
+#include "support/FailWhen.h"
 #include "support/TrackGenerator.h"
 #include "trackio/TrackFile.h"
 #include "tunnel/OpenTrack.h"
@@ -91,7 +92,7 @@ int FailedParts() {
 struct Writer {
     std::string label;
     std::string fileName;  // in the test's folder
-    std::function<Status(const std::string& path)> write;
+    std::function<Status(const std::string& path, FileFaults* faults)> write;
 };
 
 void PrintTo(const Writer& w, std::ostream* os) { *os << w.label; }
@@ -99,21 +100,25 @@ void PrintTo(const Writer& w, std::ostream* os) { *os << w.label; }
 std::vector<Writer> Writers() {
     return {
         {"track (small)", "t.kvtrack",
-         [](const std::string& p) {
+         [](const std::string& p, FileFaults* f) {
              TrackModel m = TrackWithTerrain(2, 2);
-             return WriteTrackFile(m, p);
+             return WriteTrackFile(m, p, f);
          }},
         {"track (2.5 MB terrain)", "t.kvtrack",
-         [](const std::string& p) {
+         [](const std::string& p, FileFaults* f) {
              TrackModel m = TrackWithTerrain(800, 800);
-             return WriteTrackFile(m, p);
+             return WriteTrackFile(m, p, f);
          }},
-        {"shape (8 nodes)", "s.kvts", [](const std::string& p) { return WriteShapeFile(generated::RoundShape(8), p); }},
+        {"shape (8 nodes)", "s.kvts",
+         [](const std::string& p, FileFaults* f) { return WriteShapeFile(generated::RoundShape(8), p, f); }},
         {"shape (100000 nodes)", "s.kvts",
-         [](const std::string& p) { return WriteShapeFile(generated::RoundShape(100000), p); }},
-        {"shape (empty ring)", "s.kvts", [](const std::string& p) { return WriteShapeFile(TunnelShape{}, p); }},
-        {"3ds (one object)", "o.3ds", [](const std::string& p) { return Write3DSFile(SceneOf(1), p); }},
-        {"3ds (60 objects, 3 MB)", "o.3ds", [](const std::string& p) { return Write3DSFile(SceneOf(60), p); }},
+         [](const std::string& p, FileFaults* f) { return WriteShapeFile(generated::RoundShape(100000), p, f); }},
+        {"shape (empty ring)", "s.kvts",
+         [](const std::string& p, FileFaults* f) { return WriteShapeFile(TunnelShape{}, p, f); }},
+        {"3ds (one object)", "o.3ds",
+         [](const std::string& p, FileFaults* f) { return Write3DSFile(SceneOf(1), p, {}, f); }},
+        {"3ds (60 objects, 3 MB)", "o.3ds",
+         [](const std::string& p, FileFaults* f) { return Write3DSFile(SceneOf(60), p, {}, f); }},
     };
 }
 
@@ -133,19 +138,19 @@ std::string Describe(const Fault& f) {
     return "?";
 }
 
-// The faults a write to target reaches: runs `write` with a hook that only
-// counts, and returns Create, every Write index seen, Flush and Rename.
-std::vector<Fault> FaultsReached(const std::string& target, const std::function<void()>& write) {
+// The faults a write to target reaches: runs `write` with faults that only
+// count, and returns Create, every Write index seen, Flush and Rename.
+std::vector<Fault> FaultsReached(const std::string& target, const std::function<void(FileFaults*)>& write) {
     std::map<FilePoint, int> seen;
     int writes = 0;
     {
-        ScopedFileFault count([&](FilePoint point, int index, const std::string& t) {
+        testing::FailWhen count([&](FilePoint point, int index, const std::string& t) {
             if (t != target) return false;
             ++seen[point];
             if (point == FilePoint::Write) writes = std::max(writes, index + 1);
             return false;
         });
-        write();
+        write(&count);
     }
     std::vector<Fault> faults;
     if (seen.count(FilePoint::Create)) faults.push_back({FilePoint::Create, 0});
@@ -155,8 +160,8 @@ std::vector<Fault> FaultsReached(const std::string& target, const std::function<
     return faults;
 }
 
-ScopedFileFault FailAt(const std::string& target, Fault fault) {
-    return ScopedFileFault([target, fault](FilePoint point, int index, const std::string& t) {
+testing::FailWhen FailAt(const std::string& target, Fault fault) {
+    return testing::FailWhen([target, fault](FilePoint point, int index, const std::string& t) {
         return t == target && point == fault.point && (point != FilePoint::Write || index == fault.writeIndex);
     });
 }
@@ -172,8 +177,8 @@ TEST_P(WriterFaults, EveryPointReportsAndKeepsTheOldFile) {
         Scratch dir;
         const std::string target = dir / w.fileName;
         WriteBytes(target, OldBytes("old", 100));
-        faults = FaultsReached(target, [&] {
-            const Status r = w.write(target);
+        faults = FaultsReached(target, [&](FileFaults* counting) {
+            const Status r = w.write(target, counting);
             EXPECT_TRUE(r.ok) << r.reason;
         });
         EXPECT_NE(ReadBytes(target), OldBytes("old", 100)) << "the counting run replaces the file";
@@ -190,8 +195,8 @@ TEST_P(WriterFaults, EveryPointReportsAndKeepsTheOldFile) {
         WriteBytes(target, old);
         Status r;
         {
-            auto hook = FailAt(target, fault);
-            r = w.write(target);
+            auto failing = FailAt(target, fault);
+            r = w.write(target, &failing);
         }
         EXPECT_FALSE(r.ok);
         EXPECT_FALSE(r.reason.empty());
@@ -237,7 +242,8 @@ BuildFiles PrepareBuild(const Scratch& dir) {
     return f;
 }
 
-BuildReport RunBuild(const BuildFiles& f, RecordingFeedback& feedback, bool emptyShape = false) {
+BuildReport RunBuild(const BuildFiles& f, RecordingFeedback& feedback, FileFaults* faults = nullptr,
+                     bool emptyShape = false) {
     AppState state;
     ShapeView view;
     if (!emptyShape) LoadPreShape(state.tunnelShape, view, kPreShapeBox);
@@ -245,7 +251,7 @@ BuildReport RunBuild(const BuildFiles& f, RecordingFeedback& feedback, bool empt
     EXPECT_TRUE(OpenTrackForBuild(state, f.track, &why)) << why;
     EXPECT_TRUE(state.trackTraced) << state.traceFailure;
     const TunnelSettings settings = MakeTunnelSettings(kDefaultTunnelColour, 0, 0, 50, true, true, true, false, f.mesh);
-    return BuildTunnel(state, settings, feedback);
+    return BuildTunnel(state, settings, feedback, faults);
 }
 
 TEST(BuildWriteFaults, EveryFileAtEveryPoint) {
@@ -257,9 +263,9 @@ TEST(BuildWriteFaults, EveryFileAtEveryPoint) {
             Scratch dir;
             const BuildFiles f = PrepareBuild(dir);
             const std::string target = which == kMesh ? f.mesh : which == kBackup ? f.backup : f.track;
-            faults = FaultsReached(target, [&] {
+            faults = FaultsReached(target, [&](FileFaults* counting) {
                 RecordingFeedback feedback;
-                EXPECT_EQ(RunBuild(f, feedback).outcome, BuildOutcome::Built);
+                EXPECT_EQ(RunBuild(f, feedback, counting).outcome, BuildOutcome::Built);
             });
         }
         ASSERT_GE(faults.size(), 4u) << label;
@@ -273,8 +279,8 @@ TEST(BuildWriteFaults, EveryFileAtEveryPoint) {
             RecordingFeedback feedback;
             BuildReport report;
             {
-                auto hook = FailAt(target, fault);
-                report = RunBuild(f, feedback);
+                auto failing = FailAt(target, fault);
+                report = RunBuild(f, feedback, &failing);
             }
             EXPECT_EQ(report.outcome, which == kMesh ? BuildOutcome::MeshWriteFailed : BuildOutcome::TrackWriteFailed);
             ASSERT_EQ(feedback.errors.size(), 1u);
@@ -303,7 +309,7 @@ TEST(WriterOnTheSystem, MissingFolderAndFolderTarget) {
         SCOPED_TRACE(w.label);
         Scratch dir;
         const std::string missing = dir / ("missing/" + w.fileName);
-        Status r = w.write(missing);
+        Status r = w.write(missing, nullptr);
         EXPECT_FALSE(r.ok);
         EXPECT_FALSE(r.reason.empty());
         EXPECT_TRUE(NamesIn(dir.path()).empty());
@@ -312,7 +318,7 @@ TEST(WriterOnTheSystem, MissingFolderAndFolderTarget) {
         const std::string folder = dir / w.fileName;
         ASSERT_TRUE(std::filesystem::create_directory(folder));
         WriteBytes(folder + "/inside", Bytes("keep me"));
-        r = w.write(folder);
+        r = w.write(folder, nullptr);
         EXPECT_FALSE(r.ok);
         EXPECT_FALSE(r.reason.empty());
         EXPECT_TRUE(std::filesystem::is_directory(folder));
@@ -353,7 +359,7 @@ TEST(WriterOnTheSystem, FullFileSystem) {
         const std::string target = full + "/" + w.fileName;
         const std::vector<std::uint8_t> old = OldBytes(w.label, 20000);
         WriteBytes(target, old);
-        const Status r = w.write(target);
+        const Status r = w.write(target, nullptr);
         std::printf("[full disk] %-24s %s\n", w.label.c_str(), r.ok ? "fits, written" : r.reason.c_str());
         if (r.ok) {
             // Small files fit: then they must be complete.
@@ -389,7 +395,7 @@ TEST(WriterOnTheSystem, FullFileSystem) {
     ASSERT_TRUE(WriteTrackFile(large, f.track).ok);
     f.trackBytes = ReadBytes(f.track);
     RecordingFeedback second;
-    const BuildReport noCopy = RunBuild(f, second, true);
+    const BuildReport noCopy = RunBuild(f, second, nullptr, true);
     EXPECT_EQ(noCopy.outcome, BuildOutcome::TrackWriteFailed);
     ASSERT_EQ(second.errors.size(), 1u);
     EXPECT_NE(second.errors[0].find("no copy of the old track"), std::string::npos) << second.errors[0];

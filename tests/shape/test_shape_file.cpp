@@ -10,6 +10,7 @@
 #include "fileio/AtomicFile.h"
 #include "shape/IoBuffer.h"
 #include "shape/ShapeFile.h"
+#include "support/FailWhen.h"
 #include "support/ShapeFixtures.h"
 #include "support/TempFolder.h"
 
@@ -117,8 +118,8 @@ TEST(WriteShapeFile, AFailedWriteIsReportedAndKeepsTheOldFile) {
     const std::string path = folder.File("shape.kvts");
     const Bytes old = EncodeShapeFile(OddShape());
     WriteBytes(path, old);
-    ScopedFileFault fault([](FilePoint p, int, const std::string&) { return p == FilePoint::Rename; });
-    const Status r = WriteShapeFile(Box(), path);
+    testing::FailWhen fault([](FilePoint p, int, const std::string&) { return p == FilePoint::Rename; });
+    const Status r = WriteShapeFile(Box(), path, &fault);
     EXPECT_FALSE(r.ok);
     EXPECT_THAT(r.reason, ::testing::HasSubstr(path));
     EXPECT_EQ(ReadBytes(path), old);

@@ -12,6 +12,7 @@
 #include "TrackFixtures.h"
 #include "fileio/AtomicFile.h"
 #include "fileio/WholeFile.h"
+#include "support/FailWhen.h"
 #include "trackio/TrackFile.h"
 
 namespace ostravel {
@@ -116,8 +117,8 @@ TEST_F(TrackFilePaths, FailedWriteLeavesNothingBehind) {
     const Bytes old = {'o', 'l', 'd'};
     Put("t.kvtrack", old);
     for (FilePoint point : {FilePoint::Create, FilePoint::Write, FilePoint::Flush, FilePoint::Rename}) {
-        ScopedFileFault fault([point](FilePoint p, int, const std::string&) { return p == point; });
-        EXPECT_FALSE(WriteTrackFile(m, Path("t.kvtrack")).ok);
+        testing::FailWhen fault([point](FilePoint p, int, const std::string&) { return p == point; });
+        EXPECT_FALSE(WriteTrackFile(m, Path("t.kvtrack"), &fault).ok);
         Bytes onDisk;
         ASSERT_TRUE(ReadWholeFile(Path("t.kvtrack"), onDisk).ok);
         EXPECT_EQ(onDisk, old);

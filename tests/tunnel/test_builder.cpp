@@ -10,6 +10,7 @@
 #include "fileio/AtomicFile.h"
 #include "shape/TunnelShape.h"
 #include "support/BuildFixtures.h"
+#include "support/FailWhen.h"
 #include "tunnel/OpenTrack.h"
 #include "tunnel/TunnelBuilder.h"
 
@@ -135,7 +136,9 @@ protected:
         return s;
     }
 
-    BuildReport Run(const TunnelSettings& s) { return BuildTunnel(state, s, feedback); }
+    BuildReport Run(const TunnelSettings& s, FileFaults* faults = nullptr) {
+        return BuildTunnel(state, s, feedback, faults);
+    }
 
     void ExpectNothingWritten() {
         EXPECT_FALSE(Exists(mesh));
@@ -379,10 +382,10 @@ TEST_F(Build, MeshWriteFaultLeavesTheTrackUntouched) {
         RecordingFeedback said;
         ASSERT_TRUE(OpenTrackForBuild(state, track));  // each build starts from the track as read
         {
-            ScopedFileFault fault([&](FilePoint p, int, const std::string& target) {
+            testing::FailWhen fault([&](FilePoint p, int, const std::string& target) {
                 return p == point && target == mesh;
             });
-            EXPECT_EQ(BuildTunnel(state, Settings(), said).outcome, BuildOutcome::MeshWriteFailed);
+            EXPECT_EQ(BuildTunnel(state, Settings(), said, &fault).outcome, BuildOutcome::MeshWriteFailed);
         }
         ExpectOneError(said, "The 3DS file could not be written: ");
         EXPECT_FALSE(Exists(mesh));
@@ -395,10 +398,10 @@ TEST_F(Build, TrackWriteFaultKeepsTheOldTrackByteForByte) {
     Open(5, {1, 2});
     BuildReport report;
     {
-        ScopedFileFault fault([&](FilePoint p, int, const std::string& target) {
+        testing::FailWhen fault([&](FilePoint p, int, const std::string& target) {
             return p == FilePoint::Rename && target == track;
         });
-        report = Run(Settings());
+        report = Run(Settings(), &fault);
     }
     EXPECT_EQ(report.outcome, BuildOutcome::TrackWriteFailed);
     ExpectOneError(feedback, "The track file could not be written: ");
@@ -414,10 +417,10 @@ TEST_F(Build, BackupFaultMeansTheTrackIsNotReplaced) {
     ASSERT_TRUE(WriteFileAtomically(track + ".bak", olderBackup).ok);
     BuildReport report;
     {
-        ScopedFileFault fault([&](FilePoint p, int, const std::string& target) {
+        testing::FailWhen fault([&](FilePoint p, int, const std::string& target) {
             return p == FilePoint::Create && target == track + ".bak";
         });
-        report = Run(Settings());
+        report = Run(Settings(), &fault);
     }
     EXPECT_EQ(report.outcome, BuildOutcome::TrackWriteFailed);
     ExpectOneError(feedback, "The track file could not be written: ");
