@@ -96,10 +96,10 @@ struct Case {
         meshPath = (folder.path / "tunnel.3ds").string();
         model = MakeTrack(units);
         shape = generated::RoundShape(nodes);
-        if (!WriteTrackFile(model, trackPath)) throw std::runtime_error("cannot write the generated track");
+        if (!WriteTrackFile(trackPath, model)) throw std::runtime_error("cannot write the generated track");
         trackBytes = static_cast<std::int64_t>(fs::file_size(trackPath));
-        std::string why;
-        if (!TraceTrack(model, paths, &why)) throw std::runtime_error("cannot trace the generated track: " + why);
+        if (Status traced = TraceTrack(paths, model); !traced)
+            throw std::runtime_error("cannot trace the generated track: " + traced.reason);
         settings = ExtremeSettings(meshPath);
         BuildTunnelMesh(scene, shape, model, paths, settings);
         for (const MeshObject& o : scene.objects) {
@@ -151,7 +151,7 @@ void BM_Trace(benchmark::State& state, int units, int nodes) {
     Case& c = CaseFor(units, nodes);
     std::vector<SegmentPath> paths;
     for (auto _ : state) {
-        const bool traced = TraceTrack(c.model, paths);
+        const bool traced = TraceTrack(paths, c.model).ok;
         benchmark::DoNotOptimize(traced);
     }
     Describe(state, c);
@@ -176,7 +176,7 @@ void BM_SweepAndWeld(benchmark::State& state, int units, int nodes) {
 void BM_Write3DS(benchmark::State& state, int units, int nodes) {
     Case& c = CaseFor(units, nodes);
     for (auto _ : state) {
-        const Status written = Write3DSFile(c.scene, c.meshPath);
+        const Status written = Write3DSFile(c.meshPath, c.scene);
         if (!written) {
             state.SkipWithError(written.reason.c_str());
             break;
@@ -191,7 +191,7 @@ void BM_WriteTrack(benchmark::State& state, int units, int nodes) {
     TrackModel model = c.model;
     const std::string path = (c.folder.path / "written.kvtrack").string();
     for (auto _ : state) {
-        const Status written = WriteTrackFile(model, path);
+        const Status written = WriteTrackFile(path, model);
         if (!written) {
             state.SkipWithError(written.reason.c_str());
             break;
@@ -206,7 +206,7 @@ void BM_EndToEnd(benchmark::State& state, int units, int nodes) {
     Case& c = CaseFor(units, nodes);
     for (auto _ : state) {
         state.PauseTiming();
-        if (!WriteTrackFile(c.model, c.trackPath)) {
+        if (!WriteTrackFile(c.trackPath, c.model)) {
             state.SkipWithError("cannot write the track");
             break;
         }
@@ -351,8 +351,8 @@ struct LargeTrack {
             model.terrainGrid[i] = static_cast<float>((i * 7919) % 1000) * 0.01f;
         path = (folder.path / "large.kvtrack").string();
         rawPath = (folder.path / "raw.bin").string();
-        if (!WriteTrackFile(model, path)) throw std::runtime_error("cannot write the large track");
-        if (!ReadWholeFile(path, bytes)) throw std::runtime_error("cannot read the large track back");
+        if (!WriteTrackFile(path, model)) throw std::runtime_error("cannot write the large track");
+        if (!ReadWholeFile(bytes, path)) throw std::runtime_error("cannot read the large track back");
     }
 };
 
@@ -380,7 +380,7 @@ void BM_TrackRead(benchmark::State& state) {
 void BM_TrackReadRaw(benchmark::State& state) {
     std::vector<std::uint8_t> bytes;
     for (auto _ : state) {
-        if (!ReadWholeFile(Large().path, bytes)) {
+        if (!ReadWholeFile(bytes, Large().path)) {
             state.SkipWithError("cannot read the large track");
             break;
         }
@@ -392,7 +392,7 @@ void BM_TrackWrite(benchmark::State& state) {
     TrackModel model = Large().model;
     const std::string path = (Large().folder.path / "written.kvtrack").string();
     for (auto _ : state) {
-        if (!WriteTrackFile(model, path)) {
+        if (!WriteTrackFile(path, model)) {
             state.SkipWithError("cannot write the large track");
             break;
         }
@@ -473,11 +473,11 @@ int MakeTrackFiles(int argc, char** argv) {
         return 2;
     }
     TrackModel model = MakeTrack(units);
-    if (Status r = WriteTrackFile(model, argv[4]); !r) {
+    if (Status r = WriteTrackFile(argv[4], model); !r) {
         std::cerr << r.reason << "\n";
         return 1;
     }
-    if (Status r = WriteShapeFile(generated::RoundShape(nodes), argv[5]); !r) {
+    if (Status r = WriteShapeFile(argv[5], generated::RoundShape(nodes)); !r) {
         std::cerr << r.reason << "\n";
         return 1;
     }

@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::span<const std::uint8_t> trackBytes(data + 3 + shapeSize, size - 3 - shapeSize);
 
     AppState state;
-    if (!DecodeShapeFile(shapeBytes, state.tunnelShape)) return 0;
+    if (!DecodeShapeFile(state.tunnelShape, state.shapeView, shapeBytes)) return 0;
     if (!DecodeTrackFile(state.trackModel, trackBytes)) return 0;
 
     TunnelSettings settings = MakeTunnelSettings(0x406080, flags % 8 % 5, 25, 50, (flags & 0x10) != 0,
@@ -81,9 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (TrackSegment& s : state.trackModel.segments) s.tunnel = true;
     if (!SmallEnough(state.trackModel, state.tunnelShape.nodeRing.size(), settings.detailStep)) return 0;
 
-    std::string why;
-    if (!TraceTrack(state.trackModel, state.segmentPaths, &why)) {
-        if (why.empty()) Fail("a refused trace gives no reason");
+    if (const Status traced = TraceTrack(state.segmentPaths, state.trackModel); !traced) {
+        if (traced.reason.empty()) Fail("a refused trace gives no reason");
         if (!state.segmentPaths.empty()) Fail("a refused trace leaves paths behind");
         return 0;
     }
@@ -102,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     std::vector<std::uint8_t> image;
-    const Status encoded = Encode3DSFile(state.meshScene, image);
+    const Status encoded = Encode3DSFile(image, state.meshScene);
     if (!encoded) {
         if (encoded.reason.empty()) Fail("a refused scene gives no reason");
     } else {
@@ -120,6 +119,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Fail("an edited track is not writable:", check.reason);
     const std::vector<std::uint8_t> track = EncodeTrackFile(state.trackModel);
     TrackModel again;
-    if (!DecodeTrackFile(again, track, &why)) Fail("the edited track does not read back:", why);
+    if (const Status read = DecodeTrackFile(again, track); !read) Fail("the edited track does not read back:", read.reason);
     return 0;
 }

@@ -16,21 +16,24 @@ using namespace ostravel;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> bytes(data, size);
     TunnelShape shape;
+    ShapeView view;
     AppendNode(shape, {1, 2, 3});
-    std::string reason;
-    if (!DecodeShapeFile(bytes, shape, &reason)) {
+    view.selectedNode = 0;
+    if (const Status decoded = DecodeShapeFile(shape, view, bytes); !decoded) {
         // A refused file leaves the output alone and always says why.
-        if (shape.nodeRing.size() != 1 || reason.empty()) std::abort();
+        if (shape.nodeRing.size() != 1 || view.selectedNode != 0 || decoded.reason.empty()) std::abort();
         return 0;
     }
-    const std::vector<std::uint8_t> image = EncodeShapeFile(shape);
+    std::vector<std::uint8_t> image;
+    if (!EncodeShapeFile(image, shape)) std::abort();
     const std::size_t records = image.size() - 8;
     if (image.size() != 8 + 24 * shape.nodeRing.size() || records > size - 8 ||
         std::memcmp(image.data(), "KVTS", 4) != 0 || std::memcmp(image.data() + 8, data + 8, records) != 0) {
         std::abort();
     }
     TunnelShape again;
-    if (!DecodeShapeFile(image, again) || EncodeShapeFile(again) != image) std::abort();
+    std::vector<std::uint8_t> second;
+    if (!DecodeShapeFile(again, view, image) || !EncodeShapeFile(second, again) || second != image) std::abort();
 
     // Drive a few edits at a node picked by the last byte (-1 and one past the end included).
     const std::int32_t n = static_cast<std::int32_t>(shape.nodeRing.size());

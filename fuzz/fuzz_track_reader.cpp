@@ -13,7 +13,7 @@ using namespace ostravel;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     TrackModel model;
-    std::string reason;
-    if (!DecodeTrackFile(model, std::span<const std::uint8_t>(data, size), &reason) && reason.empty()) std::abort();
+    const Status decoded = DecodeTrackFile(model, std::span<const std::uint8_t>(data, size));
+    if (!decoded && decoded.reason.empty()) std::abort();
     return 0;
 }

@@ -30,8 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (written.size() != 8 + static_cast<std::size_t>(first.header.size)) Fail("header size disagrees with the bytes");
 
     TrackModel second;
-    std::string reason;
-    if (!DecodeTrackFile(second, written, &reason)) Fail("the written file does not read", reason);
+    if (const Status read = DecodeTrackFile(second, written); !read) Fail("the written file does not read", read.reason);
     // The writer stores version 1.3 whatever was read.
     first.versionBytes = {1, 3, 0, 0};
     if (!SameTrackModel(first, second)) Fail("the model read back differs");

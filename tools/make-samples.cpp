@@ -272,7 +272,7 @@ TrackModel MakeTwinTunnels() {
 }
 
 bool WriteTrack(TrackModel model, const std::filesystem::path& path) {
-    const Status r = WriteTrackFile(model, path.string());
+    const Status r = WriteTrackFile(path.string(), model);
     if (!r) std::cerr << "make-samples: could not write " << path.string() << ": " << r.reason << "\n";
     return r.ok;
 }
@@ -281,7 +281,7 @@ bool WriteShape(std::int16_t kind, const std::filesystem::path& path) {
     TunnelShape shape;
     ShapeView view;
     LoadPreShape(shape, view, kind);
-    const Status r = WriteShapeFile(shape, path.string());
+    const Status r = WriteShapeFile(path.string(), shape);
     if (!r) std::cerr << "make-samples: could not write " << path.string() << ": " << r.reason << "\n";
     return r.ok;
 }

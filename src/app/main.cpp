@@ -50,7 +50,8 @@ void TakeScreenshots(ostravel::AppState& state, ostravel::DialogLayer& dialogs, 
 
     const QDir tracks(QString::fromStdString(window.ProgramFolderPlus("tracks")));
     const QStringList names = tracks.entryList({"*.kvtrack"}, QDir::Files, QDir::Name);
-    if (!names.isEmpty()) ostravel::OpenTrackForBuild(state, tracks.filePath(names.first()).toStdString());
+    // The dialog is shown whether or not the sample opens.
+    if (!names.isEmpty()) (void)ostravel::OpenTrackForBuild(state, tracks.filePath(names.first()).toStdString());
     ostravel::frmTunnelSettings settings(state, dialogs, programFolder, &window);
     settings.show();
     QCoreApplication::processEvents();

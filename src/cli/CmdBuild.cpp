@@ -192,10 +192,12 @@ int RunBuild(const CommandContext& ctx) {
     AppState state;
     ResetShape(state.tunnelShape, state.shapeView);
     LoadPreShape(state.tunnelShape, state.shapeView, o.preShape.value_or(kPreShapeBox));
-    std::string reason;
-    if (!o.shapePath.empty() && !ReadShapeFile(state.tunnelShape, state.shapeView, o.shapePath, &reason))
-        return FileError(ctx.err, kInvalidShapeMessage, reason);
-    if (!OpenTrackForBuild(state, o.trackPath, &reason)) return FileError(ctx.err, kInvalidTrackMessage, reason);
+    if (!o.shapePath.empty()) {
+        if (Status read = ReadShapeFile(state.tunnelShape, state.shapeView, o.shapePath); !read)
+            return FileError(ctx.err, kInvalidShapeMessage, read.reason);
+    }
+    if (Status read = OpenTrackForBuild(state, o.trackPath); !read)
+        return FileError(ctx.err, kInvalidTrackMessage, read.reason);
 
     TunnelSettings settings =
         MakeTunnelSettings(o.colour, o.detailPosition, o.transparency, o.dimPercent, o.dimColours, o.removeFlags,

@@ -123,8 +123,7 @@ int RunInfo(const CommandContext& ctx) {
     const std::string& path = args.positionals[0];
 
     TrackModel model;
-    std::string reason;
-    if (!ReadTrackFile(model, path, &reason)) return FileError(ctx.err, kInvalidTrackMessage, reason);
+    if (Status read = ReadTrackFile(model, path); !read) return FileError(ctx.err, kInvalidTrackMessage, read.reason);
     if (json)
         WriteTrackJson(ctx.out, model);
     else

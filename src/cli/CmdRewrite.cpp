@@ -36,10 +36,10 @@ int RunRewrite(const CommandContext& ctx) {
     const std::string& outPath = args.positionals[1];
 
     TrackModel model;
-    std::string reason;
-    if (!ReadTrackFile(model, inPath, &reason)) return FileError(ctx.err, kInvalidTrackMessage, reason);
+    if (Status read = ReadTrackFile(model, inPath); !read)
+        return FileError(ctx.err, kInvalidTrackMessage, read.reason);
 
-    const Status written = WriteTrackFile(model, outPath);
+    const Status written = WriteTrackFile(outPath, model);
     if (!written) return FileError(ctx.err, "Error - Could not write the track file!", written.reason);
 
     const std::string finalPath = TrackPathWithExtension(outPath);

@@ -41,8 +41,8 @@ int RunShapeInfo(const CommandContext& ctx) {
 
     TunnelShape shape;
     ShapeView view;
-    std::string reason;
-    if (!ReadShapeFile(shape, view, path, &reason)) return FileError(ctx.err, kInvalidShapeMessage, reason);
+    if (Status read = ReadShapeFile(shape, view, path); !read)
+        return FileError(ctx.err, kInvalidShapeMessage, read.reason);
 
     ctx.out << "shape: " << EscapeControls(path) << "\n";
     ctx.out << "nodes: " << shape.nodeRing.size() << "\n";

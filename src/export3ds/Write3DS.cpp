@@ -115,51 +115,53 @@ std::string Quoted(const std::string& name) { return "\"" + name + "\""; }
 
 bool HasZeroByte(const std::string& bytes) { return bytes.find('\0') != std::string::npos; }
 
-// Why the scene cannot be stored, or an empty text when it can.
-std::string CheckScene(const MeshScene& scene, const Plan& plan) {
+// Whether the file format can hold the scene, and if not, why.
+Status CheckScene(const MeshScene& scene, const Plan& plan) {
+    using std::to_string;
     if (scene.materials.size() > kMaxMaterials) {
-        return "the scene has " + std::to_string(scene.materials.size()) + " materials; at most " +
-               std::to_string(kMaxMaterials) + " can be stored";
+        return Status::Failure("the scene has " + to_string(scene.materials.size()) + " materials; at most " +
+                               to_string(kMaxMaterials) + " can be stored");
     }
     for (const std::string& name : plan.materialNames) {
-        if (HasZeroByte(name)) return "a material name contains a zero byte";
+        if (HasZeroByte(name)) return Status::Failure("a material name contains a zero byte");
     }
     for (std::size_t i = 0; i < scene.objects.size(); ++i) {
         const MeshObject& o = scene.objects[i];
         const std::string name = "object " + Quoted(o.name);
-        if (HasZeroByte(plan.objectNames[i])) return "an object name contains a zero byte";
+        if (HasZeroByte(plan.objectNames[i])) return Status::Failure("an object name contains a zero byte");
         const auto nv = static_cast<std::int64_t>(o.vertices.size());
         const auto nf = static_cast<std::int64_t>(o.faces.size());
         if (nv > kMaxCount) {
-            return name + " has " + std::to_string(nv) + " vertices; a 3DS object holds at most " +
-                   std::to_string(kMaxCount);
+            return Status::Failure(name + " has " + to_string(nv) + " vertices; a 3DS object holds at most " +
+                                   to_string(kMaxCount));
         }
         if (nf > kMaxCount) {
-            return name + " has " + std::to_string(nf) + " faces; a 3DS object holds at most " +
-                   std::to_string(kMaxCount);
+            return Status::Failure(name + " has " + to_string(nf) + " faces; a 3DS object holds at most " +
+                                   to_string(kMaxCount));
         }
         if (o.materialIndex < 0 || static_cast<std::size_t>(o.materialIndex) >= scene.materials.size()) {
-            return name + " uses material " + std::to_string(o.materialIndex) + ", which does not exist";
+            return Status::Failure(name + " uses material " + to_string(o.materialIndex) + ", which does not exist");
         }
         if (o.hasMapping && static_cast<std::int64_t>(o.mapCoords.size()) != nv) {
-            return name + " has " + std::to_string(o.mapCoords.size()) + " mapping coordinates for " +
-                   std::to_string(nv) + " vertices";
+            return Status::Failure(name + " has " + to_string(o.mapCoords.size()) + " mapping coordinates for " +
+                                   to_string(nv) + " vertices");
         }
         if (static_cast<std::int64_t>(o.smoothingGroups.size()) != nf) {
-            return name + " has " + std::to_string(o.smoothingGroups.size()) + " smoothing groups for " +
-                   std::to_string(nf) + " faces";
+            return Status::Failure(name + " has " + to_string(o.smoothingGroups.size()) + " smoothing groups for " +
+                                   to_string(nf) + " faces");
         }
         for (const MeshFace& f : o.faces) {
             if (f.a < 0 || f.b < 0 || f.c < 0 || f.a >= nv || f.b >= nv || f.c >= nv) {
-                return name + " has a face with a vertex index outside its " + std::to_string(nv) + " vertices";
+                return Status::Failure(name + " has a face with a vertex index outside its " + to_string(nv) +
+                                       " vertices");
             }
         }
     }
     if (plan.total > std::numeric_limits<std::int32_t>::max()) {
-        return "the file would be " + std::to_string(plan.total) + " bytes; a 3DS file holds at most " +
-               std::to_string(std::numeric_limits<std::int32_t>::max());
+        return Status::Failure("the file would be " + to_string(plan.total) + " bytes; a 3DS file holds at most " +
+                               to_string(std::numeric_limits<std::int32_t>::max()));
     }
-    return {};
+    return Status::Ok();
 }
 
 std::int32_t Len(std::int64_t length) { return static_cast<std::int32_t>(length); }
@@ -319,12 +321,11 @@ void PutScene(ByteSink& out, const MeshScene& scene, const Plan& plan, const Wri
 
 std::int64_t Compute3DSFileSize(const MeshScene& scene) { return MakePlan(scene).total; }
 
-Status Encode3DSFile(const MeshScene& scene, std::vector<std::uint8_t>& out) {
+Status Encode3DSFile(std::vector<std::uint8_t>& out, const MeshScene& scene) {
     const Plan plan = MakePlan(scene);
-    const std::string problem = CheckScene(scene, plan);
-    if (!problem.empty()) {
+    if (const Status storable = CheckScene(scene, plan); !storable) {
         out.clear();
-        return Status::Failure("the scene cannot be stored as a 3DS file: " + problem);
+        return Status::Failure("the scene cannot be stored as a 3DS file: " + storable.reason);
     }
     MemorySink sink(out, static_cast<std::size_t>(plan.total));
     PutScene(sink, scene, plan);
@@ -336,11 +337,11 @@ Status Encode3DSFile(const MeshScene& scene, std::vector<std::uint8_t>& out) {
     return Status::Ok();
 }
 
-Status Write3DSFile(const MeshScene& scene, const std::string& path, const Write3DSProgress& progress,
+Status Write3DSFile(const std::string& path, const MeshScene& scene, const Write3DSProgress& progress,
                     FileFaults* faults) {
     const Plan plan = MakePlan(scene);
-    const std::string problem = CheckScene(scene, plan);
-    if (!problem.empty()) return Status::Failure("cannot write \"" + path + "\": " + problem);
+    if (const Status storable = CheckScene(scene, plan); !storable)
+        return Status::Failure("cannot write \"" + path + "\": " + storable.reason);
 
     // The new file is written beside the old one and renamed over it only
     // when complete, so a failure leaves any existing file as it was.

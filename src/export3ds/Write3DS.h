@@ -20,10 +20,10 @@ using Write3DSProgress = std::function<void(std::int64_t done, std::int64_t tota
 
 // Writes the scene as a .3ds file, replacing path atomically. Refuses (with a
 // reason) a scene whose sizes or counts the format cannot hold.
-Status Write3DSFile(const MeshScene& scene, const std::string& path, const Write3DSProgress& progress = {},
+Status Write3DSFile(const std::string& path, const MeshScene& scene, const Write3DSProgress& progress = {},
                     FileFaults* faults = nullptr);
 
 // The same file image in memory (for tests and fuzzing).
-Status Encode3DSFile(const MeshScene& scene, std::vector<std::uint8_t>& out);
+Status Encode3DSFile(std::vector<std::uint8_t>& out, const MeshScene& scene);
 
 }  // namespace ostravel

@@ -14,7 +14,7 @@ bool FileExists(const std::string& path) {
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-Status ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out, std::uint64_t maxBytes) {
+Status ReadWholeFile(std::vector<std::uint8_t>& out, const std::string& path, std::uint64_t maxBytes) {
     out.clear();
     // O_NONBLOCK so that a FIFO or device at the path cannot block the open;
     // anything but a regular file is refused right after.

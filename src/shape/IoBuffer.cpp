@@ -45,10 +45,10 @@ void ClearIoBuffer(IoBuffer& buffer) { buffer.bytes.clear(); }
 Status LoadIoBuffer(IoBuffer& buffer, const std::string& path) {
     buffer.bytes.clear();
     if (path.empty()) return Status::Failure("no file name was given");
-    return ReadWholeFile(path, buffer.bytes);
+    return ReadWholeFile(buffer.bytes, path);
 }
 
-Status SaveIoBuffer(const IoBuffer& buffer, const std::string& path, FileFaults* faults) {
+Status SaveIoBuffer(const std::string& path, const IoBuffer& buffer, FileFaults* faults) {
     return WriteFileAtomically(path, buffer.bytes, faults);
 }
 

@@ -23,7 +23,7 @@ void ClearIoBuffer(IoBuffer& buffer);
 Status LoadIoBuffer(IoBuffer& buffer, const std::string& path);
 
 // Replaces the file at path with exactly the buffer's bytes, atomically.
-Status SaveIoBuffer(const IoBuffer& buffer, const std::string& path, FileFaults* faults = nullptr);
+Status SaveIoBuffer(const std::string& path, const IoBuffer& buffer, FileFaults* faults = nullptr);
 
 // Reads return false, leaving value and position alone, when the four bytes
 // at position are not all inside bytes.

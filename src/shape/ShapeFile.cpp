@@ -16,10 +16,6 @@ constexpr std::size_t kNodeBytes = 24;
 constexpr std::size_t kMaxNodes =
     (static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()) - kHeaderBytes) / kNodeBytes;
 
-void SetReason(std::string* reason, std::string text) {
-    if (reason) *reason = std::move(text);
-}
-
 bool ReadPoint(std::span<const std::uint8_t> bytes, std::int32_t& position, Vector3D& p) {
     return BufReadFloat(bytes, position, p.x) && BufReadFloat(bytes, position, p.y) &&
            BufReadFloat(bytes, position, p.z);
@@ -32,59 +28,40 @@ bool WritePoint(IoBuffer& buffer, std::int32_t& position, const Vector3D& p) {
 
 }  // namespace
 
-bool DecodeShapeFile(std::span<const std::uint8_t> bytes, TunnelShape& out, std::string* reason) {
-    if (bytes.size() < kHeaderBytes) {
-        SetReason(reason, "file is shorter than 8 bytes");
-        return false;
-    }
+Status DecodeShapeFile(TunnelShape& shape, ShapeView& view, std::span<const std::uint8_t> bytes) {
+    if (bytes.size() < kHeaderBytes) return Status::Failure("file is shorter than 8 bytes");
     std::int32_t position = 0;
     std::string tag;
     std::int32_t count = 0;
-    if (!BufReadTag(bytes, position, tag) || tag != "KVTS") {
-        SetReason(reason, "first tag is not KVTS");
-        return false;
-    }
-    if (!BufReadInt32(bytes, position, count)) {
-        SetReason(reason, "file is shorter than 8 bytes");
-        return false;
-    }
+    if (!BufReadTag(bytes, position, tag) || tag != "KVTS") return Status::Failure("first tag is not KVTS");
+    if (!BufReadInt32(bytes, position, count)) return Status::Failure("file is shorter than 8 bytes");
     // A zero or negative count is an empty shape.
     const std::size_t nodes = count > 0 ? static_cast<std::size_t>(count) : 0;
     if (nodes > (bytes.size() - kHeaderBytes) / kNodeBytes) {
         const std::uint64_t need = kHeaderBytes + std::uint64_t{kNodeBytes} * nodes;
-        SetReason(reason, "truncated: " + std::to_string(nodes) + " nodes need " + std::to_string(need) +
-                              " bytes, the file has " + std::to_string(bytes.size()));
-        return false;
+        return Status::Failure("truncated: " + std::to_string(nodes) + " nodes need " + std::to_string(need) +
+                               " bytes, the file has " + std::to_string(bytes.size()));
     }
-    TunnelShape shape;
-    shape.nodeRing.resize(nodes);
-    for (ShapeNode& node : shape.nodeRing) {
+    std::vector<ShapeNode> ring(nodes);
+    for (ShapeNode& node : ring) {
         // The count was checked against the size, so these reads cannot fail.
-        if (!ReadPoint(bytes, position, node.insidePoint) || !ReadPoint(bytes, position, node.outsidePoint)) {
-            SetReason(reason, "truncated inside a node record");
-            return false;
-        }
+        if (!ReadPoint(bytes, position, node.insidePoint) || !ReadPoint(bytes, position, node.outsidePoint))
+            return Status::Failure("truncated inside a node record");
     }
-    out.nodeRing = std::move(shape.nodeRing);
-    return true;
-}
-
-bool ReadShapeFile(TunnelShape& shape, ShapeView& view, const std::string& path, std::string* reason) {
-    IoBuffer buffer;
-    const Status loaded = LoadIoBuffer(buffer, path);
-    if (!loaded) {
-        SetReason(reason, loaded.reason);
-        return false;
-    }
-    TunnelShape decoded;
-    if (!DecodeShapeFile(buffer.bytes, decoded, reason)) return false;
     ResetShape(shape, view);
-    shape.nodeRing = std::move(decoded.nodeRing);
-    return true;
+    shape.nodeRing = std::move(ring);
+    return Status::Ok();
 }
 
-std::vector<std::uint8_t> EncodeShapeFile(const TunnelShape& shape) {
-    if (shape.nodeRing.size() > kMaxNodes) return {};
+Status ReadShapeFile(TunnelShape& shape, ShapeView& view, const std::string& path) {
+    IoBuffer buffer;
+    if (Status loaded = LoadIoBuffer(buffer, path); !loaded) return loaded;
+    return DecodeShapeFile(shape, view, buffer.bytes);
+}
+
+Status EncodeShapeFile(std::vector<std::uint8_t>& out, const TunnelShape& shape) {
+    out.clear();
+    if (shape.nodeRing.size() > kMaxNodes) return Status::Failure("the shape has too many nodes for a shape file");
     IoBuffer buffer;
     buffer.bytes.reserve(kHeaderBytes + kNodeBytes * shape.nodeRing.size());
     std::int32_t position = 0;
@@ -94,16 +71,14 @@ std::vector<std::uint8_t> EncodeShapeFile(const TunnelShape& shape) {
         WritePoint(buffer, position, node.insidePoint);
         WritePoint(buffer, position, node.outsidePoint);
     }
-    return std::move(buffer.bytes);
+    out = std::move(buffer.bytes);
+    return Status::Ok();
 }
 
-Status WriteShapeFile(const TunnelShape& shape, const std::string& path, FileFaults* faults) {
-    if (shape.nodeRing.size() > kMaxNodes) {
-        return Status::Failure("the shape has too many nodes for a shape file");
-    }
+Status WriteShapeFile(const std::string& path, const TunnelShape& shape, FileFaults* faults) {
     IoBuffer buffer;
-    buffer.bytes = EncodeShapeFile(shape);
-    return SaveIoBuffer(buffer, path, faults);
+    if (Status encoded = EncodeShapeFile(buffer.bytes, shape); !encoded) return encoded;
+    return SaveIoBuffer(path, buffer, faults);
 }
 
 }  // namespace ostravel

@@ -43,7 +43,7 @@ double Distance(const Vector3D& a, const Vector3D& b) {
 
 // Pitch and yaw that turn the forward axis (-z) of a frame towards d, given in
 // that frame's coordinates; both rounded to float32.
-void PitchAndYaw(const Vector3D& d, float& pitch, float& yaw) {
+void PitchAndYaw(float& pitch, float& yaw, const Vector3D& d) {
     const double dx = d.x, dy = d.y, dz = d.z;
     pitch = static_cast<float>(Atan2(dy, std::sqrt(dx * dx + dz * dz)));
     yaw = static_cast<float>(Atan2(-dx, -dz));
@@ -79,7 +79,7 @@ double SampleEstimate(float length) {
 enum class SegmentResult { traced, tooManySamples, trackTooLong, notFinite, stepTooSmall };
 
 // Applies the bank of the roll node over the samples of one segment.
-void RollSegment(const BezierNode& rollNode, SegmentPath& path) {
+void RollSegment(SegmentPath& path, const BezierNode& rollNode) {
     std::vector<PathSample>& samples = path.samples;
     const std::size_t n = samples.size();
     // A single sample has nothing to spread a roll over: it keeps its frame.
@@ -117,8 +117,8 @@ void RollSegment(const BezierNode& rollNode, SegmentPath& path) {
 // segment i - 1 (or from the start tangent for segment 0). length is the
 // segment's length estimate, already checked to be finite and within the
 // per-segment limit; sampleLimit is the most samples this segment may have.
-SegmentResult TraceSegment(const TrackModel& model, std::int32_t i, std::int32_t lastSegmentIndex, float length,
-                           std::int64_t sampleLimit, bool limitIsTrack, std::vector<SegmentPath>& segmentPaths) {
+SegmentResult TraceSegment(std::vector<SegmentPath>& segmentPaths, const TrackModel& model, std::int32_t i,
+                           std::int32_t lastSegmentIndex, float length, std::int64_t sampleLimit, bool limitIsTrack) {
     const Curve c = CurveOf(model, i, lastSegmentIndex);
     SegmentPath& path = segmentPaths[static_cast<std::size_t>(i)];
     std::vector<PathSample>& samples = path.samples;
@@ -126,7 +126,7 @@ SegmentResult TraceSegment(const TrackModel& model, std::int32_t i, std::int32_t
     Matrix4 m;
     if (i == 0) {
         float pitch = 0.0f, yaw = 0.0f;
-        PitchAndYaw(VectorFromTo(c.p0, c.c0), pitch, yaw);
+        PitchAndYaw(pitch, yaw, VectorFromTo(c.p0, c.c0));
         m = MatrixMultiply(MatrixMultiply(MatrixIdentity(), MatrixRotateY(yaw)), MatrixRotateX(pitch));
     } else {
         m = segmentPaths[static_cast<std::size_t>(i - 1)].samples.back().orientation;
@@ -162,7 +162,7 @@ SegmentResult TraceSegment(const TrackModel& model, std::int32_t i, std::int32_t
                 // never about its forward axis.
                 const Vector3D d = MatrixTransformPoint(MatrixTranspose(m), VectorFromTo(prev, p));
                 float pitch = 0.0f, yaw = 0.0f;
-                PitchAndYaw(d, pitch, yaw);
+                PitchAndYaw(pitch, yaw, d);
                 m = MatrixMultiply(m, MatrixRotateY(yaw));
                 m = MatrixMultiply(m, MatrixRotateX(pitch));
                 samples.push_back({m, TransformAt(p, m), t, 0.0f, travelled});
@@ -178,14 +178,14 @@ SegmentResult TraceSegment(const TrackModel& model, std::int32_t i, std::int32_t
 
     path.length = length;
     path.sampleCount = static_cast<std::int32_t>(samples.size());
-    RollSegment(model.nodes[static_cast<std::size_t>(RollNodeOf(model, i))], path);
+    RollSegment(path, model.nodes[static_cast<std::size_t>(RollNodeOf(model, i))]);
     return SegmentResult::traced;
 }
 
-bool Fail(std::vector<SegmentPath>& segmentPaths, std::string* reason, std::string text) {
+// A refused trace leaves no paths behind.
+Status Refuse(std::vector<SegmentPath>& segmentPaths, std::string why) {
     segmentPaths.clear();
-    if (reason) *reason = std::move(text);
-    return false;
+    return Status::Failure(std::move(why));
 }
 
 std::string SegmentName(std::int32_t i) { return "segment " + std::to_string(i); }
@@ -204,18 +204,16 @@ float EstimateSegmentLength(const Vector3D& p0, const Vector3D& c0, const Vector
     return sum;
 }
 
-bool TraceTrack(const TrackModel& model, std::vector<SegmentPath>& segmentPaths, std::string* reason) {
+Status TraceTrack(std::vector<SegmentPath>& segmentPaths, const TrackModel& model) {
     const std::int32_t segmentCount = model.segmentCount;
-    if (segmentCount < 2) return Fail(segmentPaths, reason, "the track has fewer than two segments");
+    if (segmentCount < 2) return Refuse(segmentPaths, "the track has fewer than two segments");
     if (model.nodeCount < segmentCount) {
-        return Fail(segmentPaths, reason,
-                    "the track has " + std::to_string(segmentCount) + " segments but only " +
-                        std::to_string(std::max(model.nodeCount, 0)) + " nodes");
+        return Refuse(segmentPaths, "the track has " + std::to_string(segmentCount) + " segments but only " +
+                                        std::to_string(std::max(model.nodeCount, 0)) + " nodes");
     }
     if (model.nodes.size() < static_cast<std::size_t>(model.nodeCount)) {
-        return Fail(segmentPaths, reason,
-                    "the track counts " + std::to_string(model.nodeCount) + " nodes but holds only " +
-                        std::to_string(model.nodes.size()));
+        return Refuse(segmentPaths, "the track counts " + std::to_string(model.nodeCount) + " nodes but holds only " +
+                                        std::to_string(model.nodes.size()));
     }
     const std::string trackTooLong =
         "the track is too long to trace (more than " + std::to_string(kMaxSamplesPerTrack) + " samples)";
@@ -224,7 +222,7 @@ bool TraceTrack(const TrackModel& model, std::vector<SegmentPath>& segmentPaths,
                " samples)";
     };
     // Every segment has at least one sample.
-    if (segmentCount > kMaxSamplesPerTrack) return Fail(segmentPaths, reason, trackTooLong);
+    if (segmentCount > kMaxSamplesPerTrack) return Refuse(segmentPaths, trackTooLong);
 
     const std::int32_t lastSegmentIndex = segmentCount - 1;
 
@@ -236,18 +234,18 @@ bool TraceTrack(const TrackModel& model, std::vector<SegmentPath>& segmentPaths,
         const Curve c = CurveOf(model, i, lastSegmentIndex);
         const float length = EstimateSegmentLength(c.p0, c.c0, c.p1, c.c1);
         if (!std::isfinite(length)) {
-            return Fail(segmentPaths, reason, SegmentName(i) + " has a curve whose length is not finite");
+            return Refuse(segmentPaths, SegmentName(i) + " has a curve whose length is not finite");
         }
         if (!std::isfinite(model.nodes[static_cast<std::size_t>(RollNodeOf(model, i))].roll)) {
-            return Fail(segmentPaths, reason, SegmentName(i) + " ends at a node whose roll is not finite");
+            return Refuse(segmentPaths, SegmentName(i) + " ends at a node whose roll is not finite");
         }
         const double expected = SampleEstimate(length);
         if (expected > static_cast<double>(kMaxSamplesPerSegment)) {
-            return Fail(segmentPaths, reason, segmentTooLong(i));
+            return Refuse(segmentPaths, segmentTooLong(i));
         }
         expectedSamples += expected;
         if (expectedSamples > static_cast<double>(kMaxSamplesPerTrack)) {
-            return Fail(segmentPaths, reason, trackTooLong);
+            return Refuse(segmentPaths, trackTooLong);
         }
         lengths[static_cast<std::size_t>(i)] = length;
     }
@@ -259,23 +257,22 @@ bool TraceTrack(const TrackModel& model, std::vector<SegmentPath>& segmentPaths,
         const std::int64_t remaining = kMaxSamplesPerTrack - totalSamples;
         const bool limitIsTrack = remaining < kMaxSamplesPerSegment;
         const std::int64_t limit = limitIsTrack ? remaining : kMaxSamplesPerSegment;
-        switch (TraceSegment(model, i, lastSegmentIndex, lengths[static_cast<std::size_t>(i)], limit, limitIsTrack,
-                             segmentPaths)) {
+        switch (TraceSegment(segmentPaths, model, i, lastSegmentIndex, lengths[static_cast<std::size_t>(i)], limit,
+                             limitIsTrack)) {
             case SegmentResult::traced:
                 break;
             case SegmentResult::tooManySamples:
-                return Fail(segmentPaths, reason, segmentTooLong(i));
+                return Refuse(segmentPaths, segmentTooLong(i));
             case SegmentResult::trackTooLong:
-                return Fail(segmentPaths, reason, trackTooLong);
+                return Refuse(segmentPaths, trackTooLong);
             case SegmentResult::notFinite:
-                return Fail(segmentPaths, reason, SegmentName(i) + " has a curve whose length is not finite");
+                return Refuse(segmentPaths, SegmentName(i) + " has a curve whose length is not finite");
             case SegmentResult::stepTooSmall:
-                return Fail(segmentPaths, reason, SegmentName(i) + " is too long to trace (its steps are too small)");
+                return Refuse(segmentPaths, SegmentName(i) + " is too long to trace (its steps are too small)");
         }
         totalSamples += segmentPaths[static_cast<std::size_t>(i)].sampleCount;
     }
-    if (reason) reason->clear();
-    return true;
+    return Status::Ok();
 }
 
 }  // namespace ostravel

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "fileio/Status.h"
 #include "geometry/Matrix3D.h"
 #include "trackio/TrackModel.h"
 
@@ -39,13 +40,13 @@ inline constexpr std::int64_t kMaxSamplesPerTrack = 8'000'000;
 // minutes.
 inline constexpr std::int64_t kMaxCurveStepsPerSegment = 25'000'000;
 
-// Rebuilds segmentPaths, one entry per segment. Returns false (and leaves
+// Rebuilds segmentPaths, one entry per segment. Fails (and leaves
 // segmentPaths empty) when the track cannot be traced: fewer than two
 // segments, fewer nodes than segments, a curve whose length is not finite, a
 // roll that is not finite, or a segment that would need more samples than the
-// limits above; reason (when given) then says which in a short sentence.
-// Segments in reasons are numbered as in TrackModel.segments, from 0.
-bool TraceTrack(const TrackModel& model, std::vector<SegmentPath>& segmentPaths, std::string* reason = nullptr);
+// limits above; the reason says which in a short sentence. Segments in
+// reasons are numbered as in TrackModel.segments, from 0.
+Status TraceTrack(std::vector<SegmentPath>& segmentPaths, const TrackModel& model);
 
 // Length of the curve from p0 (control c0) to p1 (control c1) as the sum of
 // 200 chords at t = 0.005, 0.010, ... 1.

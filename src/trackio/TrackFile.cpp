@@ -177,19 +177,13 @@ void WriteHeaderChunk(ByteWriter& w, const TrackModel& m) {
     w.WriteInt32(m.header.childCount);
 }
 
-bool DecodeTrackFile(TrackModel& model, std::span<const std::uint8_t> bytes, std::string* reason) {
+Status DecodeTrackFile(TrackModel& model, std::span<const std::uint8_t> bytes) {
     ClearTrackModel(model);
     ByteCursor c(bytes);
-    auto fail = [&]() {
-        if (reason) *reason = c.reason();
-        return false;
-    };
+    auto fail = [&]() { return Status::Failure(c.reason()); };
     std::array<char, 4> tag{};
     if (!c.ReadTag(tag)) return fail();
-    if (!std::equal(tag.begin(), tag.end(), kTags[0])) {
-        if (reason) *reason = "first tag is not KVRD";
-        return false;
-    }
+    if (!std::equal(tag.begin(), tag.end(), kTags[0])) return Status::Failure("first tag is not KVRD");
     const std::size_t headerCountAt = c.offset() + 24;
     if (!ReadHeaderChunk(c, model)) return fail();
     if (!c.CheckCount(model.header.childCount, 8, "child count", headerCountAt)) return fail();
@@ -233,22 +227,17 @@ bool DecodeTrackFile(TrackModel& model, std::span<const std::uint8_t> bytes, std
         }
         if (info.childCount > 0) open.push_back({*kind, info.childCount});
     }
-    return true;
+    return Status::Ok();
 }
 
-bool ReadTrackFile(TrackModel& model, const std::string& path, std::string* reason) {
-    auto fail = [&](std::string why) {
-        if (reason) *reason = std::move(why);
-        return false;
-    };
-    if (path.empty()) return fail("no track file given");
-    if (!FileExists(path)) return fail("no file at \"" + path + "\"");
-    if (TrackPathWithExtension(path) != path) return fail("\"" + path + "\" is not a .kvtrack file");
+Status ReadTrackFile(TrackModel& model, const std::string& path) {
+    if (path.empty()) return Status::Failure("no track file given");
+    if (!FileExists(path)) return Status::Failure("no file at \"" + path + "\"");
+    if (TrackPathWithExtension(path) != path) return Status::Failure("\"" + path + "\" is not a .kvtrack file");
     ClearTrackModel(model);
     std::vector<std::uint8_t> bytes;
-    const Status loaded = ReadWholeFile(path, bytes);
-    if (!loaded) return fail(loaded.reason);
-    return DecodeTrackFile(model, bytes, reason);
+    if (Status loaded = ReadWholeFile(bytes, path); !loaded) return loaded;
+    return DecodeTrackFile(model, bytes);
 }
 
 void ComputeChunkSizes(TrackModel& model) {
@@ -346,7 +335,7 @@ std::vector<std::uint8_t> EncodeTrackFile(TrackModel& model) {
     return out;
 }
 
-Status WriteTrackFile(TrackModel& model, const std::string& path, FileFaults* faults) {
+Status WriteTrackFile(const std::string& path, TrackModel& model, FileFaults* faults) {
     const Status valid = CheckTrackModel(model);
     if (!valid) return valid;
     const std::vector<std::uint8_t> bytes = EncodeTrackFile(model);

@@ -13,13 +13,13 @@ namespace ostravel {
 
 // Reads the track file at path into model. Path checks (empty, missing, not
 // ending in ".kvtrack" in any case) fail before the model is touched; after
-// them the model is cleared and filled. On false, reason (if given) says why,
-// for example "truncated in BEZR at byte 1234".
-bool ReadTrackFile(TrackModel& model, const std::string& path, std::string* reason = nullptr);
+// them the model is cleared and filled. A failure says why, for example
+// "truncated in BEZR at byte 1234".
+Status ReadTrackFile(TrackModel& model, const std::string& path);
 
 // Decodes a whole track file held in memory (the part of ReadTrackFile after
 // the path checks). Never reads outside bytes.
-bool DecodeTrackFile(TrackModel& model, std::span<const std::uint8_t> bytes, std::string* reason = nullptr);
+Status DecodeTrackFile(TrackModel& model, std::span<const std::uint8_t> bytes);
 
 // Sets every size and childCount of the model from its content: the fixed
 // chunk tree plus the kept unknown chunks under their parents.
@@ -39,7 +39,7 @@ std::vector<std::uint8_t> EncodeTrackFile(TrackModel& model);
 // Writes the model to path (".kvtrack" appended when missing), replacing the
 // file atomically; on failure the old file is unchanged. A model that fails
 // CheckTrackModel is refused and nothing is written.
-Status WriteTrackFile(TrackModel& model, const std::string& path, FileFaults* faults = nullptr);
+Status WriteTrackFile(const std::string& path, TrackModel& model, FileFaults* faults = nullptr);
 
 // path with ".kvtrack" appended unless it already ends so (any letter case).
 std::string TrackPathWithExtension(const std::string& path);

@@ -5,28 +5,21 @@
 
 namespace ostravel {
 
-bool OpenTrackForBuild(AppState& state, const std::string& path, std::string* reason) {
-    std::string why;
-    if (!ReadTrackFile(state.trackModel, path, &why)) {
+Status OpenTrackForBuild(AppState& state, const std::string& path) {
+    if (Status read = ReadTrackFile(state.trackModel, path); !read) {
         // The model may have been cleared: the old paths are no longer its own.
         state.trackLoaded = false;
         state.trackTraced = false;
         state.segmentPaths.clear();
         state.traceFailure.clear();
-        if (reason) *reason = why;
-        return false;
+        return read;
     }
     state.currentTrackPath = path;
-    std::string traceWhy;
-    state.trackTraced = TraceTrack(state.trackModel, state.segmentPaths, &traceWhy);
-    if (state.trackTraced) {
-        state.traceFailure.clear();
-    } else {
-        state.segmentPaths.clear();
-        state.traceFailure = traceWhy;
-    }
+    const Status traced = TraceTrack(state.segmentPaths, state.trackModel);
+    state.trackTraced = traced.ok;
+    state.traceFailure = traced.reason;
     state.trackLoaded = true;
-    return true;
+    return Status::Ok();
 }
 
 }  // namespace ostravel

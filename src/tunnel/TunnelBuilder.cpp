@@ -173,7 +173,7 @@ BuildReport BuildTunnel(AppState& state, const TunnelSettings& settings, BuildFe
     const auto meshFileProgress = [&feedback](std::int64_t done, std::int64_t total) {
         feedback.Progress(kStageMeshFile, done, total);
     };
-    if (Status written = Write3DSFile(state.meshScene, settings.outputPath, meshFileProgress, faults); !written)
+    if (Status written = Write3DSFile(settings.outputPath, state.meshScene, meshFileProgress, faults); !written)
         return Fail(report, BuildOutcome::MeshWriteFailed, "The 3DS file could not be written: " + written.reason,
                     feedback);
     report.meshPath = settings.outputPath;
@@ -184,14 +184,14 @@ BuildReport BuildTunnel(AppState& state, const TunnelSettings& settings, BuildFe
     const std::string trackError = "The track file could not be written: ";
     if (FileExists(trackPath)) {
         std::vector<std::uint8_t> previous;
-        Status kept = ReadWholeFile(trackPath, previous);
+        Status kept = ReadWholeFile(previous, trackPath);
         if (kept) kept = WriteFileAtomically(backupPath, previous, faults);
         if (!kept)
             return Fail(report, BuildOutcome::TrackWriteFailed,
                         trackError + "no copy of the old track could be kept: " + kept.reason, feedback);
         report.backupPath = backupPath;
     }
-    if (Status written = WriteTrackFile(model, trackPath, faults); !written)
+    if (Status written = WriteTrackFile(trackPath, model, faults); !written)
         return Fail(report, BuildOutcome::TrackWriteFailed, trackError + written.reason, feedback);
     report.trackPath = trackPath;
     report.outcome = BuildOutcome::Built;

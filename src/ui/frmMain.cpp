@@ -491,7 +491,7 @@ void frmMain::SaveShape() {
     if (!dialogs_.ShowSaveFileDialog(path, true, kShapeFilter, 1, ProgramFolderPlus("elements"),
                                      "Save Tunnel Shape As...", "kvts", this))
         return;
-    const Status result = WriteShapeFile(state_.tunnelShape, path);
+    const Status result = WriteShapeFile(path, state_.tunnelShape);
     if (!result) {
         dialogs_.ShowMessage("The tunnel shape could not be saved: " + result.reason, kErrorCaption,
                              DialogLayer::MessageIcon::Exclamation, this);

@@ -57,7 +57,7 @@ std::string ReadText(const fs::path& p) {
 
 std::vector<std::uint8_t> ReadBytes(const fs::path& p) {
     std::vector<std::uint8_t> bytes;
-    const Status read = ReadWholeFile(p.string(), bytes);
+    const Status read = ReadWholeFile(bytes, p.string());
     EXPECT_TRUE(read) << p << ": " << read.reason;
     return bytes;
 }
@@ -210,7 +210,7 @@ TEST_F(CliTest, OddValuesGiveValidJsonAndEscapedText) {
     m.catwEntries[0].extraLength = 3;
     m.catwEntries[0].extraBytes = {0x00, 0xAB, 0xFF};
     const fs::path track = dir_ / "odd.kvtrack";
-    ASSERT_TRUE(WriteTrackFile(m, track.string()).ok);
+    ASSERT_TRUE(WriteTrackFile(track.string(), m).ok);
 
     const RunResult text = Cli({"info", track.string()});
     ASSERT_EQ(text.code, 0) << text.err;

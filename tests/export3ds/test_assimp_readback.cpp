@@ -53,7 +53,7 @@ protected:
         // One file per test: CTest runs the cases of this fixture in parallel.
         const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         path = fs::path(OSTRAVEL_BINARY_DIR) / ("tmp-export3ds-assimp-" + test + ".3ds");
-        const Status r = Write3DSFile(scene, path.string());
+        const Status r = Write3DSFile(path.string(), scene);
         ASSERT_TRUE(r.ok) << r.reason;
         read = importer.ReadFile(path.string(), 0);
         ASSERT_NE(read, nullptr) << importer.GetErrorString();

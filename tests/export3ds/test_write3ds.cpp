@@ -27,14 +27,14 @@ namespace fs = std::filesystem;
 
 std::vector<std::uint8_t> Encode(const MeshScene& scene) {
     std::vector<std::uint8_t> bytes;
-    const Status r = Encode3DSFile(scene, bytes);
+    const Status r = Encode3DSFile(bytes, scene);
     EXPECT_TRUE(r.ok) << r.reason;
     return bytes;
 }
 
 std::vector<std::uint8_t> ReadFile(const fs::path& p) {
     std::vector<std::uint8_t> bytes;
-    EXPECT_TRUE(ReadWholeFile(p.string(), bytes).ok) << p;
+    EXPECT_TRUE(ReadWholeFile(bytes, p.string()).ok) << p;
     return bytes;
 }
 
@@ -311,13 +311,13 @@ TEST(Write3DS, UnstorableScenesAreRefusedWithAReason) {
         MeshScene scene = OneTriangleScene();
         c.spoil(scene);
         std::vector<std::uint8_t> bytes = {1, 2, 3};
-        const Status encoded = Encode3DSFile(scene, bytes);
+        const Status encoded = Encode3DSFile(bytes, scene);
         EXPECT_FALSE(encoded.ok);
         EXPECT_NE(encoded.reason.find(c.reason), std::string::npos) << encoded.reason;
         EXPECT_TRUE(bytes.empty());
 
         const fs::path path = dir / "out.3ds";
-        const Status written = Write3DSFile(scene, path.string());
+        const Status written = Write3DSFile(path.string(), scene);
         EXPECT_FALSE(written.ok);
         EXPECT_NE(written.reason.find(c.reason), std::string::npos) << written.reason;
         EXPECT_NE(written.reason.find(path.string()), std::string::npos) << written.reason;
@@ -342,7 +342,7 @@ TEST_F(Write3DSFileTest, ReplacesAnExistingFileWithExactlyTheEncodedBytes) {
     FlushMeshObject(scene);
     ASSERT_EQ(scene.objects.size(), 3u);
 
-    const Status r = Write3DSFile(scene, path.string());
+    const Status r = Write3DSFile(path.string(), scene);
     ASSERT_TRUE(r.ok) << r.reason;
     const std::vector<std::uint8_t> onDisk = ReadFile(path);
     EXPECT_EQ(static_cast<std::int64_t>(onDisk.size()), Compute3DSFileSize(scene));
@@ -359,7 +359,7 @@ TEST_F(Write3DSFileTest, FailuresReportAReasonAndLeaveTheOldFile) {
         SCOPED_TRACE(static_cast<int>(point));
         WriteFile(path, old);
         testing::FailWhen fault([point](FilePoint p, int, const std::string&) { return p == point; });
-        const Status r = Write3DSFile(scene, path.string(), {}, &fault);
+        const Status r = Write3DSFile(path.string(), scene, {}, &fault);
         EXPECT_FALSE(r.ok);
         EXPECT_FALSE(r.reason.empty());
         const std::vector<std::uint8_t> now = ReadFile(path);
@@ -368,7 +368,7 @@ TEST_F(Write3DSFileTest, FailuresReportAReasonAndLeaveTheOldFile) {
     }
 
     const fs::path missing = dir / "no such folder" / "tunnel.3ds";
-    const Status r = Write3DSFile(scene, missing.string());
+    const Status r = Write3DSFile(missing.string(), scene);
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.reason.find("no such folder"), std::string::npos) << r.reason;
     EXPECT_FALSE(fs::exists(missing));

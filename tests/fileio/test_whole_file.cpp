@@ -24,24 +24,24 @@ TEST(ReadWholeFile, ReadsAFileAndRefusesMissingFolderAndOversize) {
     const std::vector<std::uint8_t> content{'K', 'V', 'T', 'S', 0, 0, 0, 0, 0xFF};
     WriteBytes(file, content);
     std::vector<std::uint8_t> out{1, 2, 3};
-    ASSERT_TRUE(ReadWholeFile(file, out).ok);
+    ASSERT_TRUE(ReadWholeFile(out, file).ok);
     EXPECT_EQ(out, content);
-    ASSERT_TRUE(ReadWholeFile(file, out, content.size()).ok);  // the limit itself is allowed
+    ASSERT_TRUE(ReadWholeFile(out, file, content.size()).ok);  // the limit itself is allowed
 
     out = {1};
-    Status r = ReadWholeFile(folder.File("missing.kvts"), out);
+    Status r = ReadWholeFile(out, folder.File("missing.kvts"));
     EXPECT_FALSE(r.ok);
     EXPECT_THAT(r.reason, ::testing::StartsWith("cannot open"));
     EXPECT_TRUE(out.empty());
 
     out = {1};
-    r = ReadWholeFile(folder.path().string(), out);
+    r = ReadWholeFile(out, folder.path().string());
     EXPECT_FALSE(r.ok);
     EXPECT_THAT(r.reason, ::testing::HasSubstr("is not a file"));
     EXPECT_TRUE(out.empty());
 
     WriteBytes(file, std::vector<std::uint8_t>(10, 7));
-    r = ReadWholeFile(file, out, 9);
+    r = ReadWholeFile(out, file, 9);
     EXPECT_FALSE(r.ok);
     EXPECT_THAT(r.reason, ::testing::HasSubstr("too large"));
     EXPECT_TRUE(out.empty());
@@ -97,7 +97,7 @@ TEST(ReadWholeFile, RefusesAFifoWithoutBlocking) {
     const std::string fifo = folder.File("pipe.kvtrack");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     std::vector<std::uint8_t> out;
-    const Status r = ReadWholeFile(fifo, out);  // would hang on a blocking open
+    const Status r = ReadWholeFile(out, fifo);  // would hang on a blocking open
     EXPECT_FALSE(r.ok);
     EXPECT_THAT(r.reason, ::testing::HasSubstr("is not a file"));
     EXPECT_FALSE(FileExists(fifo));

@@ -67,8 +67,8 @@ protected:
 
     TrackModel Written(const std::string& path) {
         TrackModel model;
-        std::string why;
-        EXPECT_TRUE(ReadTrackFile(model, path, &why)) << why;
+        const Status read = ReadTrackFile(model, path);
+        EXPECT_TRUE(read.ok) << read.reason;
         return model;
     }
 
@@ -105,7 +105,7 @@ TEST_F(CliBuild, DefaultsBuildInPlaceAndPrintASummary) {
 
 TEST_F(CliBuild, OptionsReachTheBuild) {
     const std::string shapeFile = dir / "ring.kvts";
-    ASSERT_TRUE(WriteShapeFile(generated::RoundShape(6), shapeFile).ok);
+    ASSERT_TRUE(WriteShapeFile(shapeFile, generated::RoundShape(6)).ok);
     const RunResult r = Cli({track, "-o", mesh, "--shape", shapeFile, "--colour", "FF8000", "--detail", "extreme",
                              "--transparency", "30", "--double-sided", "--dim", "20", "--keep-tunnel-flags",
                              "--no-place"});

@@ -168,9 +168,10 @@ TEST(Samples, EveryBundledTrackBuildsAndReadsBack) {
             const std::vector<std::uint8_t> original = testing::Bytes(track);
 
             AppState state;
-            std::string why;
-            ASSERT_TRUE(ReadShapeFile(state.tunnelShape, state.shapeView, shapeFile.string(), &why)) << why;
-            ASSERT_TRUE(OpenTrackForBuild(state, track, &why)) << why;
+            const Status shapeRead = ReadShapeFile(state.tunnelShape, state.shapeView, shapeFile.string());
+            ASSERT_TRUE(shapeRead.ok) << shapeRead.reason;
+            const Status opened = OpenTrackForBuild(state, track);
+            ASSERT_TRUE(opened.ok) << opened.reason;
             ASSERT_TRUE(state.trackTraced) << state.traceFailure;
             const std::vector<bool> flags = TunnelFlags(state.trackModel);
 
@@ -192,7 +193,8 @@ TEST(Samples, EveryBundledTrackBuildsAndReadsBack) {
 
             // The written track reads back with the tunnel placed and no flags left.
             TrackModel written;
-            ASSERT_TRUE(ReadTrackFile(written, track, &why)) << why;
+            const Status trackRead = ReadTrackFile(written, track);
+            ASSERT_TRUE(trackRead.ok) << trackRead.reason;
             ASSERT_EQ(written.sceneryObjectCount, state.trackModel.sceneryObjectCount);
             EXPECT_EQ(written.sceneryObjects.back().fileName, "tunnel.3ds");
             for (const TrackSegment& s : written.segments) EXPECT_FALSE(s.tunnel);

@@ -224,10 +224,10 @@ Outcome BuildInChild(const std::string& trackPath, const std::string& shapePath,
         AppState state;
         std::string text;
         int outcome = -1;
-        if (!ReadShapeFile(state.tunnelShape, state.shapeView, shapePath, &text)) {
-            text = "shape not read: " + text;
-        } else if (!OpenTrackForBuild(state, trackPath, &text)) {
-            text = "track not read: " + text;
+        if (Status read = ReadShapeFile(state.tunnelShape, state.shapeView, shapePath); !read) {
+            text = "shape not read: " + read.reason;
+        } else if (Status opened = OpenTrackForBuild(state, trackPath); !opened) {
+            text = "track not read: " + opened.reason;
         } else {
             TunnelSettings settings =
                 MakeTunnelSettings(kDefaultTunnelColour, detailPosition, 0, 50, true, true, true, false, meshPath);
@@ -278,8 +278,8 @@ TEST(HostileInputs, WholeBuildsStayBoundedAndNeverWriteACorruptFile) {
         const std::string shapePath = dir / "hostile.kvts";
         const std::string meshPath = dir / row.meshName;
         TrackModel model = row.track();
-        ASSERT_TRUE(WriteTrackFile(model, trackPath).ok) << "the track is legal to write";
-        ASSERT_TRUE(WriteShapeFile(row.shape(), shapePath).ok);
+        ASSERT_TRUE(WriteTrackFile(trackPath, model).ok) << "the track is legal to write";
+        ASSERT_TRUE(WriteShapeFile(shapePath, row.shape()).ok);
         const std::vector<std::uint8_t> trackBefore = ReadBytes(trackPath);
 
         const Outcome got = BuildInChild(trackPath, shapePath, meshPath, row.detailPosition, row.detailStep);
@@ -297,8 +297,8 @@ TEST(HostileInputs, WholeBuildsStayBoundedAndNeverWriteACorruptFile) {
             EXPECT_TRUE(got.said.empty()) << got.said;
             EXPECT_EQ(Check3DSChunkTree(ReadBytes(meshPath)), "");
             TrackModel written;
-            std::string why;
-            EXPECT_TRUE(ReadTrackFile(written, trackPath, &why)) << why;
+            const Status read = ReadTrackFile(written, trackPath);
+            EXPECT_TRUE(read.ok) << read.reason;
             EXPECT_EQ(ReadBytes(trackPath + ".bak"), trackBefore);
             ASSERT_FALSE(written.sceneryObjects.empty());
             EXPECT_FALSE(written.sceneryObjects.back().fileName.empty());

@@ -102,23 +102,23 @@ std::vector<Writer> Writers() {
         {"track (small)", "t.kvtrack",
          [](const std::string& p, FileFaults* f) {
              TrackModel m = TrackWithTerrain(2, 2);
-             return WriteTrackFile(m, p, f);
+             return WriteTrackFile(p, m, f);
          }},
         {"track (2.5 MB terrain)", "t.kvtrack",
          [](const std::string& p, FileFaults* f) {
              TrackModel m = TrackWithTerrain(800, 800);
-             return WriteTrackFile(m, p, f);
+             return WriteTrackFile(p, m, f);
          }},
         {"shape (8 nodes)", "s.kvts",
-         [](const std::string& p, FileFaults* f) { return WriteShapeFile(generated::RoundShape(8), p, f); }},
+         [](const std::string& p, FileFaults* f) { return WriteShapeFile(p, generated::RoundShape(8), f); }},
         {"shape (100000 nodes)", "s.kvts",
-         [](const std::string& p, FileFaults* f) { return WriteShapeFile(generated::RoundShape(100000), p, f); }},
+         [](const std::string& p, FileFaults* f) { return WriteShapeFile(p, generated::RoundShape(100000), f); }},
         {"shape (empty ring)", "s.kvts",
-         [](const std::string& p, FileFaults* f) { return WriteShapeFile(TunnelShape{}, p, f); }},
+         [](const std::string& p, FileFaults* f) { return WriteShapeFile(p, TunnelShape{}, f); }},
         {"3ds (one object)", "o.3ds",
-         [](const std::string& p, FileFaults* f) { return Write3DSFile(SceneOf(1), p, {}, f); }},
+         [](const std::string& p, FileFaults* f) { return Write3DSFile(p, SceneOf(1), {}, f); }},
         {"3ds (60 objects, 3 MB)", "o.3ds",
-         [](const std::string& p, FileFaults* f) { return Write3DSFile(SceneOf(60), p, {}, f); }},
+         [](const std::string& p, FileFaults* f) { return Write3DSFile(p, SceneOf(60), {}, f); }},
     };
 }
 
@@ -233,7 +233,7 @@ BuildFiles PrepareBuild(const Scratch& dir) {
     options.totalLength = 4000;  // a .3ds of about 3 MB: several buffer flushes
     TrackModel model = generated::GenerateClosedTrack(options);
     for (int i = 10; i < 15; ++i) model.segments[static_cast<std::size_t>(i)].tunnel = false;
-    EXPECT_TRUE(WriteTrackFile(model, f.track).ok);
+    EXPECT_TRUE(WriteTrackFile(f.track, model).ok);
     f.trackBytes = ReadBytes(f.track);
     f.oldBackup = OldBytes("backup", 3000);
     f.oldMesh = OldBytes("mesh", 7000);
@@ -247,8 +247,8 @@ BuildReport RunBuild(const BuildFiles& f, RecordingFeedback& feedback, FileFault
     AppState state;
     ShapeView view;
     if (!emptyShape) LoadPreShape(state.tunnelShape, view, kPreShapeBox);
-    std::string why;
-    EXPECT_TRUE(OpenTrackForBuild(state, f.track, &why)) << why;
+    const Status opened = OpenTrackForBuild(state, f.track);
+    EXPECT_TRUE(opened.ok) << opened.reason;
     EXPECT_TRUE(state.trackTraced) << state.traceFailure;
     const TunnelSettings settings = MakeTunnelSettings(kDefaultTunnelColour, 0, 0, 50, true, true, true, false, f.mesh);
     return BuildTunnel(state, settings, feedback, faults);
@@ -379,7 +379,7 @@ TEST(WriterOnTheSystem, FullFileSystem) {
     options.segmentCount = 30;
     options.totalLength = 1500;
     TrackModel model = generated::GenerateClosedTrack(options);
-    ASSERT_TRUE(WriteTrackFile(model, f.track).ok);
+    ASSERT_TRUE(WriteTrackFile(f.track, model).ok);
     f.trackBytes = ReadBytes(f.track);
     RecordingFeedback feedback;
     const BuildReport report = RunBuild(f, feedback);
@@ -392,7 +392,7 @@ TEST(WriterOnTheSystem, FullFileSystem) {
     // stays as it was.
     TrackModel large = TrackWithTerrain(190, 190);
     for (TrackSegment& s : large.segments) s.tunnel = true;
-    ASSERT_TRUE(WriteTrackFile(large, f.track).ok);
+    ASSERT_TRUE(WriteTrackFile(f.track, large).ok);
     f.trackBytes = ReadBytes(f.track);
     RecordingFeedback second;
     const BuildReport noCopy = RunBuild(f, second, nullptr, true);

@@ -21,6 +21,7 @@ using testing::Bits;
 using testing::OddShape;
 using testing::ReadBytes;
 using testing::RingBits;
+using testing::ShapeImage;
 using testing::TempFolder;
 using testing::WriteBytes;
 using Bytes = std::vector<std::uint8_t>;
@@ -93,7 +94,7 @@ TEST(IoBuffer, PrimitivesAreLittleEndianAndStopAtTheEnd) {
 TEST(WriteShapeFile, BoxGivesTheExpected104Bytes) {
     TempFolder folder;
     const std::string path = folder.File("box.kvts");
-    const Status r = WriteShapeFile(Box(), path);
+    const Status r = WriteShapeFile(path, Box());
     ASSERT_TRUE(r.ok) << r.reason;
     const Bytes file = ReadBytes(path);
     ASSERT_EQ(file.size(), 104u);
@@ -102,24 +103,24 @@ TEST(WriteShapeFile, BoxGivesTheExpected104Bytes) {
                         0, 0, 0, 0x40, 0, 0, 0x80, 0xBF, 0, 0, 0, 0,  //
                         0, 0, 0x20, 0x40, 0, 0, 0xC0, 0xBF, 0, 0, 0, 0};
     EXPECT_EQ(Bytes(file.begin(), file.begin() + 32), head);
-    EXPECT_EQ(file, EncodeShapeFile(Box()));
+    EXPECT_EQ(file, ShapeImage(Box()));
 }
 
 TEST(WriteShapeFile, EmptyRingGivesTheEightByteFile) {
     TempFolder folder;
     const std::string path = folder.File("empty.kvts");
     WriteBytes(path, Bytes(500, 0xAA));  // an older, longer file of that name
-    ASSERT_TRUE(WriteShapeFile(TunnelShape{}, path).ok);
+    ASSERT_TRUE(WriteShapeFile(path, TunnelShape{}).ok);
     EXPECT_EQ(ReadBytes(path), Image("KVTS", 0));
 }
 
 TEST(WriteShapeFile, AFailedWriteIsReportedAndKeepsTheOldFile) {
     TempFolder folder;
     const std::string path = folder.File("shape.kvts");
-    const Bytes old = EncodeShapeFile(OddShape());
+    const Bytes old = ShapeImage(OddShape());
     WriteBytes(path, old);
     testing::FailWhen fault([](FilePoint p, int, const std::string&) { return p == FilePoint::Rename; });
-    const Status r = WriteShapeFile(Box(), path, &fault);
+    const Status r = WriteShapeFile(path, Box(), &fault);
     EXPECT_FALSE(r.ok);
     EXPECT_THAT(r.reason, ::testing::HasSubstr(path));
     EXPECT_EQ(ReadBytes(path), old);
@@ -128,30 +129,31 @@ TEST(WriteShapeFile, AFailedWriteIsReportedAndKeepsTheOldFile) {
 
 TEST(ShapeFile, RoundTripIsBitForBit) {
     const TunnelShape odd = OddShape();
-    const Bytes image = EncodeShapeFile(odd);
+    const Bytes image = ShapeImage(odd);
     ASSERT_EQ(image.size(), 8u + 24u * odd.nodeRing.size());
     // The second node's inside x is a NaN with a payload, stored unchanged.
     EXPECT_EQ(Bytes(image.begin() + 32, image.begin() + 36), (Bytes{0x45, 0x23, 0xC1, 0x7F}));
 
     TunnelShape decoded;
-    ASSERT_TRUE(DecodeShapeFile(image, decoded));
+    ShapeView decodedView;
+    ASSERT_TRUE(DecodeShapeFile(decoded, decodedView, image).ok);
     EXPECT_EQ(RingBits(decoded), RingBits(odd));
 
     TempFolder folder;
     const std::string path = folder.File("odd.kvts");
-    ASSERT_TRUE(WriteShapeFile(odd, path).ok);
+    ASSERT_TRUE(WriteShapeFile(path, odd).ok);
     TunnelShape shape = Box();
     ShapeView view;
     view.zoom = 130;
     view.selectedNode = 3;
     view.panX = 44;
-    std::string reason;
-    ASSERT_TRUE(ReadShapeFile(shape, view, path, &reason)) << reason;
+    const Status read = ReadShapeFile(shape, view, path);
+    ASSERT_TRUE(read.ok) << read.reason;
     EXPECT_EQ(RingBits(shape), RingBits(odd));
     EXPECT_EQ(view.zoom, 50.0f);
     EXPECT_EQ(view.selectedNode, -1);
     EXPECT_EQ(view.panX, 44.0f);
-    EXPECT_EQ(EncodeShapeFile(shape), image);
+    EXPECT_EQ(ShapeImage(shape), image);
 }
 
 TEST(DecodeShapeFile, AcceptsAnyLetterCaseNonPositiveCountsAndTrailingBytes) {
@@ -173,8 +175,9 @@ TEST(DecodeShapeFile, AcceptsAnyLetterCaseNonPositiveCountsAndTrailingBytes) {
     };
     for (const auto& c : cases) {
         TunnelShape out = OddShape();
-        std::string reason;
-        EXPECT_TRUE(DecodeShapeFile(c.image, out, &reason)) << c.name << ": " << reason;
+        ShapeView view;
+        const Status decoded = DecodeShapeFile(out, view, c.image);
+        EXPECT_TRUE(decoded.ok) << c.name << ": " << decoded.reason;
         ASSERT_EQ(out.nodeRing.size(), c.nodes) << c.name;
         if (c.nodes == 1) {
             EXPECT_EQ(out.nodeRing[0].insidePoint.x, 1.0f);
@@ -190,7 +193,7 @@ struct BadFile {
 };
 
 std::vector<BadFile> BadFiles() {
-    const Bytes good = EncodeShapeFile(OddShape());  // 3 nodes, 80 bytes
+    const Bytes good = ShapeImage(OddShape());  // 3 nodes, 80 bytes
     return {
         {"empty file", {}, "file is shorter than 8 bytes"},
         {"tag only", Bytes(good.begin(), good.begin() + 4), "file is shorter than 8 bytes"},
@@ -209,10 +212,15 @@ std::vector<BadFile> BadFiles() {
 TEST(DecodeShapeFile, RefusesBadFilesWithAReasonAndLeavesItsOutputAlone) {
     for (const BadFile& c : BadFiles()) {
         TunnelShape out = OddShape();
-        std::string reason;
-        EXPECT_FALSE(DecodeShapeFile(c.image, out, &reason)) << c.name;
-        EXPECT_EQ(reason, c.reason) << c.name;
+        ShapeView view;
+        view.zoom = 120;
+        view.selectedNode = 2;
+        const Status decoded = DecodeShapeFile(out, view, c.image);
+        EXPECT_FALSE(decoded.ok) << c.name;
+        EXPECT_EQ(decoded.reason, c.reason) << c.name;
         EXPECT_EQ(RingBits(out), RingBits(OddShape())) << c.name;
+        EXPECT_EQ(view.zoom, 120.0f) << c.name;
+        EXPECT_EQ(view.selectedNode, 2) << c.name;
     }
 }
 
@@ -228,9 +236,9 @@ TEST(ReadShapeFile, AFailedReadKeepsTheDrawingZoomAndSelection) {
         view.zoom = 120;
         view.selectedNode = 2;
         view.selectedIsOutside = true;
-        std::string reason;
-        EXPECT_FALSE(ReadShapeFile(shape, view, path, &reason));
-        EXPECT_EQ(reason, c.reason);
+        const Status read = ReadShapeFile(shape, view, path);
+        EXPECT_FALSE(read.ok);
+        EXPECT_EQ(read.reason, c.reason);
         EXPECT_EQ(RingBits(shape), RingBits(OddShape()));
         EXPECT_EQ(view.zoom, 120.0f);
         EXPECT_EQ(view.selectedNode, 2);
@@ -242,28 +250,29 @@ TEST(ReadShapeFile, AFailedReadKeepsTheDrawingZoomAndSelection) {
         ShapeView view;
         view.zoom = 120;
         view.selectedNode = 2;
-        std::string reason;
-        EXPECT_FALSE(ReadShapeFile(shape, view, path, &reason));
-        EXPECT_FALSE(reason.empty());
+        const Status read = ReadShapeFile(shape, view, path);
+        EXPECT_FALSE(read.ok);
+        EXPECT_FALSE(read.reason.empty());
         EXPECT_EQ(RingBits(shape), RingBits(Box()));
         EXPECT_EQ(view.zoom, 120.0f);
         EXPECT_EQ(view.selectedNode, 2);
     }
-    std::string reason;
     TunnelShape shape;
     ShapeView view;
-    EXPECT_FALSE(ReadShapeFile(shape, view, folder.File("missing.kvts"), &reason));
-    EXPECT_THAT(reason, ::testing::StartsWith("cannot open"));
+    const Status read = ReadShapeFile(shape, view, folder.File("missing.kvts"));
+    EXPECT_FALSE(read.ok);
+    EXPECT_THAT(read.reason, ::testing::StartsWith("cannot open"));
 }
 
 TEST(DecodeShapeFile, EveryPrefixOfAValidFileIsRefusedCleanly) {
-    const Bytes good = EncodeShapeFile(OddShape());
+    const Bytes good = ShapeImage(OddShape());
     for (std::size_t n = 0; n <= good.size(); ++n) {
         // A copy of exactly n bytes, so that a read past the end is caught by
         // the address sanitizer in a sanitized build.
         const Bytes prefix(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n));
         TunnelShape out = Box();
-        const bool ok = DecodeShapeFile(prefix, out);
+        ShapeView view;
+        const bool ok = DecodeShapeFile(out, view, prefix).ok;
         EXPECT_EQ(ok, n == good.size()) << n << " bytes";
         EXPECT_EQ(RingBits(out), ok ? RingBits(OddShape()) : RingBits(Box())) << n << " bytes";
     }
@@ -288,19 +297,19 @@ TEST(ShapeFileCorpus, SeedsDecodeAndPreShapesMatchTheWriter) {
         TunnelShape s;
         ShapeView v;
         LoadPreShape(s, v, p.kind);
-        EXPECT_EQ(testing::ReadBytes((dir / p.file).string()), EncodeShapeFile(s)) << p.file;
+        EXPECT_EQ(testing::ReadBytes((dir / p.file).string()), ShapeImage(s)) << p.file;
     }
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
         const std::vector<std::uint8_t> bytes = testing::ReadBytes(entry.path().string());
         TunnelShape s;
-        std::string reason;
-        if (DecodeShapeFile(bytes, s, &reason)) {
+        ShapeView view;
+        if (const Status decoded = DecodeShapeFile(s, view, bytes); decoded) {
             TunnelShape again;
-            ASSERT_TRUE(DecodeShapeFile(EncodeShapeFile(s), again));
+            ASSERT_TRUE(DecodeShapeFile(again, view, ShapeImage(s)).ok);
             EXPECT_EQ(testing::RingBits(again), testing::RingBits(s)) << entry.path();
         } else {
-            EXPECT_FALSE(reason.empty()) << entry.path();
+            EXPECT_FALSE(decoded.reason.empty()) << entry.path();
         }
         ++files;
     }

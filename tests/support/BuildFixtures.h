@@ -69,7 +69,7 @@ private:
 
 inline std::vector<std::uint8_t> Bytes(const std::string& path) {
     std::vector<std::uint8_t> out;
-    EXPECT_TRUE(ReadWholeFile(path, out).ok) << path;
+    EXPECT_TRUE(ReadWholeFile(out, path).ok) << path;
     return out;
 }
 
@@ -86,7 +86,7 @@ inline void WriteGeneratedTrack(const std::string& path, int segments, const std
     options.tunnelled = false;
     TrackModel model = generated::GenerateClosedTrack(options);
     for (int i : tunnelled) model.segments[static_cast<std::size_t>(i)].tunnel = true;
-    const Status written = WriteTrackFile(model, path);
+    const Status written = WriteTrackFile(path, model);
     ASSERT_TRUE(written.ok) << written.reason;
 }
 

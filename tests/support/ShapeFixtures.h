@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <ostream>
 #include <vector>
 
+#include "shape/ShapeFile.h"
 #include "shape/TunnelShape.h"
 
 namespace ostravel::testing {
@@ -33,6 +35,15 @@ inline std::vector<std::uint32_t> RingBits(const TunnelShape& shape) {
         }
     }
     return bits;
+}
+
+// The file image of a shape (empty, after saying why on stderr, when it has
+// none).
+inline std::vector<std::uint8_t> ShapeImage(const TunnelShape& shape) {
+    std::vector<std::uint8_t> image;
+    if (const Status encoded = EncodeShapeFile(image, shape); !encoded)
+        std::fprintf(stderr, "no shape image: %s\n", encoded.reason.c_str());
+    return image;
 }
 
 // A ring whose points break every assumption: z set, outside points that do

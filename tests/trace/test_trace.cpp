@@ -83,8 +83,8 @@ double Wrap(double a) {
 
 std::vector<SegmentPath> TraceOrFail(const TrackModel& model) {
     std::vector<SegmentPath> paths;
-    std::string reason;
-    EXPECT_TRUE(TraceTrack(model, paths, &reason)) << reason;
+    const Status traced = TraceTrack(paths, model);
+    EXPECT_TRUE(traced.ok) << traced.reason;
     EXPECT_EQ(paths.size(), static_cast<std::size_t>(model.segmentCount));
     return paths;
 }
@@ -566,20 +566,20 @@ TEST(TraceTrack, UntraceableTracksAreRefusedWithAReasonAndNoPaths) {
     for (const FailureCase& c : FailureCases()) {
         std::vector<SegmentPath> paths = TraceOrFail(StraightTrack({{0, 0, 0}, {0, 0, -3}, {2, 0, 0}}));
         ASSERT_FALSE(paths.empty());
-        std::string reason = "stale";
-        EXPECT_FALSE(TraceTrack(c.model, paths, &reason)) << c.name;
+        const Status traced = TraceTrack(paths, c.model);
+        EXPECT_FALSE(traced.ok) << c.name;
         EXPECT_TRUE(paths.empty()) << c.name;
-        EXPECT_EQ(reason, c.reason) << c.name;
-        EXPECT_FALSE(TraceTrack(c.model, paths)) << c.name << " (no reason asked for)";
+        EXPECT_EQ(traced.reason, c.reason) << c.name;
+        EXPECT_FALSE(TraceTrack(paths, c.model).ok) << c.name << " (again, from no paths)";
     }
 }
 
 TEST(TraceTrack, ASuccessfulTraceReplacesEarlierPaths) {
     std::vector<SegmentPath> paths = TraceOrFail(StraightTrack({{0, 0, 0}, {0, 0, -3}, {2, 0, 0}, {1, 0, 4}}));
     ASSERT_EQ(paths.size(), 4u);
-    std::string reason = "stale";
-    ASSERT_TRUE(TraceTrack(StraightTrack({{0, 0, 0}, {0, 0, -9}}), paths, &reason));
-    EXPECT_EQ(reason, "");
+    const Status traced = TraceTrack(paths, StraightTrack({{0, 0, 0}, {0, 0, -9}}));
+    ASSERT_TRUE(traced.ok);
+    EXPECT_EQ(traced.reason, "");
     ASSERT_EQ(paths.size(), 2u);
     EXPECT_GT(paths[0].sampleCount, 15);
     for (const SegmentPath& p : paths) EXPECT_EQ(p.samples.size(), static_cast<std::size_t>(p.sampleCount));

@@ -25,12 +25,12 @@ TEST(TrackFileCorpus, SeedFilesRoundTripAndMatchTheWriter) {
     for (const auto& s : seeds) {
         SCOPED_TRACE(s.name);
         std::vector<std::uint8_t> bytes;
-        ASSERT_TRUE(ReadWholeFile(std::string(OSTRAVEL_SOURCE_DIR) + "/fuzz/corpus/track/" + s.name, bytes).ok);
+        ASSERT_TRUE(ReadWholeFile(bytes, std::string(OSTRAVEL_SOURCE_DIR) + "/fuzz/corpus/track/" + s.name).ok);
         TrackModel model = s.model;
         EXPECT_EQ(EncodeTrackFile(model), bytes);
         TrackModel read;
-        std::string reason;
-        ASSERT_TRUE(DecodeTrackFile(read, bytes, &reason)) << reason;
+        const Status decoded = DecodeTrackFile(read, bytes);
+        ASSERT_TRUE(decoded.ok) << decoded.reason;
         EXPECT_TRUE(SameTrackModel(read, model));
         EXPECT_EQ(EncodeTrackFile(read), bytes);
     }

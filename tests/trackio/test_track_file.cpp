@@ -25,8 +25,8 @@ Bytes Encode(TrackModel m) { return EncodeTrackFile(m); }
 
 TrackModel Decode(const Bytes& bytes) {
     TrackModel m;
-    std::string reason;
-    EXPECT_TRUE(DecodeTrackFile(m, bytes, &reason)) << reason;
+    const Status read = DecodeTrackFile(m, bytes);
+    EXPECT_TRUE(read.ok) << read.reason;
     return m;
 }
 
@@ -119,8 +119,8 @@ TEST(TrackFileRoundTrip, HeaderWithoutChildrenGivesAnEmptyModel) {
     Bytes b = Encode(RichTrack());
     PutInt32(b, 28, 0);
     TrackModel m = RichTrack();
-    std::string reason;
-    ASSERT_TRUE(DecodeTrackFile(m, b, &reason)) << reason;
+    const Status read = DecodeTrackFile(m, b);
+    ASSERT_TRUE(read.ok) << read.reason;
     EXPECT_EQ(m.nodeCount, 0);
     EXPECT_TRUE(m.nodes.empty());
     EXPECT_FALSE(m.terrainPresent);

@@ -92,18 +92,18 @@ TEST(TrackFileMalformed, InvalidFilesAreRefusedWithAReason) {
         Bytes b = good;
         c.corrupt(b);
         TrackModel m;
-        std::string reason;
-        EXPECT_FALSE(DecodeTrackFile(m, b, &reason));
-        EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
-        EXPECT_FALSE(reason.empty());
+        const Status read = DecodeTrackFile(m, b);
+        EXPECT_FALSE(read.ok);
+        EXPECT_NE(read.reason.find(c.reason), std::string::npos) << read.reason;
+        EXPECT_FALSE(read.reason.empty());
     }
     // The offsets named are file offsets.
     Bytes b = good;
     PutInt32(b, bezrCount, -1);
     TrackModel m;
-    std::string reason;
-    EXPECT_FALSE(DecodeTrackFile(m, b, &reason));
-    EXPECT_EQ(reason, "negative node count in BEZR at byte " + std::to_string(bezrCount));
+    const Status read = DecodeTrackFile(m, b);
+    EXPECT_FALSE(read.ok);
+    EXPECT_EQ(read.reason, "negative node count in BEZR at byte " + std::to_string(bezrCount));
 }
 
 TEST(TrackFileMalformed, EveryPrefixOfAGoodFileIsReadWithoutHarm) {

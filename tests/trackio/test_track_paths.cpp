@@ -64,13 +64,13 @@ TEST_F(TrackFilePaths, ReadChecksThePathBeforeTouchingTheModel) {
         SCOPED_TRACE(c.path);
         TrackModel m;
         m.infoText = "previous track";
-        std::string reason;
-        EXPECT_EQ(ReadTrackFile(m, c.path, &reason), c.ok) << reason;
+        const Status read = ReadTrackFile(m, c.path);
+        EXPECT_EQ(read.ok, c.ok) << read.reason;
         if (c.ok) {
             EXPECT_TRUE(SameTrackModel(m, rich));
         } else {
             EXPECT_EQ(m.infoText, "previous track");
-            EXPECT_FALSE(reason.empty());
+            EXPECT_FALSE(read.reason.empty());
         }
     }
 }
@@ -80,9 +80,9 @@ TEST_F(TrackFilePaths, BadFirstTagLeavesTheModelCleared) {
     bad[0] = 'Q';
     Put("bad.kvtrack", bad);
     TrackModel m = testing::RichTrack();
-    std::string reason;
-    EXPECT_FALSE(ReadTrackFile(m, Path("bad.kvtrack"), &reason));
-    EXPECT_EQ(reason, "first tag is not KVRD");
+    const Status read = ReadTrackFile(m, Path("bad.kvtrack"));
+    EXPECT_FALSE(read.ok);
+    EXPECT_EQ(read.reason, "first tag is not KVRD");
     EXPECT_TRUE(SameTrackModel(m, TrackModel{}));
 }
 
@@ -94,10 +94,10 @@ TEST_F(TrackFilePaths, WriteAppendsTheExtensionWhenMissing) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.given);
         TrackModel m = testing::RichTrack();
-        const Status r = WriteTrackFile(m, Path(c.given));
+        const Status r = WriteTrackFile(Path(c.given), m);
         ASSERT_TRUE(r.ok) << r.reason;
         Bytes onDisk;
-        ASSERT_TRUE(ReadWholeFile(Path(c.written), onDisk).ok);
+        ASSERT_TRUE(ReadWholeFile(onDisk, Path(c.written)).ok);
         EXPECT_EQ(onDisk, EncodeTrackFile(m));
         TrackModel back;
         EXPECT_TRUE(ReadTrackFile(back, Path(c.written)));
@@ -107,7 +107,7 @@ TEST_F(TrackFilePaths, WriteAppendsTheExtensionWhenMissing) {
 TEST_F(TrackFilePaths, FailedWriteLeavesNothingBehind) {
     TrackModel m = testing::RichTrack();
     // Folder missing: refused, nothing created.
-    const Status missing = WriteTrackFile(m, Path("no-such-folder/t.kvtrack"));
+    const Status missing = WriteTrackFile(Path("no-such-folder/t.kvtrack"), m);
     EXPECT_FALSE(missing.ok);
     EXPECT_FALSE(missing.reason.empty());
     EXPECT_TRUE(Names().empty());
@@ -118,20 +118,20 @@ TEST_F(TrackFilePaths, FailedWriteLeavesNothingBehind) {
     Put("t.kvtrack", old);
     for (FilePoint point : {FilePoint::Create, FilePoint::Write, FilePoint::Flush, FilePoint::Rename}) {
         testing::FailWhen fault([point](FilePoint p, int, const std::string&) { return p == point; });
-        EXPECT_FALSE(WriteTrackFile(m, Path("t.kvtrack"), &fault).ok);
+        EXPECT_FALSE(WriteTrackFile(Path("t.kvtrack"), m, &fault).ok);
         Bytes onDisk;
-        ASSERT_TRUE(ReadWholeFile(Path("t.kvtrack"), onDisk).ok);
+        ASSERT_TRUE(ReadWholeFile(onDisk, Path("t.kvtrack")).ok);
         EXPECT_EQ(onDisk, old);
         EXPECT_EQ(Names(), std::vector<std::string>{"t.kvtrack"});
     }
 
     // A model that cannot be written is refused before the file is touched.
     m.nodeCount = 99;
-    const Status refused = WriteTrackFile(m, Path("t.kvtrack"));
+    const Status refused = WriteTrackFile(Path("t.kvtrack"), m);
     EXPECT_FALSE(refused.ok);
     EXPECT_NE(refused.reason.find("node count"), std::string::npos);
     Bytes onDisk;
-    ASSERT_TRUE(ReadWholeFile(Path("t.kvtrack"), onDisk).ok);
+    ASSERT_TRUE(ReadWholeFile(onDisk, Path("t.kvtrack")).ok);
     EXPECT_EQ(onDisk, old);
 }
 

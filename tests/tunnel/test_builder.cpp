@@ -125,8 +125,8 @@ protected:
     // Writes a track, opens it for a build and keeps its bytes.
     void Open(int segments, const std::vector<int>& tunnelled) {
         WriteGeneratedTrack(track, segments, tunnelled);
-        std::string why;
-        ASSERT_TRUE(OpenTrackForBuild(state, track, &why)) << why;
+        const Status opened = OpenTrackForBuild(state, track);
+        ASSERT_TRUE(opened.ok) << opened.reason;
         original = Bytes(track);
     }
 
@@ -172,8 +172,8 @@ TEST_F(Build, WritesBothFilesAndKeepsTheOldTrackBeside) {
 
     // The rewritten track holds the modifications.
     TrackModel written;
-    std::string why;
-    ASSERT_TRUE(ReadTrackFile(written, track, &why)) << why;
+    const Status read = ReadTrackFile(written, track);
+    ASSERT_TRUE(read.ok) << read.reason;
     for (int i = 0; i < 12; ++i) {
         const TrackSegment& s = written.segments[static_cast<std::size_t>(i)];
         EXPECT_FALSE(s.tunnel);
@@ -283,7 +283,7 @@ TEST_F(Build, UntraceableTrackIsAnErrorAndNeverUsesTheOldPaths) {
     TrackModel bad = generated::GenerateClosedTrack(options);
     bad.nodes[3].controlOut.x = std::numeric_limits<float>::infinity();
     const std::string badPath = dir / "bad.kvtrack";
-    ASSERT_TRUE(WriteTrackFile(bad, badPath).ok);
+    ASSERT_TRUE(WriteTrackFile(badPath, bad).ok);
     const std::vector<std::uint8_t> badBytes = Bytes(badPath);
     ASSERT_TRUE(OpenTrackForBuild(state, badPath));
     EXPECT_TRUE(state.trackLoaded);
@@ -317,9 +317,9 @@ TEST_F(Build, FailedReadKeepsThePathAndUnloadsTheTrack) {
     const std::string broken = dir / "broken.kvtrack";
     const std::vector<std::uint8_t> junk{'K', 'V', 'R', 'D', 0, 0};
     ASSERT_TRUE(WriteFileAtomically(broken, junk).ok);
-    std::string why;
-    EXPECT_FALSE(OpenTrackForBuild(state, broken, &why));
-    EXPECT_FALSE(why.empty());
+    const Status opened = OpenTrackForBuild(state, broken);
+    EXPECT_FALSE(opened.ok);
+    EXPECT_FALSE(opened.reason.empty());
     EXPECT_FALSE(state.trackLoaded);
     EXPECT_TRUE(state.segmentPaths.empty());
     EXPECT_EQ(state.currentTrackPath, track);

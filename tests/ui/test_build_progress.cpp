@@ -180,7 +180,7 @@ void TestBuildProgress::realBuildReportsItsStagesAndWritesTheSameFiles() {
     const std::string track = base + "/track.kvtrack";
     for (int run = 0; run < 2; ++run) {
         TrackModel copy = model;
-        QVERIFY(WriteTrackFile(copy, track));
+        QVERIFY(WriteTrackFile(track, copy));
         AppState state;
         state.tunnelShape = generated::RoundShape(16);
         QVERIFY(OpenTrackForBuild(state, track));

@@ -240,7 +240,7 @@ void TestFlow::trackWithoutTunnels() {
     QVERIFY(ReadTrackFile(model, f.track.toStdString()));
     for (TrackSegment& segment : model.segments) segment.tunnel = false;
     const QString plain = f.Path("tracks/plain.kvtrack");
-    QVERIFY(WriteTrackFile(model, plain.toStdString()).ok);
+    QVERIFY(WriteTrackFile(plain.toStdString(), model).ok);
     const QByteArray before = FileBytes(plain);
 
     f.dialogs.AnswerOpen(plain.toStdString());

@@ -370,7 +370,7 @@ void TestMainWindow::openShape() {
     ShapeView unused;
     LoadPreShape(rounded, unused, kPreShapeRounded);
     const std::string good = f.Path("rounded.kvts");
-    QVERIFY(WriteShapeFile(rounded, good).ok);
+    QVERIFY(WriteShapeFile(good, rounded).ok);
 
     // Cancelled: nothing happens.
     f.dialogs.CancelOpen();
