@@ -21,6 +21,7 @@
 #include "shape/TunnelShape.h"
 #include "trackio/TrackFile.h"
 #include "trackio/TrackModel.h"
+#include "tunnel/TunnelSettings.h"
 
 namespace {
 
@@ -42,9 +43,6 @@ double Snap(double v) { return std::round(v * 64.0) / 64.0 + 0.0; }
 Vector3D ToVector(Vec v) {
     return {static_cast<float>(Snap(v.x)), static_cast<float>(Snap(v.y)), static_cast<float>(Snap(v.z))};
 }
-
-// The colour value with red in the low byte.
-Colour Rgb(int r, int g, int b) { return r | (g << 8) | (b << 16); }
 
 // A node of the circuit before it becomes a BezierNode.
 struct NodePlan {
@@ -143,15 +141,15 @@ void SetCommon(TrackModel& m, const std::string& info, Colour rails, Colour spin
     m.trckValue2 = 0;
     TrckEntry train;
     train.flag = true;
-    train.colour1 = Rgb(200, 30, 30);
-    train.colour2 = Rgb(240, 240, 240);
-    train.colour3 = Rgb(40, 40, 40);
-    train.colour4 = Rgb(255, 200, 0);
+    train.colour1 = JoinColour(200, 30, 30);
+    train.colour2 = JoinColour(240, 240, 240);
+    train.colour3 = JoinColour(40, 40, 40);
+    train.colour4 = JoinColour(255, 200, 0);
     train.name = Utf8ToWindows1252("Train 1");
     m.trckEntries = {train};
     m.trckEntryCount = 1;
-    m.trackColours = {rails, spine, supports, Rgb(128, 128, 128), Rgb(255, 255, 255), Rgb(0, 0, 0),
-                      Rgb(90, 60, 30), Rgb(0, 100, 0)};
+    m.trackColours = {rails, spine, supports, JoinColour(128, 128, 128), JoinColour(255, 255, 255), JoinColour(0, 0, 0),
+                      JoinColour(90, 60, 30), JoinColour(0, 100, 0)};
     m.infoText = Utf8ToWindows1252(info);
     m.envcText1 = Utf8ToWindows1252("Clear Sky");
     m.envcText2 = Utf8ToWindows1252("Grass");
@@ -186,14 +184,14 @@ TrackModel MakeOval() {
         plans.push_back({{-30 - 20 * std::sin(a), 0, 20 * std::cos(a)}, {-std::cos(a), 0, -std::sin(a)}, 0});
     }
     SetCircuit(m, plans);
-    SetCommon(m, "Flat oval with a tunnel over the back straight.", Rgb(220, 40, 40), Rgb(60, 60, 200),
-              Rgb(200, 200, 200));
+    SetCommon(m, "Flat oval with a tunnel over the back straight.", JoinColour(220, 40, 40), JoinColour(60, 60, 200),
+              JoinColour(200, 200, 200));
     SetStation(m.segments[0]);
     SetLift(m.segments[2], 3.0f);
     SetLift(m.segments[15], 6.0f);
     SetTunnels(m, 11, 13);
-    SetOwnColours(m.segments[7], Rgb(255, 220, 0), Rgb(60, 60, 200), Rgb(200, 200, 200));
-    SetOwnColours(m.segments[8], Rgb(255, 220, 0), Rgb(60, 60, 200), Rgb(200, 200, 200));
+    SetOwnColours(m.segments[7], JoinColour(255, 220, 0), JoinColour(60, 60, 200), JoinColour(200, 200, 200));
+    SetOwnColours(m.segments[8], JoinColour(255, 220, 0), JoinColour(60, 60, 200), JoinColour(200, 200, 200));
     AddObject(m, "Station.3ds", "station", -22.5f, 0.0f, -24.0f);
     return m;
 }
@@ -213,13 +211,13 @@ TrackModel MakeHills() {
     for (int k = 0; k < 5; ++k) plans[static_cast<std::size_t>(10 + k)].roll = bank[k];
     SetCircuit(m, plans);
     SetCommon(m, "Hills \u2014 a hill, a valley tunnel and a banked turn. Caf\u00e9 by the station.",
-              Rgb(30, 150, 60), Rgb(240, 240, 240), Rgb(120, 80, 40));
+              JoinColour(30, 150, 60), JoinColour(240, 240, 240), JoinColour(120, 80, 40));
     SetStation(m.segments[0]);
     SetLift(m.segments[3], 4.0f);
     SetLift(m.segments[4], 4.0f);
     SetTunnels(m, 16, 19);
-    SetOwnColours(m.segments[11], Rgb(255, 140, 0), Rgb(240, 240, 240), Rgb(120, 80, 40));
-    SetOwnColours(m.segments[12], Rgb(255, 140, 0), Rgb(240, 240, 240), Rgb(120, 80, 40));
+    SetOwnColours(m.segments[11], JoinColour(255, 140, 0), JoinColour(240, 240, 240), JoinColour(120, 80, 40));
+    SetOwnColours(m.segments[12], JoinColour(255, 140, 0), JoinColour(240, 240, 240), JoinColour(120, 80, 40));
     AddObject(m, "Station.3ds", "station", 58.0f, 4.0f, 8.0f);
     AddObject(m, "Tree.3ds", "tree01", 10.0f, 0.0f, 0.0f);
     AddObject(m, "Tree.3ds", "tree02", -12.5f, 0.0f, 4.0f);
@@ -259,14 +257,14 @@ TrackModel MakeTwinTunnels() {
                    40 * std::sin(u) - 8 * std::sin(2 * u)};
     };
     SetCircuit(m, SampleCurve(curve, 22));
-    SetCommon(m, "Twin tunnels: one over the station, one on the far side.", Rgb(80, 80, 90),
-              Rgb(230, 200, 40), Rgb(90, 90, 90));
+    SetCommon(m, "Twin tunnels: one over the station, one on the far side.", JoinColour(80, 80, 90),
+              JoinColour(230, 200, 40), JoinColour(90, 90, 90));
     SetStation(m.segments[0]);
     SetLift(m.segments[5], 3.5f);
     SetTunnels(m, 0, 2);
     SetTunnels(m, 12, 15);
-    SetOwnColours(m.segments[8], Rgb(200, 0, 0), Rgb(230, 200, 40), Rgb(90, 90, 90));
-    SetOwnColours(m.segments[9], Rgb(200, 0, 0), Rgb(230, 200, 40), Rgb(90, 90, 90));
+    SetOwnColours(m.segments[8], JoinColour(200, 0, 0), JoinColour(230, 200, 40), JoinColour(90, 90, 90));
+    SetOwnColours(m.segments[9], JoinColour(200, 0, 0), JoinColour(230, 200, 40), JoinColour(90, 90, 90));
     AddObject(m, "Tunnel.3ds", "dummy", 0.0f, 0.0f, 0.0f);
     return m;
 }

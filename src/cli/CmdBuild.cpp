@@ -10,7 +10,6 @@
 #include <span>
 #include <ostream>
 #include <string>
-#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -24,7 +23,15 @@ namespace ostravel::cli {
 
 namespace {
 
-constexpr std::string_view kDetailNames[5] = {"extreme", "high", "normal", "low", "poor"};
+// "extreme, high, normal, low or poor": the detail names, in list order.
+std::string DetailNamesText() {
+    std::string text;
+    for (int k = 0; k < kDetailLevelCount; ++k) {
+        if (k > 0) text += k + 1 == kDetailLevelCount ? " or " : ", ";
+        text += kDetailLevels[k].cliName;
+    }
+    return text;
+}
 
 // The dialog's messages go to stderr; the stages are not shown.
 class CliFeedback : public BuildFeedback {
@@ -42,7 +49,7 @@ struct BuildOptions {
     std::string outputPath;
     std::string shapePath;
     std::optional<std::int16_t> preShape;
-    std::int32_t colour = kDefaultTunnelColour;
+    Colour colour = kDefaultTunnelColour;
     int detailPosition = kDefaultDetailPosition;
     int transparency = 0;
     int dimPercent = kDefaultDimPercent;
@@ -69,7 +76,7 @@ bool ParsePercent(const std::string& text, int& value) {
 
 // RRGGBB in hexadecimal (a leading '#' allowed) as a colour with red in the
 // low byte.
-bool ParseColour(std::string text, std::int32_t& colour) {
+bool ParseColour(std::string text, Colour& colour) {
     if (!text.empty() && text[0] == '#') text.erase(0, 1);
     if (text.size() != 6) return false;
     std::int32_t rgb = 0;
@@ -81,13 +88,12 @@ bool ParseColour(std::string text, std::int32_t& colour) {
         else return false;
         rgb = rgb * 16 + digit;
     }
-    const std::int32_t red = (rgb >> 16) & 0xFF, green = (rgb >> 8) & 0xFF, blue = rgb & 0xFF;
-    colour = red + 256 * green + 65536 * blue;
+    colour = JoinColour((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
     return true;
 }
 
-// Fills options from the arguments; on a usage error returns its message.
-std::optional<std::string> ParseBuildArgs(std::span<const std::string> args, BuildOptions& o) {
+// Fills options from the arguments; a usage error fails with its message.
+Status ParseBuildArgs(std::span<const std::string> args, BuildOptions& o) {
     bool noDim = false;
     bool optionsEnded = false;
     std::vector<std::string> positionals;
@@ -110,8 +116,8 @@ std::optional<std::string> ParseBuildArgs(std::span<const std::string> args, Bui
         const bool takesValue = a == "-o" || a == "--output" || a == "--shape" || a == "--preshape" ||
                                 a == "--colour" || a == "--color" || a == "--detail" || a == "--transparency" ||
                                 a == "--dim" || a == "--track-out";
-        if (!takesValue) return "unknown option '" + a + "'";
-        if (i + 1 >= args.size()) return "option '" + a + "' needs a value";
+        if (!takesValue) return Status::Failure("unknown option '" + a + "'");
+        if (i + 1 >= args.size()) return Status::Failure("option '" + a + "' needs a value");
         const std::string& v = args[++i];
 
         if (a == "-o" || a == "--output") {
@@ -121,32 +127,35 @@ std::optional<std::string> ParseBuildArgs(std::span<const std::string> args, Bui
         } else if (a == "--preshape") {
             if (v == "box") o.preShape = kPreShapeBox;
             else if (v == "rounded") o.preShape = kPreShapeRounded;
-            else return "--preshape takes box or rounded, not '" + v + "'";
+            else return Status::Failure("--preshape takes box or rounded, not '" + v + "'");
         } else if (a == "--colour" || a == "--color") {
-            if (!ParseColour(v, o.colour)) return "--colour takes RRGGBB in hexadecimal, not '" + v + "'";
+            if (!ParseColour(v, o.colour))
+                return Status::Failure("--colour takes RRGGBB in hexadecimal, not '" + v + "'");
         } else if (a == "--detail") {
             int found = -1;
-            for (int k = 0; k < 5; ++k)
-                if (v == kDetailNames[k]) found = k;
-            if (found < 0) return "--detail takes extreme, high, normal, low or poor, not '" + v + "'";
+            for (int k = 0; k < kDetailLevelCount; ++k)
+                if (v == kDetailLevels[k].cliName) found = k;
+            if (found < 0) return Status::Failure("--detail takes " + DetailNamesText() + ", not '" + v + "'");
             o.detailPosition = found;
         } else if (a == "--transparency") {
-            if (!ParsePercent(v, o.transparency)) return "--transparency takes a whole number 0-100, not '" + v + "'";
+            if (!ParsePercent(v, o.transparency))
+                return Status::Failure("--transparency takes a whole number 0-100, not '" + v + "'");
         } else if (a == "--dim") {
-            if (!ParsePercent(v, o.dimPercent)) return "--dim takes a whole number 0-100, not '" + v + "'";
+            if (!ParsePercent(v, o.dimPercent))
+                return Status::Failure("--dim takes a whole number 0-100, not '" + v + "'");
             o.dimGiven = true;
         } else if (a == "--track-out") {
             o.trackOutputPath = v;
         }
     }
-    if (noDim && o.dimGiven) return "--dim and --no-dim exclude each other";
+    if (noDim && o.dimGiven) return Status::Failure("--dim and --no-dim exclude each other");
     o.dimColours = !noDim;
-    if (!o.shapePath.empty() && o.preShape) return "--shape and --preshape exclude each other";
-    if (positionals.empty()) return "missing TRACK.kvtrack";
-    if (positionals.size() > 1) return "too many arguments";
-    if (o.outputPath.empty()) return "missing -o OUT.3ds";
+    if (!o.shapePath.empty() && o.preShape) return Status::Failure("--shape and --preshape exclude each other");
+    if (positionals.empty()) return Status::Failure("missing TRACK.kvtrack");
+    if (positionals.size() > 1) return Status::Failure("too many arguments");
+    if (o.outputPath.empty()) return Status::Failure("missing -o OUT.3ds");
     o.trackPath = positionals[0];
-    return std::nullopt;
+    return Status::Ok();
 }
 
 std::string FileSizeText(const std::string& path) {
@@ -170,7 +179,8 @@ void PrintBuildHelp(std::ostream& out) {
         << "  --shape FILE.kvts         the tunnel shape to sweep\n"
         << "  --preshape box|rounded    a built-in shape instead (default box)\n"
         << "  --colour RRGGBB           tunnel colour in hexadecimal (default C0C0C0)\n"
-        << "  --detail LEVEL            extreme, high, normal, low or poor (default normal)\n"
+        << "  --detail LEVEL            " << DetailNamesText() << " (default "
+        << kDetailLevels[kDefaultDetailPosition].cliName << ")\n"
         << "  --transparency 0-100      material transparency in percent (default 0)\n"
         << "  --double-sided            give every face both facings\n"
         << "  --dim PERCENT             darken the tunnelled segments by PERCENT (default 50)\n"
@@ -186,7 +196,7 @@ void PrintBuildHelp(std::ostream& out) {
 
 int RunBuild(const CommandContext& ctx) {
     BuildOptions o;
-    if (const auto problem = ParseBuildArgs(ctx.args, o)) return UsageError(ctx.err, "build", *problem);
+    if (Status parsed = ParseBuildArgs(ctx.args, o); !parsed) return UsageError(ctx.err, "build", parsed.reason);
 
     const auto start = std::chrono::steady_clock::now();
     AppState state;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -206,6 +207,15 @@ struct TrackModel {
 
 // Resets every field: counts 0, lists and strings empty, flags false.
 void ClearTrackModel(TrackModel& model);
+
+// The segments the model really holds: its segment count, but never more than
+// its list and never below 0 (count and list agree in every track read).
+inline std::int32_t SegmentsOf(const TrackModel& model) {
+    if (model.segmentCount <= 0) return 0;
+    return model.segments.size() < static_cast<std::size_t>(model.segmentCount)
+               ? static_cast<std::int32_t>(model.segments.size())
+               : model.segmentCount;
+}
 
 // True when every field of a and b is equal; floats are compared by their
 // bits (a NaN equals the same NaN, 0 differs from -0).

@@ -1,6 +1,5 @@
 #include "tunnel/TrackModifications.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <utility>
 
@@ -12,23 +11,17 @@ namespace ostravel {
 
 namespace {
 
-// The segments the model really holds (count and list agree in a read track).
-std::size_t SegmentsOf(const TrackModel& model) {
-    return model.segmentCount > 0 ? std::min(static_cast<std::size_t>(model.segmentCount), model.segments.size())
-                                  : 0;
-}
-
 Colour DimColour(Colour colour, float dimFactor) {
     std::int32_t red = 0, green = 0, blue = 0;
     SplitColour(colour, red, green, blue);
     const double factor = static_cast<double>(dimFactor);
-    return ScaleComponent(red, factor) + 256 * ScaleComponent(green, factor) + 65536 * ScaleComponent(blue, factor);
+    return JoinColour(ScaleComponent(red, factor), ScaleComponent(green, factor), ScaleComponent(blue, factor));
 }
 
 }  // namespace
 
 void DimTunnelledSegments(TrackModel& model, float dimFactor) {
-    const std::size_t count = SegmentsOf(model);
+    const auto count = static_cast<std::size_t>(SegmentsOf(model));
     for (std::size_t i = 0; i < count; ++i) {
         TrackSegment& segment = model.segments[i];
         if (!segment.tunnel) continue;
@@ -43,7 +36,7 @@ void DimTunnelledSegments(TrackModel& model, float dimFactor) {
 }
 
 void ClearTunnelFlags(TrackModel& model) {
-    const std::size_t count = SegmentsOf(model);
+    const auto count = static_cast<std::size_t>(SegmentsOf(model));
     for (std::size_t i = 0; i < count; ++i) model.segments[i].tunnel = false;
 }
 

@@ -1,4 +1,4 @@
-#include <algorithm>
+#include <cassert>
 #include <cstddef>
 #include <filesystem>
 #include <system_error>
@@ -16,13 +16,6 @@
 namespace ostravel {
 
 namespace {
-
-// The segments the model really holds (count and list agree in a read track).
-std::int32_t SegmentsOf(const TrackModel& model) {
-    if (model.segmentCount <= 0) return 0;
-    return static_cast<std::int32_t>(
-        std::min(static_cast<std::size_t>(model.segmentCount), model.segments.size()));
-}
 
 Color24 Halved(Color24 c) {
     return {ScaleComponent(c.red, 0.5), ScaleComponent(c.green, 0.5), ScaleComponent(c.blue, 0.5)};
@@ -70,6 +63,8 @@ TunnelMeshCounts BuildTunnelMesh(MeshScene& scene, const TunnelShape& shape, con
                                  BuildFeedback* progress) {
     TunnelMeshCounts counts;
     const std::int32_t segmentCount = SegmentsOf(model);
+    // The paths are those of this model's trace: one per segment.
+    assert(segmentPaths.size() == static_cast<std::size_t>(segmentCount));
     const std::int64_t steps = 2 * static_cast<std::int64_t>(segmentCount);
     const auto report = [&](std::int64_t done) {
         if (progress) progress->Progress(kStageMesh, done, steps);

@@ -6,19 +6,13 @@
 
 namespace ostravel {
 
-void SplitColour(std::int32_t colour, std::int32_t& red, std::int32_t& green, std::int32_t& blue) {
-    red = colour & 0xFF;
-    green = (colour & 0xFF00) / 256;
-    blue = (colour & 0xFF0000) / 65536;
-}
-
 std::uint8_t ScaleComponent(std::int32_t component, double factor) {
     // nearbyint rounds in the default mode: to nearest, an exact half to even.
     const double scaled = std::nearbyint(static_cast<double>(component) * factor);
     return static_cast<std::uint8_t>(std::clamp(scaled, 0.0, 255.0));
 }
 
-TunnelSettings MakeTunnelSettings(std::int32_t colour, int detailListPosition, int transparency, int dimPercent,
+TunnelSettings MakeTunnelSettings(Colour colour, int detailListPosition, int transparency, int dimPercent,
                                   bool dimColours, bool removeFlags, bool place, bool doubleSided,
                                   std::string outputPath) {
     TunnelSettings s;
@@ -31,7 +25,7 @@ TunnelSettings MakeTunnelSettings(std::int32_t colour, int detailListPosition, i
     s.darkColour = {ScaleComponent(red, 0.5), ScaleComponent(green, 0.5), ScaleComponent(blue, 0.5)};
     s.brightColour = {ScaleComponent(red, 1.2), ScaleComponent(green, 1.2), ScaleComponent(blue, 1.2)};
 
-    s.detailStep = kDetailSteps[std::clamp(detailListPosition, 0, 4)];
+    s.detailStep = kDetailLevels[std::clamp(detailListPosition, 0, kDetailLevelCount - 1)].step;
     s.transparency = static_cast<std::int16_t>(std::clamp(transparency, 0, 100));
     s.dimFactor = static_cast<float>(1.0 - std::clamp(dimPercent, 0, 100) / 100.0);
 

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 #include "mesh/MeshScene.h"
+#include "trackio/TrackModel.h"
 
 namespace ostravel {
 
@@ -26,16 +28,37 @@ struct TunnelSettings {
 };
 
 // Takes a colour (red in bits 0-7) apart into its three components.
-void SplitColour(std::int32_t colour, std::int32_t& red, std::int32_t& green, std::int32_t& blue);
+constexpr void SplitColour(Colour colour, std::int32_t& red, std::int32_t& green, std::int32_t& blue) {
+    red = colour & 0xFF;
+    green = (colour & 0xFF00) / 256;
+    blue = (colour & 0xFF0000) / 65536;
+}
+
+// The colour of three components, each 0-255: the inverse of SplitColour.
+constexpr Colour JoinColour(std::int32_t red, std::int32_t green, std::int32_t blue) {
+    return red + 256 * green + 65536 * blue;
+}
 
 // A colour component times factor, rounded to the nearest integer (halves to
 // even) and kept within 0-255.
 std::uint8_t ScaleComponent(std::int32_t component, double factor);
 
-// The detail steps of the five entries of the detail list, "Extreme" first.
-inline constexpr std::int32_t kDetailSteps[5] = {1, 2, 4, 6, 8};
+// One entry of the detail list: the name the settings dialog lists, the
+// name the command-line tool takes, and the step through the path samples
+// that the sweep uses at that detail.
+struct DetailLevel {
+    const char* listName;
+    const char* cliName;
+    std::int32_t step;
+};
+
+// The detail list in list order: list position 0 is "Extreme".
+inline constexpr DetailLevel kDetailLevels[] = {
+    {"Extreme", "extreme", 1}, {"High", "high", 2}, {"Normal", "normal", 4}, {"Low", "low", 6}, {"Poor", "poor", 8},
+};
+inline constexpr int kDetailLevelCount = static_cast<int>(std::size(kDetailLevels));
 inline constexpr int kDefaultDetailPosition = 2;  // "Normal"
-inline constexpr std::int32_t kDefaultTunnelColour = 192 + 192 * 256 + 192 * 65536;  // light grey
+inline constexpr Colour kDefaultTunnelColour = JoinColour(192, 192, 192);  // light grey
 inline constexpr int kDefaultDimPercent = 50;
 
 // The settings of a build from the values of the settings dialog's controls:
@@ -44,7 +67,7 @@ inline constexpr int kDefaultDimPercent = 50;
 // boxes. The dark colour is half the picked one, the bright colour 1.2 times
 // it (at most 255); a dim percentage p keeps 1 - p/100 of the brightness.
 // Values outside their ranges are brought to the nearest end.
-TunnelSettings MakeTunnelSettings(std::int32_t colour, int detailListPosition, int transparency, int dimPercent,
+TunnelSettings MakeTunnelSettings(Colour colour, int detailListPosition, int transparency, int dimPercent,
                                   bool dimColours, bool removeFlags, bool place, bool doubleSided,
                                   std::string outputPath);
 

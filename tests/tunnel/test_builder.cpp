@@ -78,7 +78,12 @@ INSTANTIATE_TEST_SUITE_P(Runs, Caps,
                          ::testing::Values(CapRun{{3, 4, 7}, {3, 7}, {5, 8}},
                                            CapRun{{0, 8, 9}, {0, 8}, {1}},  // last run: no exit cap
                                            CapRun{{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {0}, {}},
-                                           CapRun{{9}, {9}, {}}));
+                                           CapRun{{9}, {9}, {}}),
+                         [](const ::testing::TestParamInfo<CapRun>& info) {
+                             std::string name = "tunnelled";
+                             for (int i : info.param.tunnelled) name += "_" + std::to_string(i);
+                             return name;
+                         });
 
 TEST(BuildTunnelMesh, MaterialsUseThePickedColourAndHalfOfItInside) {
     TrackModel model;
