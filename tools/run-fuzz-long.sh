@@ -24,8 +24,8 @@ if [ ! -f "$build/build.ninja" ]; then
 fi
 cmake --build "$build" --target ostravel_fuzz_all >/dev/null
 
-# target:corpus folder
-targets="fuzz_track_reader:track fuzz_track_roundtrip:track fuzz_shape_reader:shape fuzz_build:build"
+# target:corpus folder, as fuzz/CMakeLists.txt lists them
+targets=$(awk '{print $1 ":" $2}' "$build/fuzz-targets.txt")
 
 if [ -n "${FUZZ_TARGETS:-}" ]; then
   chosen=""
