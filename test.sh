@@ -5,7 +5,9 @@
 #      in build-asan/ (skip with --no-sanitize);
 #   3. short runs of the fuzz targets over their corpora in build-fuzz/
 #      (clang; skip with --no-fuzz).
-# Exits non-zero on the first failure.
+# Every optional dependency of the tests is required (OSTRAVEL_REQUIRE_ALL),
+# so that no test is left out because something is missing. Exits non-zero
+# on the first failure.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -26,14 +28,14 @@ done
 jobs=$(nproc)
 
 echo "== Build and test (build/)"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTRAVEL_REQUIRE_ALL=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
 if [ "$sanitize" = 1 ]; then
   echo "== Build and test with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/)"
   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTRAVEL_SANITIZE=ON \
-    -DOSTRAVEL_BUILD_BENCH=OFF -DOSTRAVEL_BUILD_FUZZ=OFF >/dev/null
+    -DOSTRAVEL_REQUIRE_ALL=ON -DOSTRAVEL_BUILD_BENCH=OFF -DOSTRAVEL_BUILD_FUZZ=OFF
   cmake --build build-asan -j "$jobs"
   ASAN_OPTIONS="abort_on_error=1:detect_leaks=1" \
   LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0" \
@@ -44,7 +46,7 @@ fi
 if [ "$fuzz" = 1 ]; then
   echo "== Fuzz targets over their corpora plus new inputs (build-fuzz/)"
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DOSTRAVEL_BUILD_UI=OFF -DOSTRAVEL_BUILD_TESTS=OFF -DOSTRAVEL_BUILD_BENCH=OFF >/dev/null
+    -DOSTRAVEL_BUILD_UI=OFF -DOSTRAVEL_BUILD_TESTS=OFF -DOSTRAVEL_BUILD_BENCH=OFF
   cmake --build build-fuzz -j "$jobs" --target ostravel_fuzz_all
   ctest --test-dir build-fuzz --output-on-failure -j "$jobs" -L fuzz
 fi
