@@ -336,6 +336,9 @@ TEST(TraceTrack, AbsoluteRollTakesTheSmallerOfTwoCandidates) {
         {0.5f, 1.0f, 0.5},
         {1.0f, -3.0f, -4.0},                         // target - current + 2 pi is never tried
         {-1.0f, 3.0f, 3.0 - (-1.0 + 6.28318530717958)},
+        // A tie: d1 and d2 round to +pi and -pi as float32, equally long, and
+        // the turn is then d2.
+        {0.1f, 3.24159265f, -3.1415927410125732},
     };
     for (const BankCase& c : cases) {
         TrackModel model = StraightTrack({{0, 0, 0}, {0, 0, -10}, {0, 0, -30}, {8, 0, -15}});
