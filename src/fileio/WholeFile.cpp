@@ -9,11 +9,6 @@
 
 namespace ostravel {
 
-bool FileExists(const std::string& path) {
-    struct stat st {};
-    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 Status ReadWholeFile(std::vector<std::uint8_t>& out, const std::string& path, std::uint64_t maxBytes) {
     out.clear();
     // O_NONBLOCK so that a FIFO or device at the path cannot block the open;
@@ -47,11 +42,6 @@ Status ReadWholeFile(std::vector<std::uint8_t>& out, const std::string& path, st
     out.resize(got);
     ::close(fd);
     return Status::Ok();
-}
-
-std::string FileNameOfPath(const std::string& path) {
-    const std::size_t sep = path.find_last_of("/\\");
-    return sep == std::string::npos ? path : path.substr(sep + 1);
 }
 
 }  // namespace ostravel

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "fileio/AtomicFile.h"
+#include "fileio/FilePath.h"
 #include "fileio/WholeFile.h"
 #include "trackio/TrackChunks.h"
 

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "fileio/Ansi.h"
-#include "fileio/WholeFile.h"
+#include "fileio/FilePath.h"
 #include "tunnel/TunnelSettings.h"
 
 namespace ostravel {

@@ -6,6 +6,7 @@
 
 #include "export3ds/Write3DS.h"
 #include "fileio/AtomicFile.h"
+#include "fileio/FilePath.h"
 #include "fileio/WholeFile.h"
 #include "mesh/MeshBuilder.h"
 #include "trackio/TrackFile.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fileio/Ansi.h"
+#include "fileio/FilePath.h"
 #include "fileio/WholeFile.h"
 #include "support/TempFolder.h"
 

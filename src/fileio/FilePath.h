@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+namespace ostravel {
+
+// Whether path names a regular file (or a link to one).
+bool FileExists(const std::string& path);
+
+// The part of a path after its last '/' or '\\' (the whole path when it has
+// neither).
+std::string FileNameOfPath(const std::string& path);
+
+}  // namespace ostravel
