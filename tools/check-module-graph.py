@@ -8,8 +8,9 @@ of module M may include headers of M itself and of the modules M links,
 which must all lie below M; a public header of M may include only modules
 M links PUBLIC (a program's headers count as its sources); "core", the ostravel_core target the programs link, stands
 for every module of the core. Headers in a detail/ folder, and those a module's CMake file
-lists as internal, belong to their module alone. Every module link must be
-used by an include, and a PUBLIC one by a public header.
+lists as internal, belong to their module alone (outside src/, only that
+module's own tests, tests/MODULE/, may include them). Every module link must
+be used by an include, and a PUBLIC one by a public header.
 
 The README's module graph is made from the same facts; the check fails when
 it differs from what --print-readme prints.
@@ -132,6 +133,31 @@ def check(order, core, modules, source_dir):
     return errors
 
 
+def check_internal_use_outside(modules, source_dir):
+    """Internal headers included by tests, benchmarks or fuzz targets other
+    than the module's own tests."""
+    errors = []
+    for top in ("tests", "bench", "fuzz", "tools"):
+        root = os.path.join(source_dir, top)
+        for folder, _, names in os.walk(root):
+            for name in sorted(names):
+                if not name.endswith((".h", ".cpp")):
+                    continue
+                path = os.path.join(folder, name)
+                rel = os.path.relpath(path, source_dir)
+                area = rel.split(os.sep)[1] if top == "tests" and rel.count(os.sep) >= 2 else None
+                with open(path, encoding="utf-8", errors="replace") as f:
+                    for number, line in enumerate(f, 1):
+                        match = INCLUDE.match(line)
+                        if not match:
+                            continue
+                        header = match.group(1)
+                        owner = header.split("/", 1)[0]
+                        if owner in modules and is_internal(header, modules) and owner != area:
+                            errors.append(f"{rel}:{number}: \"{header}\": internal to {owner}")
+    return errors
+
+
 def readme_graph(order, modules, source_dir):
     rank = {name: i for i, name in enumerate(order)}
 
@@ -172,7 +198,7 @@ def main(argv):
         sys.stderr.write(__doc__)
         return 2
     order, core, modules = read_graph(argv[1])
-    errors = check(order, core, modules, argv[2])
+    errors = check(order, core, modules, argv[2]) + check_internal_use_outside(modules, argv[2])
     if not errors:
         errors = check_readme(order, modules, argv[2])
     for e in errors:
