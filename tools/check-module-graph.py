@@ -3,14 +3,16 @@
 
 The graph comes from the build: CMake writes, at configure time, the layer
 order of the modules (bottom to top) and each module target's PUBLIC and
-PRIVATE links to other modules (module-graph.txt in the build folder). A file
-of module M may include headers of M itself and of the modules M links,
-which must all lie below M; a public header of M may include only modules
-M links PUBLIC (a program's headers count as its sources); "core", the ostravel_core target the programs link, stands
-for every module of the core. Headers in a detail/ folder, and those a module's CMake file
-lists as internal, belong to their module alone (outside src/, only that
-module's own tests, tests/MODULE/, may include them). Every module link must
-be used by an include, and a PUBLIC one by a public header.
+PRIVATE links to other modules (module-graph.txt in the build folder).
+
+A file of module M may include headers of M itself and of the modules M
+links, which must all lie below M; a public header of M may include only
+modules M links PUBLIC (a program's headers count as its sources). "core",
+the ostravel_core target the programs link, stands for every module of the
+core. Headers in a detail/ folder, and those a module's CMake file lists as
+internal, belong to their module alone; outside src/ only that module's own
+tests (tests/MODULE/) may include them. Every module link must be used by an
+include, and a PUBLIC one by a public header.
 
 The README's module graph is made from the same facts; the check fails when
 it differs from what --print-readme prints.
