@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -67,6 +68,13 @@ QStringList ShownFiles(QFileDialog* dialog) {
         names << view->model()->index(row, 0, root).data().toString();
     }
     return names;
+}
+
+// Types name into the dialog's file name box, as the user does. (selectFile
+// leaves the box as it is while the box has the keyboard focus, and whether
+// it has it yet just after the dialog came up is down to timing.)
+void TypeFileName(QFileDialog* dialog, const QString& name) {
+    if (auto* box = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) box->setText(name);
 }
 
 }  // namespace
@@ -331,7 +339,7 @@ void TestDialogs::openDialogReturnsChosenFile() {
         [&](QFileDialog* dialog) {
             directory = dialog->directory().absolutePath();
             selectedAtStart = dialog->selectedFiles();
-            dialog->selectFile(QStringLiteral("square.kvts"));
+            TypeFileName(dialog, QStringLiteral("square.kvts"));
             static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept, as the Open button does
             return true;
         },
@@ -353,7 +361,7 @@ void TestDialogs::saveDialogAddsDefaultSuffixAndHonoursOverwritePrompt() {
     const auto answer = [&](QFileDialog* dialog) {
         confirm = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
         accept = dialog->acceptMode();
-        dialog->selectFile(QStringLiteral("tunnel"));
+        TypeFileName(dialog, QStringLiteral("tunnel"));
         static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept, as the Open button does
         return true;
     };
