@@ -18,7 +18,6 @@ namespace {
 constexpr float kMinZoom = 10.0f;
 constexpr float kMaxZoom = 200.0f;
 constexpr float kZoomStep = 10.0f;
-constexpr float kDefaultZoom = 50.0f;
 constexpr double kPanLimitPerZoom = 20.0;
 constexpr double kPickTolerance = 0.3;
 constexpr int kGridExtent = 100;  // grid lines drawn out to this many units
