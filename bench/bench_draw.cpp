@@ -14,7 +14,8 @@
 #include <QImage>
 
 #include "TrackGenerator.h"
-#include "ui/ShapeEditor.h"
+#include "shape/ShapeViewOps.h"
+#include "ui/ShapeRaster.h"
 
 namespace ostravel {
 namespace {

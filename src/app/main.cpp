@@ -9,9 +9,9 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "shape/ShapeViewOps.h"
 #include "tunnel/AppState.h"
 #include "ui/QtDialogLayer.h"
-#include "ui/ShapeEditor.h"
 #include "ui/frmTunnelSettings.h"
 #include "ui/frmMain.h"
 

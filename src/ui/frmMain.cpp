@@ -15,8 +15,10 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "shape/ShapeEditing.h"
 #include "shape/ShapeFile.h"
 #include "ui/ProgramFolder.h"
+#include "ui/ShapeRaster.h"
 #include "ui/Twips.h"
 #include "ui/frmTunnelSettings.h"
 

@@ -6,8 +6,9 @@
 #include <QWidget>
 
 #include "tunnel/AppState.h"
+#include "shape/ShapeViewOps.h"
 #include "ui/DialogLayer.h"
-#include "ui/ShapeEditor.h"
+#include "ui/ShapePicture.h"
 
 class QLabel;
 class QLineEdit;

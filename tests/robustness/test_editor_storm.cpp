@@ -16,8 +16,8 @@
 #include <random>
 
 #include "ScriptedDialogLayer.h"
+#include "shape/ShapeViewOps.h"
 #include "tunnel/AppState.h"
-#include "ui/ShapeEditor.h"
 #include "ui/frmMain.h"
 
 using namespace ostravel;

@@ -13,8 +13,8 @@
 
 #include "ScriptedDialogLayer.h"
 #include "shape/ShapeFile.h"
+#include "shape/ShapeViewOps.h"
 #include "tunnel/AppState.h"
-#include "ui/ShapeEditor.h"
 #include "ui/frmMain.h"
 
 using namespace ostravel;
