@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "ostravel/Version.h"
 #include "shape/ShapeEditing.h"
 #include "shape/ShapeFile.h"
 #include "ui/ProgramFolder.h"
@@ -41,7 +42,7 @@ constexpr int kPictureHeightTwips = 7275;
 // The toolbar's text has to fit 13-pixel labels and a 19-pixel text box.
 constexpr int kToolbarFontPixels = 11;
 
-const char* const kCaption = "Ostravel - v1.3.1.1";
+const char* const kCaptionStart = "Ostravel - v";  // followed by the version
 const char* const kShapeFilter = "KVTS Tunnel Shapes (*.kvts)|*.kvts";
 const char* const kTrackFilter = "Kavrondo Track Files (*.kvtrack)|*.kvtrack";
 const char* const kErrorCaption = "Error!";
@@ -138,7 +139,7 @@ frmMain::frmMain(AppState& state, DialogLayer& dialogs, std::string programFolde
     : QWidget(parent), state_(state), dialogs_(dialogs), programFolder_(std::move(programFolder)) {
     InitUiResources();
     setObjectName("frmMain");
-    setWindowTitle(kCaption);
+    setWindowTitle(QString::fromLatin1(kCaptionStart) + QString::fromLatin1(kVersion));
     // The window icon: a simplified drawing for 16 pixels, the full one above.
     QIcon icon = SvgIcon(":/icons/ostravel-16.svg", {16});
     const QIcon large = SvgIcon(":/icons/ostravel.svg", {32, 48, 64});

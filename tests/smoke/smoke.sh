@@ -1,20 +1,21 @@
 #!/usr/bin/env bash
-# Usage: smoke.sh PATH-TO-OSTRAVEL
+# Usage: smoke.sh PATH-TO-OSTRAVEL CAPTION
 # Starts the program in a virtual X server with a 1280 x 1024 screen, waits
-# for its main window (caption, client size 792 x 566, centred on the screen)
-# and checks that it closes cleanly after the time set in
+# for its main window (the caption given, client size 792 x 566, centred on
+# the screen) and checks that it closes cleanly after the time set in
 # OSTRAVEL_SMOKE_QUIT_MS. Exit code 77 means skipped.
 set -u
 app="$1"
+caption="$2"
 
-if [ "${2:-}" != "--inside" ]; then
+if [ "${3:-}" != "--inside" ]; then
   for tool in xvfb-run xwininfo; do
     if ! command -v "$tool" >/dev/null 2>&1; then
       echo "smoke: $tool not found, skipped"
       exit 77
     fi
   done
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$app" --inside
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$app" "$caption" --inside
 fi
 
 unset QT_QPA_PLATFORM
@@ -22,10 +23,11 @@ export OSTRAVEL_SMOKE_QUIT_MS=2000
 "$app" &
 pid=$!
 
-caption='"Ostravel - v1.3.1.1"'
+# xwininfo shows the window's name in double quotes.
+quoted="\"$caption\""
 line=""
 for _ in $(seq 1 100); do
-  line=$(xwininfo -root -tree 2>/dev/null | grep -F "$caption" | grep -F '792x566' | head -n 1)
+  line=$(xwininfo -root -tree 2>/dev/null | grep -F "$quoted" | grep -F '792x566' | head -n 1)
   [ -n "$line" ] && break
   sleep 0.05
 done
@@ -34,7 +36,7 @@ wait "$pid"
 status=$?
 
 if [ -z "$line" ]; then
-  echo "smoke: no window $caption of 792x566 appeared"
+  echo "smoke: no window $quoted of 792x566 appeared"
   xwininfo -root -tree | grep -v 'has no name' | head -n 20
   exit 1
 fi
