@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 
+#include "ui/Colours.h"
 #include "ui/DialogFilters.h"
 
 namespace ostravel {
@@ -58,12 +59,6 @@ bool RunFileDialog(QFileDialog& dialog, std::string& fileName, const std::string
 bool QtDialogLayer::UseQtDialogs() {
     if (!qEnvironmentVariableIsEmpty("OSTRAVEL_QT_DIALOGS")) return true;
     return QGuiApplication::platformName() == QLatin1String("offscreen");
-}
-
-std::array<std::int32_t, 16> QtDialogLayer::InitCustomColours() {
-    std::array<std::int32_t, 16> colours{};
-    for (std::size_t i = 0; i < colours.size(); ++i) colours[i] = kClassicSystemColours[i];
-    return colours;
 }
 
 bool QtDialogLayer::ShowOpenFileDialog(std::string& fileName, bool fileMustExist, bool /*hideReadOnly*/,

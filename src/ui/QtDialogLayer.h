@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "ui/Colours.h"
 #include "ui/DialogLayer.h"
 
 namespace ostravel {
@@ -42,9 +43,7 @@ public:
     static bool UseQtDialogs();
 
 private:
-    std::array<std::int32_t, 16> customColours_ = InitCustomColours();
-
-    static std::array<std::int32_t, 16> InitCustomColours();
+    std::array<std::int32_t, 16> customColours_ = ClassicSystemColours();
 };
 
 }  // namespace ostravel

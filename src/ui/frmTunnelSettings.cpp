@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "ui/Colours.h"
 #include "ui/DialogBuildFeedback.h"
-#include "ui/DialogFilters.h"
 #include "ui/ProgramFolder.h"
 #include "ui/Twips.h"
 

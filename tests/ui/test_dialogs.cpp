@@ -17,6 +17,7 @@
 #include <functional>
 
 #include "ScriptedDialogLayer.h"
+#include "ui/Colours.h"
 #include "ui/DialogBuildFeedback.h"
 #include "ui/DialogFilters.h"
 #include "ui/QtDialogLayer.h"
@@ -229,7 +230,7 @@ void TestDialogs::customColoursLastForTheLayer() {
     bool timedOut = false;
 
     QtDialogLayer layer;
-    QCOMPARE(layer.CustomColours()[1], kClassicSystemColours[1]);
+    QCOMPARE(layer.CustomColours()[1], ClassicSystemColours()[1]);
     // First dialog: the user adds a colour to the custom colours, then cancels.
     DriveModal<QColorDialog>(
         [&](QColorDialog* dialog) {
@@ -268,7 +269,7 @@ void TestDialogs::customColoursLastForTheLayer() {
     QVERIFY(!timedOut);
 
     QList<QColor> table;
-    for (std::int32_t c : kClassicSystemColours) table << ColourToQColor(c);
+    for (std::int32_t c : ClassicSystemColours()) table << ColourToQColor(c);
     QCOMPARE(firstShown, table);
     QVERIFY(secondShown != table);
     QVERIFY(secondShown.contains(added));
