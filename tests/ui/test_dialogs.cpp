@@ -26,6 +26,9 @@ using namespace ostravel;
 
 namespace {
 
+// Qt's own dialog widgets, which the tests can find and drive.
+constexpr QtDialogLayer::Style kDriven = QtDialogLayer::Style::QtWidgets;
+
 // Calls step with the modal dialog of type D as soon as it is up, again every
 // few milliseconds until step returns true. A dialog that never finishes is
 // rejected after a few seconds so that the test fails instead of hanging.
@@ -99,6 +102,8 @@ private slots:
     void saveDialogAddsDefaultSuffixAndHonoursOverwritePrompt();
     void fileDialogCancelGivesEmptyName();
     void messageBoxShowsTextTitleAndIcon();
+    void styleChoosesTheDialogs_data();
+    void styleChoosesTheDialogs();
 };
 
 void TestDialogs::filterConversion_data() {
@@ -182,7 +187,7 @@ void TestDialogs::scriptedLayerFlagsUnscriptedCalls() {
 }
 
 void TestDialogs::colourDialogReturnsChosenColour() {
-    QtDialogLayer layer;
+    QtDialogLayer layer(kDriven);
     QWidget owner;
     QColor shown;
     QWidget* parent = nullptr;
@@ -205,7 +210,7 @@ void TestDialogs::colourDialogReturnsChosenColour() {
 }
 
 void TestDialogs::colourDialogCancelGivesMinusOne() {
-    QtDialogLayer layer;
+    QtDialogLayer layer(kDriven);
     bool timedOut = false;
     DriveModal<QColorDialog>(
         [&](QColorDialog* dialog) {
@@ -229,7 +234,7 @@ void TestDialogs::customColoursLastForTheLayer() {
     };
     bool timedOut = false;
 
-    QtDialogLayer layer;
+    QtDialogLayer layer(kDriven);
     QCOMPARE(layer.CustomColours()[1], ClassicSystemColours()[1]);
     // First dialog: the user adds a colour to the custom colours, then cancels.
     DriveModal<QColorDialog>(
@@ -257,7 +262,7 @@ void TestDialogs::customColoursLastForTheLayer() {
     layer.ShowColorDialog(colour, true, true, false, nullptr);
 
     // A new layer (a new run) starts from the system colours again.
-    QtDialogLayer fresh;
+    QtDialogLayer fresh(kDriven);
     DriveModal<QColorDialog>(
         [&](QColorDialog* dialog) {
             record(freshShown);
@@ -284,7 +289,7 @@ void TestDialogs::openDialogSelectsInitialPathAndFilters() {
     QVERIFY(WriteEmptyFile(tracks.filePath("coaster.kvtrack")));
     QVERIFY(WriteEmptyFile(tracks.filePath("notes.txt")));
 
-    QtDialogLayer layer;
+    QtDialogLayer layer(kDriven);
     QWidget owner;
     QString title, directory, selectedFilter, suffix;
     QStringList selected, filters, shown;
@@ -332,7 +337,7 @@ void TestDialogs::openDialogReturnsChosenFile() {
     QVERIFY(WriteEmptyFile(elements.filePath("round.kvts")));
     QVERIFY(WriteEmptyFile(elements.filePath("square.kvts")));
 
-    QtDialogLayer layer;
+    QtDialogLayer layer(kDriven);
     QString directory;
     QStringList selectedAtStart;
     bool timedOut = false;
@@ -355,7 +360,7 @@ void TestDialogs::openDialogReturnsChosenFile() {
 
 void TestDialogs::saveDialogAddsDefaultSuffixAndHonoursOverwritePrompt() {
     QTemporaryDir objects;
-    QtDialogLayer layer;
+    QtDialogLayer layer(kDriven);
     bool confirm = false;
     QFileDialog::AcceptMode accept = QFileDialog::AcceptOpen;
     bool timedOut = false;
@@ -384,7 +389,7 @@ void TestDialogs::saveDialogAddsDefaultSuffixAndHonoursOverwritePrompt() {
 }
 
 void TestDialogs::fileDialogCancelGivesEmptyName() {
-    QtDialogLayer layer;
+    QtDialogLayer layer(kDriven);
     bool timedOut = false;
     const auto cancel = [](QFileDialog* dialog) {
         dialog->selectFile(QStringLiteral("something.kvts"));
@@ -407,7 +412,7 @@ void TestDialogs::fileDialogCancelGivesEmptyName() {
 }
 
 void TestDialogs::messageBoxShowsTextTitleAndIcon() {
-    QtDialogLayer layer;
+    QtDialogLayer layer(kDriven);
     QWidget owner;
     struct Seen {
         QString text, title;
@@ -439,6 +444,49 @@ void TestDialogs::messageBoxShowsTextTitleAndIcon() {
     QCOMPARE(seen.title, QString("Notice!"));
     QCOMPARE(seen.icon, QMessageBox::Information);
     QCOMPARE(seen.parent, static_cast<QWidget*>(nullptr));
+}
+
+void TestDialogs::styleChoosesTheDialogs_data() {
+    QTest::addColumn<QtDialogLayer::Style>("style");
+    QTest::addColumn<bool>("qtWidgets");
+    QTest::newRow("native") << QtDialogLayer::Style::Native << false;
+    QTest::newRow("Qt widgets") << QtDialogLayer::Style::QtWidgets << true;
+}
+
+void TestDialogs::styleChoosesTheDialogs() {
+    // The platform here has no native dialogs, so both styles come up as Qt's
+    // widgets; only the Qt widget style asks for them.
+    QFETCH(QtDialogLayer::Style, style);
+    QFETCH(bool, qtWidgets);
+    QtDialogLayer layer(style);
+    bool timedOut = false;
+    bool openWidgets = !qtWidgets, saveWidgets = !qtWidgets, colourWidgets = !qtWidgets;
+    const auto cancelFile = [&](bool& widgets) {
+        return [&](QFileDialog* dialog) {
+            widgets = dialog->testOption(QFileDialog::DontUseNativeDialog);
+            dialog->reject();
+            return true;
+        };
+    };
+    DriveModal<QFileDialog>(cancelFile(openWidgets), &timedOut);
+    std::string fileName;
+    layer.ShowOpenFileDialog(fileName, true, true, "A (*.a)|*.a", 1, QDir::tempPath().toStdString(), "Open", "a",
+                             nullptr);
+    DriveModal<QFileDialog>(cancelFile(saveWidgets), &timedOut);
+    layer.ShowSaveFileDialog(fileName, true, "A (*.a)|*.a", 1, QDir::tempPath().toStdString(), "Save", "a", nullptr);
+    DriveModal<QColorDialog>(
+        [&](QColorDialog* dialog) {
+            colourWidgets = dialog->testOption(QColorDialog::DontUseNativeDialog);
+            dialog->reject();
+            return true;
+        },
+        &timedOut);
+    std::int32_t colour = 0;
+    layer.ShowColorDialog(colour, true, true, false, nullptr);
+    QVERIFY(!timedOut);
+    QCOMPARE(openWidgets, qtWidgets);
+    QCOMPARE(saveWidgets, qtWidgets);
+    QCOMPARE(colourWidgets, qtWidgets);
 }
 
 QTEST_MAIN(TestDialogs)
