@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "app/TerminationSignals.h"
 #include "shape/ShapeViewOps.h"
 #include "tunnel/AppState.h"
 #include "ui/QtDialogLayer.h"
@@ -16,16 +17,6 @@
 #include "ui/frmMain.h"
 
 namespace {
-
-// Whole milliseconds from an environment variable, or -1 when it is unset or
-// not a number.
-int EnvMilliseconds(const char* name) {
-    const QByteArray value = qgetenv(name);
-    if (value.isEmpty()) return -1;
-    bool ok = false;
-    const int ms = value.toInt(&ok);
-    return ok && ms >= 0 ? ms : -1;
-}
 
 void CentreOnScreen(QWidget& window) {
     const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
@@ -64,6 +55,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Ostravel");
     QGuiApplication::setDesktopFileName("org.ostravel.Ostravel");
+    ostravel::CloseWindowsOnTermination(&app);
 
     // The folder the program was started from: that of the executable.
     const std::string programFolder = QCoreApplication::applicationDirPath().toUtf8().toStdString();
@@ -74,10 +66,6 @@ int main(int argc, char* argv[]) {
     QApplication::setWindowIcon(window.windowIcon());
     CentreOnScreen(window);
     window.show();
-
-    // For the smoke test: close the window after the given time.
-    const int quitAfter = EnvMilliseconds("OSTRAVEL_SMOKE_QUIT_MS");
-    if (quitAfter >= 0) QTimer::singleShot(quitAfter, &window, &QWidget::close);
 
     const QString screenshotFolder = qEnvironmentVariable("OSTRAVEL_SCREENSHOT_DIR");
     if (!screenshotFolder.isEmpty()) {

@@ -2,8 +2,8 @@
 # Usage: smoke.sh PATH-TO-OSTRAVEL CAPTION
 # Starts the program in a virtual X server with a 1280 x 1024 screen, waits
 # for its main window (the caption given, client size 792 x 566, centred on
-# the screen) and checks that it closes cleanly after the time set in
-# OSTRAVEL_SMOKE_QUIT_MS. Exit code 77 means skipped.
+# the screen), then ends it as the session does, with SIGTERM, and checks
+# that it closes cleanly with exit status 0. Exit code 77 means skipped.
 set -u
 app="$1"
 caption="$2"
@@ -19,7 +19,6 @@ if [ "${3:-}" != "--inside" ]; then
 fi
 
 unset QT_QPA_PLATFORM
-export OSTRAVEL_SMOKE_QUIT_MS=2000
 "$app" &
 pid=$!
 
@@ -32,6 +31,17 @@ for _ in $(seq 1 100); do
   sleep 0.05
 done
 
+kill -TERM "$pid" 2>/dev/null
+# A clean end closes the window and returns within moments.
+for _ in $(seq 1 100); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.05
+done
+if kill -0 "$pid" 2>/dev/null; then
+  echo "smoke: the program did not end after SIGTERM"
+  kill -KILL "$pid"
+  exit 1
+fi
 wait "$pid"
 status=$?
 
