@@ -36,7 +36,7 @@ public:
     // Redraws the editor picture from the state.
     void DrawShape();
 
-    ShapePicture* picture() const { return pbShape; }
+    ShapePicture* picture() const { return picture_; }
 
     // The Windows virtual-key code of a key event for the shortcut table
     // (73 I, 46 Delete, 107/187 +, 109/189 -, 111 keypad /, 77 M, 70 F), or
@@ -82,17 +82,16 @@ private:
     DialogLayer& dialogs_;
     std::string programFolder_;
 
-    ShapePicture* pbShape = nullptr;
-    std::array<QToolButton*, 10> btnShapeTools{};
-    std::array<QToolButton*, 1> btnToolBar{};
-    std::array<QToolButton*, 2> chkShowNodes{};
-    std::array<QToolButton*, 2> btnPreShapes{};
-    QToolButton* chkSnapTo = nullptr;
-    QLineEdit* txtSnap = nullptr;
-    QLabel* Label3 = nullptr;
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
-    std::array<QLabel*, 2> lblMousePos{};
+    ShapePicture* picture_ = nullptr;
+    std::array<QToolButton*, 10> shapeToolButtons_{};
+    std::array<QToolButton*, 1> toolBarButtons_{};
+    std::array<QToolButton*, 2> showNodesToggles_{};
+    std::array<QToolButton*, 2> preShapeButtons_{};
+    QToolButton* snapToggle_ = nullptr;
+    QLineEdit* snapIntervalBox_ = nullptr;
+    QLabel* readOutFrame_ = nullptr;
+    std::array<QLabel*, 2> readOutCaptions_{};  // "X=" and "Y="
+    std::array<QLabel*, 2> mouseReadOut_{};
 };
 
 }  // namespace ostravel
