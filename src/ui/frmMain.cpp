@@ -61,6 +61,29 @@ enum ShapeTool {
     kFlip = 9,
 };
 
+// The shortcut keys and the btnShapeTools command each runs. Shift and the
+// other modifiers make no difference; only the keypad does, for the keys
+// where the keypad and the main keyboard share a Qt key.
+enum class KeyPlace { Anywhere, Keypad, MainKeyboard };
+
+struct ShortcutKey {
+    int key;
+    KeyPlace where;
+    int command;
+};
+
+constexpr ShortcutKey kShortcutKeys[] = {
+    {Qt::Key_I, KeyPlace::Anywhere, kInsert},
+    {Qt::Key_Delete, KeyPlace::Anywhere, kDelete},
+    {Qt::Key_Plus, KeyPlace::Anywhere, kZoomIn},             // the keypad's + and Shift with the =/+ key
+    {Qt::Key_Equal, KeyPlace::MainKeyboard, kZoomIn},        // the =/+ key
+    {Qt::Key_Minus, KeyPlace::Anywhere, kZoomOut},           // the keypad's - and the -/_ key
+    {Qt::Key_Underscore, KeyPlace::MainKeyboard, kZoomOut},  // Shift with the -/_ key
+    {Qt::Key_Slash, KeyPlace::Keypad, kResetZoom},
+    {Qt::Key_M, KeyPlace::Anywhere, kMirror},
+    {Qt::Key_F, KeyPlace::Anywhere, kFlip},
+};
+
 std::string ToStd(const QString& text) { return text.toUtf8().toStdString(); }
 
 // The largest pixel size up to the toolbar's at which every sample text fits
@@ -339,37 +362,23 @@ void frmMain::changeEvent(QEvent* event) {
     if (event->type() == QEvent::WindowStateChange && !(windowState() & Qt::WindowMinimized)) Form_Resize();
 }
 
-int frmMain::VirtualKeyOf(int qtKey, Qt::KeyboardModifiers modifiers) {
+int frmMain::ShortcutCommand(int key, Qt::KeyboardModifiers modifiers) {
     const bool keypad = modifiers & Qt::KeypadModifier;
-    switch (qtKey) {
-        case Qt::Key_I: return 73;
-        case Qt::Key_Delete: return 46;
-        case Qt::Key_M: return 77;
-        case Qt::Key_F: return 70;
-        case Qt::Key_Plus: return keypad ? 107 : 187;
-        case Qt::Key_Equal: return keypad ? 0 : 187;  // the main keyboard's "=/+" key
-        case Qt::Key_Minus: return keypad ? 109 : 189;
-        case Qt::Key_Underscore: return keypad ? 0 : 189;  // the "-" key with Shift
-        case Qt::Key_Slash: return keypad ? 111 : 0;
-        default: return 0;
+    for (const ShortcutKey& shortcut : kShortcutKeys) {
+        if (shortcut.key != key) continue;
+        if (shortcut.where == KeyPlace::Keypad && !keypad) continue;
+        if (shortcut.where == KeyPlace::MainKeyboard && keypad) continue;
+        return shortcut.command;
     }
+    return -1;
 }
 
-void frmMain::Form_KeyDown(int keyCode, Qt::KeyboardModifiers /*shift*/) {
-    if (keyCode == 73) btnShapeTools_Click(kInsert);
-    if (keyCode == 46) btnShapeTools_Click(kDelete);
-    if (keyCode == 107) btnShapeTools_Click(kZoomIn);
-    if (keyCode == 187) btnShapeTools_Click(kZoomIn);
-    if (keyCode == 109) btnShapeTools_Click(kZoomOut);
-    if (keyCode == 189) btnShapeTools_Click(kZoomOut);
-    if (keyCode == 111) btnShapeTools_Click(kResetZoom);
-    if (keyCode == 77) btnShapeTools_Click(kMirror);
-    if (keyCode == 70) btnShapeTools_Click(kFlip);
+void frmMain::Form_KeyDown(int key, Qt::KeyboardModifiers shift) {
+    const int command = ShortcutCommand(key, shift);
+    if (command >= 0) btnShapeTools_Click(command);
 }
 
-void frmMain::PreviewKey(QKeyEvent* event) {
-    Form_KeyDown(VirtualKeyOf(event->key(), event->modifiers()), event->modifiers());
-}
+void frmMain::PreviewKey(QKeyEvent* event) { Form_KeyDown(event->key(), event->modifiers()); }
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && (watched == picture_ || watched == snapIntervalBox_)) {

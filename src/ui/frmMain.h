@@ -38,10 +38,9 @@ public:
 
     ShapePicture* picture() const { return picture_; }
 
-    // The Windows virtual-key code of a key event for the shortcut table
-    // (73 I, 46 Delete, 107/187 +, 109/189 -, 111 keypad /, 77 M, 70 F), or
-    // 0 for keys the table does not name.
-    static int VirtualKeyOf(int qtKey, Qt::KeyboardModifiers modifiers);
+    // The btnShapeTools command a shortcut key runs (I, Delete, + and =, -
+    // and _, the keypad's /, M, F), or -1 for any other key.
+    static int ShortcutCommand(int key, Qt::KeyboardModifiers modifiers);
     // Whether the snap box accepts the typed character code when its text
     // has textLength characters before the character is applied.
     static bool SnapBoxAccepts(int characterCode, int textLength);
@@ -49,7 +48,8 @@ public:
 public slots:
     void Form_Load();
     void Form_Resize();
-    void Form_KeyDown(int keyCode, Qt::KeyboardModifiers shift);
+    // key: a Qt::Key; shift: the modifiers held.
+    void Form_KeyDown(int key, Qt::KeyboardModifiers shift);
     void btnShapeTools_Click(int index);
     void btnPreShapes_Click(int index);
     void chkShowNodes_Click(int index);
