@@ -15,8 +15,8 @@
 #include <cmath>
 #include <random>
 
-#include "ScriptedDialogLayer.h"
 #include "shape/ShapeViewOps.h"
+#include "tests/support/ScriptedDialogLayer.h"
 #include "tunnel/AppState.h"
 #include "ui/frmMain.h"
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "../../bench/TrackGenerator.h"
-#include "ScriptedDialogLayer.h"
+#include "tests/support/ScriptedDialogLayer.h"
 #include "trackio/TrackFile.h"
 #include "ui/DialogBuildFeedback.h"
 

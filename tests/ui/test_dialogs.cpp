@@ -16,7 +16,7 @@
 
 #include <functional>
 
-#include "ScriptedDialogLayer.h"
+#include "tests/support/ScriptedDialogLayer.h"
 #include "ui/Colours.h"
 #include "ui/DialogBuildFeedback.h"
 #include "ui/DialogFilters.h"

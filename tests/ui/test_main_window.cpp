@@ -11,9 +11,9 @@
 
 #include <memory>
 
-#include "ScriptedDialogLayer.h"
 #include "shape/ShapeFile.h"
 #include "shape/ShapeViewOps.h"
+#include "tests/support/ScriptedDialogLayer.h"
 #include "tunnel/AppState.h"
 #include "ui/frmMain.h"
 

@@ -11,8 +11,8 @@
 
 #include <cmath>
 
-#include "ScriptedDialogLayer.h"
 #include "shape/ShapeViewOps.h"
+#include "tests/support/ScriptedDialogLayer.h"
 #include "tunnel/AppState.h"
 #include "ui/ShapeRaster.h"
 #include "ui/frmMain.h"
