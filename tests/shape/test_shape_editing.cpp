@@ -7,18 +7,13 @@
 #include <string>
 
 #include "shape/ShapeEditing.h"
+#include "tests/shape/ShapeViewTestUtil.h"
 
 namespace ostravel {
 namespace {
 
-ShapeNode Node(float ix, float iy, float ox, float oy) { return ShapeNode{{ix, iy, 0}, {ox, oy, 0}}; }
-
-ShapeView ViewAt(float zoom, int width, int height) {
-    ShapeView view;
-    view.zoom = zoom;
-    UpdateOrigin(view, width, height);
-    return view;
-}
+using testing::Node;
+using testing::ViewAt;
 
 TEST(PickOrAppend, ToleranceIsASquareOf0_3UnitsAtEveryZoom) {
     const struct {

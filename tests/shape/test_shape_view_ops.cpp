@@ -7,18 +7,12 @@
 
 #include "shape/ShapeEditing.h"
 #include "shape/ShapeViewOps.h"
+#include "tests/shape/ShapeViewTestUtil.h"
 
 namespace ostravel {
 namespace {
 
-ShapeView ViewAt(float zoom, int width, int height, float panX = 0, float panY = 0) {
-    ShapeView view;
-    view.zoom = zoom;
-    view.panX = panX;
-    view.panY = panY;
-    UpdateOrigin(view, width, height);
-    return view;
-}
+using testing::ViewAt;
 
 TEST(ShapeViewMapping, OriginAndShapePointOneOne) {
     const struct {

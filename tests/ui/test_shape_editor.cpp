@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "shape/ShapeViewOps.h"
+#include "tests/shape/ShapeViewTestUtil.h"
 #include "tests/support/ScriptedDialogLayer.h"
 #include "tunnel/AppState.h"
 #include "ui/ShapeRaster.h"
@@ -21,16 +22,8 @@ using namespace ostravel;
 
 namespace {
 
-ShapeNode Node(float ix, float iy, float ox, float oy) { return ShapeNode{{ix, iy, 0}, {ox, oy, 0}}; }
-
-ShapeView ViewAt(float zoom, int width, int height, float panX = 0, float panY = 0) {
-    ShapeView view;
-    view.zoom = zoom;
-    view.panX = panX;
-    view.panY = panY;
-    UpdateOrigin(view, width, height);
-    return view;
-}
+using testing::Node;
+using testing::ViewAt;
 
 QColor Pixel(const QImage& image, int x, int y) { return QColor(image.pixel(x, y)); }
 
