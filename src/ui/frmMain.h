@@ -5,8 +5,8 @@
 
 #include <QWidget>
 
-#include "tunnel/AppState.h"
 #include "shape/ShapeViewOps.h"
+#include "tunnel/AppState.h"
 #include "ui/DialogLayer.h"
 #include "ui/ShapePicture.h"
 
