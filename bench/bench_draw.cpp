@@ -13,8 +13,9 @@
 #include <QGuiApplication>
 #include <QImage>
 
+#include "shape/ShapeViewOps.h"
 #include "support/TrackGenerator.h"
-#include "ui/ShapeEditor.h"
+#include "ui/ShapeRaster.h"
 
 namespace ostravel {
 namespace {

@@ -107,6 +107,8 @@ def check(order, core, modules, source_dir):
                     where = f"src/{rel}:{number}: \"{header}\""
                     if "/" not in header:
                         continue  # a file beside it (generated Qt files and the like)
+                    if header.startswith("ostravel/"):
+                        continue  # written by CMake at configure time (the version)
                     target = header.split("/", 1)[0]
                     if target not in modules:
                         errors.append(f"{where}: not a header of any module")

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the desktop program and takes the documentation's screenshots: the
+# Builds ostravel-screenshots and takes the documentation's screenshots: the
 # main window (a node picked, the mouse read-out filled in) and the tunnel
 # settings dialog over a sample track, written to docs/screenshots/.
 # BUILD_DIR chooses the build directory (default: build).
@@ -10,12 +10,13 @@ out="$root/docs/screenshots"
 
 command -v xvfb-run >/dev/null || { echo "screenshots: xvfb-run is needed" >&2; exit 1; }
 cmake -S "$root" -B "$build" -G Ninja >/dev/null
-cmake --build "$build" --target ostravel
+cmake --build "$build" --target ostravel-screenshots
 
 mkdir -p "$out"
 rm -f "$out/main-window.png" "$out/settings-dialog.png"
-env -u QT_QPA_PLATFORM OSTRAVEL_SCREENSHOT_DIR="$out" \
-  xvfb-run -a -s "-screen 0 1280x1024x24" "$build/src/app/ostravel"
+# The sample tracks and shapes stand in for the program's folder.
+env -u QT_QPA_PLATFORM \
+  xvfb-run -a -s "-screen 0 1280x1024x24" "$build/tools/ostravel-screenshots" "$out" "$root/samples"
 for shot in main-window settings-dialog; do
   [ -s "$out/$shot.png" ] || { echo "screenshots: $shot.png was not written" >&2; exit 1; }
 done

@@ -4,29 +4,14 @@
 #include <string>
 
 #include <QApplication>
-#include <QDir>
-#include <QImage>
 #include <QScreen>
-#include <QTimer>
 
+#include "app/TerminationSignals.h"
 #include "tunnel/AppState.h"
-#include "tunnel/OpenTrack.h"
 #include "ui/QtDialogLayer.h"
-#include "ui/ShapeEditor.h"
-#include "ui/frmTunnelSettings.h"
 #include "ui/frmMain.h"
 
 namespace {
-
-// Whole milliseconds from an environment variable, or -1 when it is unset or
-// not a number.
-int EnvMilliseconds(const char* name) {
-    const QByteArray value = qgetenv(name);
-    if (value.isEmpty()) return -1;
-    bool ok = false;
-    const int ms = value.toInt(&ok);
-    return ok && ms >= 0 ? ms : -1;
-}
 
 void CentreOnScreen(QWidget& window) {
     const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
@@ -36,36 +21,13 @@ void CentreOnScreen(QWidget& window) {
     window.move(frame.topLeft());
 }
 
-// For the documentation: grabs the main window with a node picked, then the
-// settings dialog over the first sample track, as PNG files in folder, and
-// ends the program.
-void TakeScreenshots(ostravel::AppState& state, ostravel::DialogLayer& dialogs, ostravel::frmMain& window,
-                     const std::string& programFolder, const QString& folder) {
-    QDir().mkpath(folder);
-    const ostravel::ShapePoint node = ostravel::ShapeToScreen(state.shapeView, 2.0f, 3.0f);
-    window.pbShape_MouseDown(Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, node.x, node.y);
-    window.pbShape_MouseUp(Qt::LeftButton, Qt::NoButton, Qt::NoModifier, node.x, node.y);
-    window.pbShape_MouseMove(Qt::NoButton, Qt::NoModifier, node.x - 60, node.y + 40);
-    window.grab().save(folder + "/main-window.png");
-
-    const QDir tracks(QString::fromStdString(window.ProgramFolderPlus("tracks")));
-    const QStringList names = tracks.entryList({"*.kvtrack"}, QDir::Files, QDir::Name);
-    // The dialog is shown whether or not the sample opens.
-    if (!names.isEmpty()) (void)ostravel::OpenTrackForBuild(state, tracks.filePath(names.first()).toStdString());
-    ostravel::frmTunnelSettings settings(state, dialogs, programFolder, &window);
-    settings.show();
-    QCoreApplication::processEvents();
-    settings.grab().save(folder + "/settings-dialog.png");
-    settings.close();
-    QCoreApplication::quit();
-}
-
 }  // namespace
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Ostravel");
     QGuiApplication::setDesktopFileName("org.ostravel.Ostravel");
+    ostravel::CloseWindowsOnTermination(&app);
 
     // The folder the program was started from: that of the executable.
     const std::string programFolder = QCoreApplication::applicationDirPath().toUtf8().toStdString();
@@ -76,15 +38,5 @@ int main(int argc, char* argv[]) {
     QApplication::setWindowIcon(window.windowIcon());
     CentreOnScreen(window);
     window.show();
-
-    // For the smoke test: close the window after the given time.
-    const int quitAfter = EnvMilliseconds("OSTRAVEL_SMOKE_QUIT_MS");
-    if (quitAfter >= 0) QTimer::singleShot(quitAfter, &window, &QWidget::close);
-
-    const QString screenshotFolder = qEnvironmentVariable("OSTRAVEL_SCREENSHOT_DIR");
-    if (!screenshotFolder.isEmpty()) {
-        QTimer::singleShot(500, &window, [&] { TakeScreenshots(state, dialogs, window, programFolder, screenshotFolder); });
-    }
-
     return app.exec();
 }

@@ -4,10 +4,14 @@
 
 namespace ostravel {
 
+// The editor's zoom at start, after New and after the reset-zoom command, in
+// pixels per shape unit.
+inline constexpr float kDefaultZoom = 50.0f;
+
 // The shape editor's view state. ResetShape resets zoom and selection; the
 // editor view owns the rest.
 struct ShapeView {
-    float zoom = 50.0f;  // pixels per shape unit, 10..200
+    float zoom = kDefaultZoom;  // pixels per shape unit, 10..200
     float panX = 0.0f, panY = 0.0f;
     float originX = 0.0f, originY = 0.0f;
     std::int32_t selectedNode = -1;

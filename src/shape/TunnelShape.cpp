@@ -43,7 +43,7 @@ Vector3D OutwardPoint(const Vector3D& p) { return Vector3D{AwayFromAxis(p.x), Aw
 
 void ResetShape(TunnelShape& shape, ShapeView& view) {
     shape.nodeRing.clear();
-    view.zoom = 50.0f;
+    view.zoom = kDefaultZoom;
     view.selectedNode = -1;
 }
 

@@ -1,33 +1,6 @@
 #include "ui/DialogFilters.h"
 
-#include <QColor>
-
 namespace ostravel {
-
-namespace {
-
-constexpr std::int32_t Rgb(int red, int green, int blue) { return red | (green << 8) | (blue << 16); }
-
-}  // namespace
-
-const std::int32_t kClassicSystemColours[16] = {
-    Rgb(192, 192, 192),  // scroll bar
-    Rgb(0, 128, 128),    // desktop
-    Rgb(0, 0, 128),      // active caption
-    Rgb(128, 128, 128),  // inactive caption
-    Rgb(192, 192, 192),  // menu
-    Rgb(255, 255, 255),  // window
-    Rgb(0, 0, 0),        // window frame
-    Rgb(0, 0, 0),        // menu text
-    Rgb(0, 0, 0),        // window text
-    Rgb(255, 255, 255),  // caption text
-    Rgb(192, 192, 192),  // active border
-    Rgb(192, 192, 192),  // inactive border
-    Rgb(128, 128, 128),  // application workspace
-    Rgb(0, 0, 128),      // highlight
-    Rgb(255, 255, 255),  // highlight text
-    Rgb(192, 192, 192),  // button face
-};
 
 std::vector<FilterPair> ParseFilterText(const std::string& filter) {
     std::vector<std::string> pieces;
@@ -71,15 +44,6 @@ QStringList QtNameFilters(const std::string& filter) {
 int QtFilterIndex(int filterIndex, int count) {
     if (filterIndex < 1 || filterIndex > count) return -1;
     return filterIndex - 1;
-}
-
-QColor ColourToQColor(std::int32_t colour) {
-    return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
-}
-
-std::int32_t QColorToColour(const QColor& colour) {
-    const QColor rgb = colour.toRgb();
-    return Rgb(rgb.red(), rgb.green(), rgb.blue());
 }
 
 }  // namespace ostravel

@@ -4,9 +4,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QMessageBox>
 
+#include "ui/Colours.h"
 #include "ui/DialogFilters.h"
 
 namespace ostravel {
@@ -16,9 +16,10 @@ namespace {
 // Runs a file dialog set up from the arguments both kinds share. The name
 // passed in is selected: a full path opens its folder with the file
 // selected, a bare name is selected in the initial folder.
-bool RunFileDialog(QFileDialog& dialog, std::string& fileName, const std::string& filter, int filterIndex,
-                   const std::string& initialDir, const std::string& title, const std::string& defaultExt) {
-    if (QtDialogLayer::UseQtDialogs()) dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+bool RunFileDialog(QFileDialog& dialog, QtDialogLayer::Style style, std::string& fileName, const std::string& filter,
+                   int filterIndex, const std::string& initialDir, const std::string& title,
+                   const std::string& defaultExt) {
+    if (style == QtDialogLayer::Style::QtWidgets) dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setWindowTitle(QString::fromStdString(title));
     dialog.setWindowModality(Qt::ApplicationModal);
 
@@ -55,17 +56,6 @@ bool RunFileDialog(QFileDialog& dialog, std::string& fileName, const std::string
 
 }  // namespace
 
-bool QtDialogLayer::UseQtDialogs() {
-    if (!qEnvironmentVariableIsEmpty("OSTRAVEL_QT_DIALOGS")) return true;
-    return QGuiApplication::platformName() == QLatin1String("offscreen");
-}
-
-std::array<std::int32_t, 16> QtDialogLayer::InitCustomColours() {
-    std::array<std::int32_t, 16> colours{};
-    for (std::size_t i = 0; i < colours.size(); ++i) colours[i] = kClassicSystemColours[i];
-    return colours;
-}
-
 bool QtDialogLayer::ShowOpenFileDialog(std::string& fileName, bool fileMustExist, bool /*hideReadOnly*/,
                                        const std::string& filter, int filterIndex, const std::string& initialDir,
                                        const std::string& title, const std::string& defaultExt, QWidget* owner) {
@@ -73,7 +63,7 @@ bool QtDialogLayer::ShowOpenFileDialog(std::string& fileName, bool fileMustExist
     QFileDialog dialog(owner);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    return RunFileDialog(dialog, fileName, filter, filterIndex, initialDir, title, defaultExt);
+    return RunFileDialog(dialog, style_, fileName, filter, filterIndex, initialDir, title, defaultExt);
 }
 
 bool QtDialogLayer::ShowSaveFileDialog(std::string& fileName, bool overwritePrompt, const std::string& filter,
@@ -83,7 +73,7 @@ bool QtDialogLayer::ShowSaveFileDialog(std::string& fileName, bool overwriteProm
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !overwritePrompt);
-    return RunFileDialog(dialog, fileName, filter, filterIndex, initialDir, title, defaultExt);
+    return RunFileDialog(dialog, style_, fileName, filter, filterIndex, initialDir, title, defaultExt);
 }
 
 bool QtDialogLayer::ShowColorDialog(std::int32_t& colour, bool /*anyColour*/, bool /*fullOpen*/,
@@ -94,7 +84,7 @@ bool QtDialogLayer::ShowColorDialog(std::int32_t& colour, bool /*anyColour*/, bo
     for (int i = 0; i < 16; ++i) QColorDialog::setCustomColor(i, ColourToQColor(customColours_[i]));
 
     QColorDialog dialog(owner);
-    if (UseQtDialogs()) dialog.setOption(QColorDialog::DontUseNativeDialog, true);
+    if (style_ == Style::QtWidgets) dialog.setOption(QColorDialog::DontUseNativeDialog, true);
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.setCurrentColor(ColourToQColor(colour));
     const bool accepted = dialog.exec() == QDialog::Accepted;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "ui/Colours.h"
 #include "ui/DialogLayer.h"
 
 namespace ostravel {
@@ -11,9 +12,9 @@ namespace ostravel {
 // The dialog layer of the desktop program: Qt's file, colour and message
 // dialogs, run modally over their owner (nullptr: no owner).
 //
-// Qt's own (non-native) dialogs are used when OSTRAVEL_QT_DIALOGS is set or
-// the program runs on the offscreen platform, so that tests can drive them;
-// otherwise the platform's native dialogs.
+// The file and colour dialogs are the platform's native ones where it has
+// them, or Qt's own dialog widgets, as whoever builds the layer chooses (Qt
+// falls back to its widgets where the platform has no native dialogs).
 //
 // What Qt cannot honour: it has no read-only box (hideReadOnly changes
 // nothing), its colour dialog always shows its custom colours and full editor
@@ -21,7 +22,12 @@ namespace ostravel {
 // colours without an alpha channel, so anyColour false needs nothing further.
 class QtDialogLayer : public DialogLayer {
 public:
-    QtDialogLayer() = default;
+    enum class Style {
+        Native,     // the platform's dialogs
+        QtWidgets,  // Qt's own dialog widgets, which a program can drive
+    };
+
+    explicit QtDialogLayer(Style style = Style::Native) : style_(style) {}
 
     bool ShowOpenFileDialog(std::string& fileName, bool fileMustExist, bool hideReadOnly, const std::string& filter,
                             int filterIndex, const std::string& initialDir, const std::string& title,
@@ -38,13 +44,9 @@ public:
     // then whatever the user left there.
     const std::array<std::int32_t, 16>& CustomColours() const { return customColours_; }
 
-    // Whether Qt's own dialogs are used instead of the native ones.
-    static bool UseQtDialogs();
-
 private:
-    std::array<std::int32_t, 16> customColours_ = InitCustomColours();
-
-    static std::array<std::int32_t, 16> InitCustomColours();
+    Style style_;
+    std::array<std::int32_t, 16> customColours_ = ClassicSystemColours();
 };
 
 }  // namespace ostravel

@@ -15,9 +15,12 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "ostravel/Version.h"
+#include "shape/ShapeEditing.h"
 #include "shape/ShapeFile.h"
 #include "tunnel/OpenTrack.h"
 #include "ui/ProgramFolder.h"
+#include "ui/ShapeRaster.h"
 #include "ui/Twips.h"
 #include "ui/frmTunnelSettings.h"
 
@@ -31,7 +34,7 @@ namespace {
 
 constexpr int Px(int twips) { return TwipsToPixels(twips); }
 
-constexpr int kToolbarHeightTwips = 480;  // pbShape's top
+constexpr int kToolbarHeightTwips = 480;  // picture_'s top
 constexpr int kButtonTwips = 435;
 constexpr int kClientWidthTwips = 11880;
 constexpr int kClientHeightTwips = 8490;
@@ -40,12 +43,12 @@ constexpr int kPictureHeightTwips = 7275;
 // The toolbar's text has to fit 13-pixel labels and a 19-pixel text box.
 constexpr int kToolbarFontPixels = 11;
 
-const char* const kCaption = "Ostravel - v1.3.1.1";
+const char* const kCaptionStart = "Ostravel - v";  // followed by the version
 const char* const kShapeFilter = "KVTS Tunnel Shapes (*.kvts)|*.kvts";
 const char* const kTrackFilter = "Kavrondo Track Files (*.kvtrack)|*.kvtrack";
 const char* const kErrorCaption = "Error!";
 
-// Indexes of btnShapeTools.
+// Indexes of shapeToolButtons_.
 enum ShapeTool {
     kNew = 0,
     kInsert = 1,
@@ -57,6 +60,29 @@ enum ShapeTool {
     kResetZoom = 7,
     kMirror = 8,
     kFlip = 9,
+};
+
+// The shortcut keys and the btnShapeTools command each runs. Shift and the
+// other modifiers make no difference; only the keypad does, for the keys
+// where the keypad and the main keyboard share a Qt key.
+enum class KeyPlace { Anywhere, Keypad, MainKeyboard };
+
+struct ShortcutKey {
+    int key;
+    KeyPlace where;
+    int command;
+};
+
+constexpr ShortcutKey kShortcutKeys[] = {
+    {Qt::Key_I, KeyPlace::Anywhere, kInsert},
+    {Qt::Key_Delete, KeyPlace::Anywhere, kDelete},
+    {Qt::Key_Plus, KeyPlace::Anywhere, kZoomIn},             // the keypad's + and Shift with the =/+ key
+    {Qt::Key_Equal, KeyPlace::MainKeyboard, kZoomIn},        // the =/+ key
+    {Qt::Key_Minus, KeyPlace::Anywhere, kZoomOut},           // the keypad's - and the -/_ key
+    {Qt::Key_Underscore, KeyPlace::MainKeyboard, kZoomOut},  // Shift with the -/_ key
+    {Qt::Key_Slash, KeyPlace::Keypad, kResetZoom},
+    {Qt::Key_M, KeyPlace::Anywhere, kMirror},
+    {Qt::Key_F, KeyPlace::Anywhere, kFlip},
 };
 
 std::string ToStd(const QString& text) { return text.toUtf8().toStdString(); }
@@ -137,7 +163,7 @@ frmMain::frmMain(AppState& state, DialogLayer& dialogs, std::string programFolde
     : QWidget(parent), state_(state), dialogs_(dialogs), programFolder_(std::move(programFolder)) {
     InitUiResources();
     setObjectName("frmMain");
-    setWindowTitle(kCaption);
+    setWindowTitle(QString::fromLatin1(kCaptionStart) + QString::fromLatin1(kVersion));
     // The window icon: a simplified drawing for 16 pixels, the full one above.
     QIcon icon = SvgIcon(":/icons/ostravel-16.svg", {16});
     const QIcon large = SvgIcon(":/icons/ostravel.svg", {32, 48, 64});
@@ -170,18 +196,18 @@ void frmMain::BuildControls() {
     boldFont.setBold(true);
 
     // The read-out's frame first, so that its labels lie on top of it.
-    Label3 = new QLabel(this);
-    Label3->setObjectName("Label3");
-    Label3->setGeometry(Px(9660), Px(60), Px(1875), Px(315));
-    Label3->setFrameStyle(QFrame::Box | QFrame::Plain);
-    Label3->setLineWidth(1);
+    readOutFrame_ = new QLabel(this);
+    readOutFrame_->setObjectName("Label3");
+    readOutFrame_->setGeometry(Px(9660), Px(60), Px(1875), Px(315));
+    readOutFrame_->setFrameStyle(QFrame::Box | QFrame::Plain);
+    readOutFrame_->setLineWidth(1);
 
-    pbShape = new ShapePicture(this);
-    pbShape->setObjectName("pbShape");
-    pbShape->setGeometry(0, Px(kToolbarHeightTwips), Px(kPictureWidthTwips), Px(kPictureHeightTwips));
-    connect(pbShape, &ShapePicture::mouseDown, this, &frmMain::pbShape_MouseDown);
-    connect(pbShape, &ShapePicture::mouseMove, this, &frmMain::pbShape_MouseMove);
-    connect(pbShape, &ShapePicture::mouseUp, this, &frmMain::pbShape_MouseUp);
+    picture_ = new ShapePicture(this);
+    picture_->setObjectName("pbShape");
+    picture_->setGeometry(0, Px(kToolbarHeightTwips), Px(kPictureWidthTwips), Px(kPictureHeightTwips));
+    connect(picture_, &ShapePicture::mouseDown, this, &frmMain::pbShape_MouseDown);
+    connect(picture_, &ShapePicture::mouseMove, this, &frmMain::pbShape_MouseMove);
+    connect(picture_, &ShapePicture::mouseUp, this, &frmMain::pbShape_MouseUp);
 
     struct ToolButtonRow {
         int index;
@@ -204,13 +230,13 @@ void frmMain::BuildControls() {
     for (const ToolButtonRow& row : shapeTools) {
         const std::string name = "btnShapeTools_" + std::to_string(row.index);
         QToolButton* button = MakeToolButton(name.c_str(), row.left, row.tooltip, ToolbarIcon(row.picture), false);
-        btnShapeTools[static_cast<std::size_t>(row.index)] = button;
+        shapeToolButtons_[static_cast<std::size_t>(row.index)] = button;
         connect(button, &QToolButton::clicked, this, [this, index = row.index] { btnShapeTools_Click(index); });
     }
 
-    btnToolBar[0] = MakeToolButton("btnToolBar_0", 1320, "Make 3DS Object for Track...",
-                                   ToolbarIcon(ToolbarPicture::MakeObject), false);
-    connect(btnToolBar[0], &QToolButton::clicked, this, [this] { btnToolBar_Click(0); });
+    toolBarButtons_[0] = MakeToolButton("btnToolBar_0", 1320, "Make 3DS Object for Track...",
+                                        ToolbarIcon(ToolbarPicture::MakeObject), false);
+    connect(toolBarButtons_[0], &QToolButton::clicked, this, [this] { btnToolBar_Click(0); });
 
     const ToolButtonRow showNodes[] = {
         {0, 1860, "Show Inside Nodes", ToolbarPicture::ShowInside},
@@ -220,7 +246,7 @@ void frmMain::BuildControls() {
         const std::string name = "chkShowNodes_" + std::to_string(row.index);
         QToolButton* toggle = MakeToolButton(name.c_str(), row.left, row.tooltip, ToolbarIcon(row.picture), true);
         toggle->setChecked(true);
-        chkShowNodes[static_cast<std::size_t>(row.index)] = toggle;
+        showNodesToggles_[static_cast<std::size_t>(row.index)] = toggle;
         connect(toggle, &QToolButton::clicked, this, [this, index = row.index] { chkShowNodes_Click(index); });
     }
 
@@ -231,55 +257,55 @@ void frmMain::BuildControls() {
     for (const ToolButtonRow& row : preShapes) {
         const std::string name = "btnPreShapes_" + std::to_string(row.index);
         QToolButton* button = MakeToolButton(name.c_str(), row.left, row.tooltip, ToolbarIcon(row.picture), false);
-        btnPreShapes[static_cast<std::size_t>(row.index)] = button;
+        preShapeButtons_[static_cast<std::size_t>(row.index)] = button;
         connect(button, &QToolButton::clicked, this, [this, index = row.index] { btnPreShapes_Click(index); });
     }
 
-    chkSnapTo = MakeToolButton("chkSnapTo", 8100, "Snap", ToolbarIcon(ToolbarPicture::Snap), true);
-    chkSnapTo->setChecked(true);
+    snapToggle_ = MakeToolButton("chkSnapTo", 8100, "Snap", ToolbarIcon(ToolbarPicture::Snap), true);
+    snapToggle_->setChecked(true);
     // The snap toggle is only read by the editor; a click just hands the
     // keyboard back to it.
-    connect(chkSnapTo, &QToolButton::clicked, this, [this] { FocusEditor(); });
+    connect(snapToggle_, &QToolButton::clicked, this, [this] { FocusEditor(); });
 
-    txtSnap = new QLineEdit(this);
-    txtSnap->setObjectName("txtSnap");
-    txtSnap->setGeometry(Px(8640), Px(150), Px(615), Px(285));
-    txtSnap->setToolTip("Snap Interval");
-    txtSnap->setFont(FittingFont(toolbarFont, QSize(Px(615) - 6, Px(285) - 4), {"0.25", "8888"}));
-    txtSnap->setTextMargins(0, 0, 0, 0);
-    txtSnap->setMaxLength(5);
-    txtSnap->setText("0.5");
-    txtSnap->installEventFilter(this);
+    snapIntervalBox_ = new QLineEdit(this);
+    snapIntervalBox_->setObjectName("txtSnap");
+    snapIntervalBox_->setGeometry(Px(8640), Px(150), Px(615), Px(285));
+    snapIntervalBox_->setToolTip("Snap Interval");
+    snapIntervalBox_->setFont(FittingFont(toolbarFont, QSize(Px(615) - 6, Px(285) - 4), {"0.25", "8888"}));
+    snapIntervalBox_->setTextMargins(0, 0, 0, 0);
+    snapIntervalBox_->setMaxLength(5);
+    snapIntervalBox_->setText("0.5");
+    snapIntervalBox_->installEventFilter(this);
 
-    Label1 = new QLabel("X=", this);
-    Label1->setObjectName("Label1");
-    Label1->setGeometry(Px(9720), Px(120), Px(195), Px(195));
-    Label1->setFont(FittingFont(boldFont, Label1->size(), {"X=", "Y="}));
+    readOutCaptions_[0] = new QLabel("X=", this);
+    readOutCaptions_[0]->setObjectName("Label1");
+    readOutCaptions_[0]->setGeometry(Px(9720), Px(120), Px(195), Px(195));
+    readOutCaptions_[0]->setFont(FittingFont(boldFont, readOutCaptions_[0]->size(), {"X=", "Y="}));
 
-    lblMousePos[0] = new QLabel("00.00", this);
-    lblMousePos[0]->setObjectName("lblMousePos_0");
-    lblMousePos[0]->setGeometry(Px(9960), Px(120), Px(615), Px(195));
+    mouseReadOut_[0] = new QLabel("00.00", this);
+    mouseReadOut_[0]->setObjectName("lblMousePos_0");
+    mouseReadOut_[0]->setGeometry(Px(9960), Px(120), Px(615), Px(195));
     // Room for the widest usual read-out.
-    lblMousePos[0]->setFont(FittingFont(toolbarFont, lblMousePos[0]->size(), {"-100.25", "00.00"}));
+    mouseReadOut_[0]->setFont(FittingFont(toolbarFont, mouseReadOut_[0]->size(), {"-100.25", "00.00"}));
 
-    Label2 = new QLabel("Y=", this);
-    Label2->setObjectName("Label2");
-    Label2->setGeometry(Px(10620), Px(120), Px(195), Px(195));
-    Label2->setFont(Label1->font());
+    readOutCaptions_[1] = new QLabel("Y=", this);
+    readOutCaptions_[1]->setObjectName("Label2");
+    readOutCaptions_[1]->setGeometry(Px(10620), Px(120), Px(195), Px(195));
+    readOutCaptions_[1]->setFont(readOutCaptions_[0]->font());
 
-    lblMousePos[1] = new QLabel("00.00", this);
-    lblMousePos[1]->setObjectName("lblMousePos_1");
-    lblMousePos[1]->setGeometry(Px(10860), Px(120), Px(615), Px(195));
-    lblMousePos[1]->setFont(lblMousePos[0]->font());
+    mouseReadOut_[1] = new QLabel("00.00", this);
+    mouseReadOut_[1]->setObjectName("lblMousePos_1");
+    mouseReadOut_[1]->setGeometry(Px(10860), Px(120), Px(615), Px(195));
+    mouseReadOut_[1]->setFont(mouseReadOut_[0]->font());
 
-    for (QLabel* label : {Label1, Label2, lblMousePos[0], lblMousePos[1]}) {
+    for (QLabel* label : {readOutCaptions_[0], readOutCaptions_[1], mouseReadOut_[0], mouseReadOut_[1]}) {
         label->setContentsMargins(0, 0, 0, 0);
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     }
 
-    pbShape->installEventFilter(this);
-    setTabOrder(pbShape, txtSnap);
-    pbShape->setFocus();
+    picture_->installEventFilter(this);
+    setTabOrder(picture_, snapIntervalBox_);
+    picture_->setFocus();
 }
 
 std::string frmMain::ProgramFolderPlus(const std::string& name) const {
@@ -288,28 +314,28 @@ std::string frmMain::ProgramFolderPlus(const std::string& name) const {
 
 EditorInputs frmMain::CurrentEditorInputs() const {
     EditorInputs inputs;
-    inputs.showInside = chkShowNodes[0]->isChecked();
-    inputs.showOutside = chkShowNodes[1]->isChecked();
-    inputs.snapOn = chkSnapTo->isChecked();
-    inputs.snapInterval = ParseSnapInterval(ToStd(txtSnap->text()));
+    inputs.showInside = showNodesToggles_[0]->isChecked();
+    inputs.showOutside = showNodesToggles_[1]->isChecked();
+    inputs.snapOn = snapToggle_->isChecked();
+    inputs.snapInterval = ParseSnapInterval(ToStd(snapIntervalBox_->text()));
     return inputs;
 }
 
 void frmMain::DrawShape() {
     const EditorInputs inputs = CurrentEditorInputs();
-    pbShape->fitImage();
-    ostravel::DrawShape(pbShape->image(), state_.shapeView, state_.tunnelShape, inputs.showInside,
+    picture_->fitImage();
+    ostravel::DrawShape(picture_->image(), state_.shapeView, state_.tunnelShape, inputs.showInside,
                         inputs.showOutside);
-    pbShape->update();
+    picture_->update();
 }
 
 void frmMain::RefreshView() {
     ClampPan(state_.shapeView);
-    UpdateOrigin(state_.shapeView, pbShape->width(), pbShape->height());
+    UpdateOrigin(state_.shapeView, picture_->width(), picture_->height());
     DrawShape();
 }
 
-void frmMain::FocusEditor() { pbShape->setFocus(Qt::OtherFocusReason); }
+void frmMain::FocusEditor() { picture_->setFocus(Qt::OtherFocusReason); }
 
 void frmMain::Form_Load() {
     state_.currentTrackPath.clear();
@@ -320,9 +346,9 @@ void frmMain::Form_Load() {
 
 void frmMain::Form_Resize() {
     if (windowState() & Qt::WindowMinimized) return;
-    const int left = pbShape->x();
-    const int top = pbShape->y();
-    pbShape->resize(std::max(0, width() - left), std::max(0, height() - top));
+    const int left = picture_->x();
+    const int top = picture_->y();
+    picture_->resize(std::max(0, width() - left), std::max(0, height() - top));
     RefreshView();
 }
 
@@ -337,45 +363,31 @@ void frmMain::changeEvent(QEvent* event) {
     if (event->type() == QEvent::WindowStateChange && !(windowState() & Qt::WindowMinimized)) Form_Resize();
 }
 
-int frmMain::VirtualKeyOf(int qtKey, Qt::KeyboardModifiers modifiers) {
+int frmMain::ShortcutCommand(int key, Qt::KeyboardModifiers modifiers) {
     const bool keypad = modifiers & Qt::KeypadModifier;
-    switch (qtKey) {
-        case Qt::Key_I: return 73;
-        case Qt::Key_Delete: return 46;
-        case Qt::Key_M: return 77;
-        case Qt::Key_F: return 70;
-        case Qt::Key_Plus: return keypad ? 107 : 187;
-        case Qt::Key_Equal: return keypad ? 0 : 187;  // the main keyboard's "=/+" key
-        case Qt::Key_Minus: return keypad ? 109 : 189;
-        case Qt::Key_Underscore: return keypad ? 0 : 189;  // the "-" key with Shift
-        case Qt::Key_Slash: return keypad ? 111 : 0;
-        default: return 0;
+    for (const ShortcutKey& shortcut : kShortcutKeys) {
+        if (shortcut.key != key) continue;
+        if (shortcut.where == KeyPlace::Keypad && !keypad) continue;
+        if (shortcut.where == KeyPlace::MainKeyboard && keypad) continue;
+        return shortcut.command;
     }
+    return -1;
 }
 
-void frmMain::Form_KeyDown(int keyCode, Qt::KeyboardModifiers /*shift*/) {
-    if (keyCode == 73) btnShapeTools_Click(kInsert);
-    if (keyCode == 46) btnShapeTools_Click(kDelete);
-    if (keyCode == 107) btnShapeTools_Click(kZoomIn);
-    if (keyCode == 187) btnShapeTools_Click(kZoomIn);
-    if (keyCode == 109) btnShapeTools_Click(kZoomOut);
-    if (keyCode == 189) btnShapeTools_Click(kZoomOut);
-    if (keyCode == 111) btnShapeTools_Click(kResetZoom);
-    if (keyCode == 77) btnShapeTools_Click(kMirror);
-    if (keyCode == 70) btnShapeTools_Click(kFlip);
+void frmMain::Form_KeyDown(int key, Qt::KeyboardModifiers shift) {
+    const int command = ShortcutCommand(key, shift);
+    if (command >= 0) btnShapeTools_Click(command);
 }
 
-void frmMain::PreviewKey(QKeyEvent* event) {
-    Form_KeyDown(VirtualKeyOf(event->key(), event->modifiers()), event->modifiers());
-}
+void frmMain::PreviewKey(QKeyEvent* event) { Form_KeyDown(event->key(), event->modifiers()); }
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && (watched == pbShape || watched == txtSnap)) {
+    if (event->type() == QEvent::KeyPress && (watched == picture_ || watched == snapIntervalBox_)) {
         auto* key = static_cast<QKeyEvent*>(event);
         // The window sees every key before the control with the focus; the
         // key then goes on to that control.
         PreviewKey(key);
-        if (watched == txtSnap) {
+        if (watched == snapIntervalBox_) {
             const QString text = key->text();
             const bool isCharacter = !text.isEmpty() && key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab &&
                                      key->key() != Qt::Key_Delete;
@@ -383,12 +395,12 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
         }
         return false;
     }
-    if (watched == txtSnap && event->type() == QEvent::FocusIn) {
+    if (watched == snapIntervalBox_ && event->type() == QEvent::FocusIn) {
         txtSnap_GotFocus();
         // A click that gave the focus places the cursor after the focus
         // arrived; select again once it has.
         if (static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason)
-            QTimer::singleShot(0, txtSnap, &QLineEdit::selectAll);
+            QTimer::singleShot(0, snapIntervalBox_, &QLineEdit::selectAll);
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -407,7 +419,7 @@ void frmMain::btnShapeTools_Click(int index) {
     // After a zoom the pan is kept within the new limit and the origin moved.
     const auto refitOrigin = [&] {
         ClampPan(view);
-        UpdateOrigin(view, pbShape->width(), pbShape->height());
+        UpdateOrigin(view, picture_->width(), picture_->height());
     };
     switch (index) {
         case kNew:
@@ -533,12 +545,12 @@ void frmMain::pbShape_MouseMove(int buttons, Qt::KeyboardModifiers /*shift*/, fl
         if (DragSelected(state_.tunnelShape, view, x, y, inputs)) DrawShape();
     } else if (buttons == Qt::RightButton) {
         PanStep(view, x, y);
-        UpdateOrigin(view, pbShape->width(), pbShape->height());
+        UpdateOrigin(view, picture_->width(), picture_->height());
         DrawShape();
     }
     const ShapePoint p = ReadOutPosition(view, x, y, inputs);
-    lblMousePos[0]->setText(QString::fromStdString(FormatReadOut(p.x)));
-    lblMousePos[1]->setText(QString::fromStdString(FormatReadOut(p.y)));
+    mouseReadOut_[0]->setText(QString::fromStdString(FormatReadOut(p.x)));
+    mouseReadOut_[1]->setText(QString::fromStdString(FormatReadOut(p.y)));
 }
 
 void frmMain::pbShape_MouseUp(int button, int /*buttons*/, Qt::KeyboardModifiers /*shift*/, float /*x*/,
@@ -547,7 +559,7 @@ void frmMain::pbShape_MouseUp(int button, int /*buttons*/, Qt::KeyboardModifiers
     DrawShape();
 }
 
-void frmMain::txtSnap_GotFocus() { txtSnap->selectAll(); }
+void frmMain::txtSnap_GotFocus() { snapIntervalBox_->selectAll(); }
 
 bool frmMain::SnapBoxAccepts(int characterCode, int textLength) {
     if (characterCode == 8) return true;
@@ -558,7 +570,7 @@ bool frmMain::SnapBoxAccepts(int characterCode, int textLength) {
 }
 
 bool frmMain::txtSnap_KeyPress(int characterCode) {
-    return SnapBoxAccepts(characterCode, static_cast<int>(txtSnap->text().size()));
+    return SnapBoxAccepts(characterCode, static_cast<int>(snapIntervalBox_->text().size()));
 }
 
 }  // namespace ostravel

@@ -5,9 +5,10 @@
 
 #include <QWidget>
 
+#include "shape/ShapeViewOps.h"
 #include "tunnel/AppState.h"
 #include "ui/DialogLayer.h"
-#include "ui/ShapeEditor.h"
+#include "ui/ShapePicture.h"
 
 class QLabel;
 class QLineEdit;
@@ -35,12 +36,11 @@ public:
     // Redraws the editor picture from the state.
     void DrawShape();
 
-    ShapePicture* picture() const { return pbShape; }
+    ShapePicture* picture() const { return picture_; }
 
-    // The Windows virtual-key code of a key event for the shortcut table
-    // (73 I, 46 Delete, 107/187 +, 109/189 -, 111 keypad /, 77 M, 70 F), or
-    // 0 for keys the table does not name.
-    static int VirtualKeyOf(int qtKey, Qt::KeyboardModifiers modifiers);
+    // The btnShapeTools command a shortcut key runs (I, Delete, + and =, -
+    // and _, the keypad's /, M, F), or -1 for any other key.
+    static int ShortcutCommand(int key, Qt::KeyboardModifiers modifiers);
     // Whether the snap box accepts the typed character code when its text
     // has textLength characters before the character is applied.
     static bool SnapBoxAccepts(int characterCode, int textLength);
@@ -48,7 +48,8 @@ public:
 public slots:
     void Form_Load();
     void Form_Resize();
-    void Form_KeyDown(int keyCode, Qt::KeyboardModifiers shift);
+    // key: a Qt::Key; shift: the modifiers held.
+    void Form_KeyDown(int key, Qt::KeyboardModifiers shift);
     void btnShapeTools_Click(int index);
     void btnPreShapes_Click(int index);
     void chkShowNodes_Click(int index);
@@ -81,17 +82,16 @@ private:
     DialogLayer& dialogs_;
     std::string programFolder_;
 
-    ShapePicture* pbShape = nullptr;
-    std::array<QToolButton*, 10> btnShapeTools{};
-    std::array<QToolButton*, 1> btnToolBar{};
-    std::array<QToolButton*, 2> chkShowNodes{};
-    std::array<QToolButton*, 2> btnPreShapes{};
-    QToolButton* chkSnapTo = nullptr;
-    QLineEdit* txtSnap = nullptr;
-    QLabel* Label3 = nullptr;
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
-    std::array<QLabel*, 2> lblMousePos{};
+    ShapePicture* picture_ = nullptr;
+    std::array<QToolButton*, 10> shapeToolButtons_{};
+    std::array<QToolButton*, 1> toolBarButtons_{};
+    std::array<QToolButton*, 2> showNodesToggles_{};
+    std::array<QToolButton*, 2> preShapeButtons_{};
+    QToolButton* snapToggle_ = nullptr;
+    QLineEdit* snapIntervalBox_ = nullptr;
+    QLabel* readOutFrame_ = nullptr;
+    std::array<QLabel*, 2> readOutCaptions_{};  // "X=" and "Y="
+    std::array<QLabel*, 2> mouseReadOut_{};
 };
 
 }  // namespace ostravel

@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "ui/Colours.h"
 #include "ui/DialogBuildFeedback.h"
-#include "ui/DialogFilters.h"
 #include "ui/ProgramFolder.h"
 #include "ui/Twips.h"
 
@@ -70,77 +70,82 @@ frmTunnelSettings::frmTunnelSettings(AppState& state, DialogLayer& dialogs, cons
     setFixedSize(Pixels(6615), Pixels(4035));
     setSizeGripEnabled(false);
 
-    Frame5 = Place(new QGroupBox(QStringLiteral("Tunnel Settings"), this), "Frame5", 60, 60, 6495, 1755);
-    Frame1 = Place(new QGroupBox(QStringLiteral("Tunnel Color"), Frame5), "Frame1", 120, 240, 1695, 1035);
-    lblTColor = Place(new QLabel(Frame1), "lblTColor", 120, 240, 1455, 675);
-    lblTColor->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    lblTColor->setLineWidth(1);
-    lblTColor->setAutoFillBackground(true);
-    lblTColor->installEventFilter(this);
+    tunnelSettingsFrame_ = Place(new QGroupBox(QStringLiteral("Tunnel Settings"), this), "Frame5", 60, 60, 6495, 1755);
+    colourFrame_ =
+        Place(new QGroupBox(QStringLiteral("Tunnel Color"), tunnelSettingsFrame_), "Frame1", 120, 240, 1695, 1035);
+    colourSwatch_ = Place(new QLabel(colourFrame_), "lblTColor", 120, 240, 1455, 675);
+    colourSwatch_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    colourSwatch_->setLineWidth(1);
+    colourSwatch_->setAutoFillBackground(true);
+    colourSwatch_->installEventFilter(this);
     SetTunnelColour(kDefaultTunnelColour);
 
-    Frame4 = Place(new QGroupBox(QStringLiteral("Tunnel Curvature Detail"), Frame5), "Frame4", 1860, 240, 2115,
-                   1035);
-    cmbDetail = Place(new QComboBox(Frame4), "cmbDetail", 120, 300, 1875, 315);
-    cmbDetail->setEditable(false);
-    for (const char* item : {"Extreme", "High", "Normal", "Low", "Poor"}) cmbDetail->addItem(item, 0);
+    detailFrame_ = Place(new QGroupBox(QStringLiteral("Tunnel Curvature Detail"), tunnelSettingsFrame_), "Frame4", 1860,
+                         240, 2115, 1035);
+    detailList_ = Place(new QComboBox(detailFrame_), "cmbDetail", 120, 300, 1875, 315);
+    detailList_->setEditable(false);
+    for (const char* item : {"Extreme", "High", "Normal", "Low", "Poor"}) detailList_->addItem(item, 0);
 
-    Frame3 = Place(new QGroupBox(QStringLiteral("Tunnel Transparency"), Frame5), "Frame3", 4020, 240, 2355, 1035);
-    hsTrans = Place(PercentBar(Frame3, 0), "hsTrans", 120, 240, 2115, 255);
-    lblTrans = Place(new QLabel(Percent(0), Frame3), "lblTrans", 120, 660, 2115, 195);
-    lblTrans->setAlignment(Qt::AlignCenter);
+    transparencyFrame_ = Place(new QGroupBox(QStringLiteral("Tunnel Transparency"), tunnelSettingsFrame_), "Frame3",
+                               4020, 240, 2355, 1035);
+    transparencyBar_ = Place(PercentBar(transparencyFrame_, 0), "hsTrans", 120, 240, 2115, 255);
+    transparencyLabel_ = Place(new QLabel(Percent(0), transparencyFrame_), "lblTrans", 120, 660, 2115, 195);
+    transparencyLabel_->setAlignment(Qt::AlignCenter);
 
-    chkDoubleSided = Place(new QCheckBox(QStringLiteral("Double-Sided Faces"), Frame5), "chkDoubleSided", 120, 1440,
-                           1815, 195);
-    Label2 = Place(new QLabel(QStringLiteral("It's an option, but it's not recommended!"), Frame5), "Label2", 2220,
-                   1440, 4155, 195);
-    ShadowText(Label2);
+    doubleSidedBox_ = Place(new QCheckBox(QStringLiteral("Double-Sided Faces"), tunnelSettingsFrame_), "chkDoubleSided",
+                            120, 1440, 1815, 195);
+    doubleSidedWarning_ =
+        Place(new QLabel(QStringLiteral("It's an option, but it's not recommended!"), tunnelSettingsFrame_), "Label2",
+              2220, 1440, 4155, 195);
+    ShadowText(doubleSidedWarning_);
 
-    Frame2 = Place(new QGroupBox(QStringLiteral("Track Modifications"), this), "Frame2", 60, 1920, 6495, 1635);
-    chkRemTunnels = Place(new QCheckBox(QStringLiteral("Remove Tunnel Flags"), Frame2), "chkRemTunnels", 120, 300,
-                          2475, 195);
-    chkRemTunnels->setChecked(true);
-    chkDimColors = Place(new QCheckBox(QStringLiteral("Dim Tunneled Segment Colors"), Frame2), "chkDimColors", 120,
-                         600, 2475, 195);
-    chkDimColors->setChecked(true);
-    hsDimPercent = Place(PercentBar(Frame2, kDefaultDimPercent), "hsDimPercent", 420, 840, 2115, 255);
-    lblDimPercent = Place(new QLabel(Percent(kDefaultDimPercent), Frame2), "lblDimPercent", 2520, 840, 555, 255);
-    lblDimPercent->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    lblDimPercent->setLineWidth(1);
-    lblDimPercent->setAlignment(Qt::AlignCenter);
-    chkPlaceIt = Place(new QCheckBox(QStringLiteral("Place the Object in My Track for Me"), Frame2), "chkPlaceIt",
-                       120, 1320, 2955, 195);
-    chkPlaceIt->setChecked(true);
-    Label1 = Place(new QLabel(QStringLiteral("Note: Any track modification will require that the track be "
-                                             "re-saved.  It is highly recommended that you have a back-up copy of "
-                                             "the track file."),
-                              Frame2),
-                   "Label1", 3300, 240, 3075, 915);
-    Label1->setWordWrap(true);
-    Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    ShadowText(Label1);
+    modificationsFrame_ =
+        Place(new QGroupBox(QStringLiteral("Track Modifications"), this), "Frame2", 60, 1920, 6495, 1635);
+    removeFlagsBox_ = Place(new QCheckBox(QStringLiteral("Remove Tunnel Flags"), modificationsFrame_), "chkRemTunnels",
+                            120, 300, 2475, 195);
+    removeFlagsBox_->setChecked(true);
+    dimColoursBox_ = Place(new QCheckBox(QStringLiteral("Dim Tunneled Segment Colors"), modificationsFrame_),
+                           "chkDimColors", 120, 600, 2475, 195);
+    dimColoursBox_->setChecked(true);
+    dimBar_ = Place(PercentBar(modificationsFrame_, kDefaultDimPercent), "hsDimPercent", 420, 840, 2115, 255);
+    dimLabel_ =
+        Place(new QLabel(Percent(kDefaultDimPercent), modificationsFrame_), "lblDimPercent", 2520, 840, 555, 255);
+    dimLabel_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    dimLabel_->setLineWidth(1);
+    dimLabel_->setAlignment(Qt::AlignCenter);
+    placeInTrackBox_ = Place(new QCheckBox(QStringLiteral("Place the Object in My Track for Me"), modificationsFrame_),
+                             "chkPlaceIt", 120, 1320, 2955, 195);
+    placeInTrackBox_->setChecked(true);
+    backUpNote_ = Place(new QLabel(QStringLiteral("Note: Any track modification will require that the track be "
+                                                  "re-saved.  It is highly recommended that you have a back-up copy of "
+                                                  "the track file."),
+                                   modificationsFrame_),
+                        "Label1", 3300, 240, 3075, 915);
+    backUpNote_->setWordWrap(true);
+    backUpNote_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    ShadowText(backUpNote_);
 
-    btnStart = Place(new QPushButton(QStringLiteral("Make"), this), "btnStart", 4200, 3660, 1095, 315);
-    btnCancel = Place(new QPushButton(QStringLiteral("Cancel"), this), "btnCancel", 5400, 3660, 1095, 315);
+    makeButton_ = Place(new QPushButton(QStringLiteral("Make"), this), "btnStart", 4200, 3660, 1095, 315);
+    cancelButton_ = Place(new QPushButton(QStringLiteral("Cancel"), this), "btnCancel", 5400, 3660, 1095, 315);
     // Enter presses the focused button only.
-    btnStart->setAutoDefault(false);
-    btnCancel->setAutoDefault(false);
+    makeButton_->setAutoDefault(false);
+    cancelButton_->setAutoDefault(false);
 
     // Keyboard order: the controls that take the focus, by their tab index.
     const std::vector<std::pair<int, QWidget*>> tabIndexes = {
-        {1, chkRemTunnels}, {2, chkDimColors}, {3, btnStart},        {4, btnCancel},     {5, chkPlaceIt},
-        {7, hsDimPercent},  {13, cmbDetail},   {15, hsTrans},         {17, chkDoubleSided},
+        {1, removeFlagsBox_}, {2, dimColoursBox_}, {3, makeButton_},       {4, cancelButton_},    {5, placeInTrackBox_},
+        {7, dimBar_},         {13, detailList_},   {15, transparencyBar_}, {17, doubleSidedBox_},
     };
     for (std::size_t i = 1; i < tabIndexes.size(); ++i) setTabOrder(tabIndexes[i - 1].second, tabIndexes[i].second);
 
-    hsTrans->installEventFilter(this);
-    hsDimPercent->installEventFilter(this);
-    connect(hsTrans, &QScrollBar::valueChanged, this, &frmTunnelSettings::hsTrans_Change);
-    connect(hsTrans, &QScrollBar::sliderMoved, this, &frmTunnelSettings::hsTrans_Scroll);
-    connect(hsDimPercent, &QScrollBar::valueChanged, this, &frmTunnelSettings::hsDimPercent_Change);
-    connect(hsDimPercent, &QScrollBar::sliderMoved, this, &frmTunnelSettings::hsDimPercent_Scroll);
-    connect(btnStart, &QPushButton::clicked, this, &frmTunnelSettings::btnStart_Click);
-    connect(btnCancel, &QPushButton::clicked, this, &frmTunnelSettings::btnCancel_Click);
+    transparencyBar_->installEventFilter(this);
+    dimBar_->installEventFilter(this);
+    connect(transparencyBar_, &QScrollBar::valueChanged, this, &frmTunnelSettings::hsTrans_Change);
+    connect(transparencyBar_, &QScrollBar::sliderMoved, this, &frmTunnelSettings::hsTrans_Scroll);
+    connect(dimBar_, &QScrollBar::valueChanged, this, &frmTunnelSettings::hsDimPercent_Change);
+    connect(dimBar_, &QScrollBar::sliderMoved, this, &frmTunnelSettings::hsDimPercent_Scroll);
+    connect(makeButton_, &QPushButton::clicked, this, &frmTunnelSettings::btnStart_Click);
+    connect(cancelButton_, &QPushButton::clicked, this, &frmTunnelSettings::btnCancel_Click);
 
     FitFont();
     Form_Load();
@@ -149,22 +154,23 @@ frmTunnelSettings::frmTunnelSettings(AppState& state, DialogLayer& dialogs, cons
 // The controls' boxes were laid out for a small dialog font. When the system
 // font's text does not fit them, the font is made smaller (the boxes stay).
 void frmTunnelSettings::FitFont() {
-    const std::vector<QWidget*> singleLines = {chkDoubleSided, Label2,    chkRemTunnels, chkDimColors,
-                                               chkPlaceIt,     lblTrans,  lblDimPercent};
-    const std::vector<QGroupBox*> frames = {Frame5, Frame1, Frame4, Frame3, Frame2};
+    const std::vector<QWidget*> singleLines = {doubleSidedBox_,  doubleSidedWarning_, removeFlagsBox_, dimColoursBox_,
+                                               placeInTrackBox_, transparencyLabel_,  dimLabel_};
+    const std::vector<QGroupBox*> frames = {tunnelSettingsFrame_, colourFrame_, detailFrame_, transparencyFrame_,
+                                            modificationsFrame_};
     const int lowestBox = Pixels(195);
     const auto fits = [&] {
         if (fontMetrics().height() > lowestBox) return false;
         for (QWidget* widget : singleLines) {
             if (widget->sizeHint().width() > widget->width()) return false;
         }
-        for (QPushButton* button : {btnStart, btnCancel}) {
+        for (QPushButton* button : {makeButton_, cancelButton_}) {
             if (button->fontMetrics().horizontalAdvance(button->text()) + 8 > button->width()) return false;
         }
         for (QGroupBox* frame : frames) {
             if (frame->fontMetrics().horizontalAdvance(frame->title()) + 16 > frame->width()) return false;
         }
-        return Label1->heightForWidth(Label1->width()) <= Label1->height();
+        return backUpNote_->heightForWidth(backUpNote_->width()) <= backUpNote_->height();
     };
     QFont fitted = font();
     for (int pixels = QFontInfo(fitted).pixelSize(); pixels >= 7 && !fits(); --pixels) {
@@ -173,24 +179,24 @@ void frmTunnelSettings::FitFont() {
     }
 }
 
-void frmTunnelSettings::Form_Load() { cmbDetail->setCurrentIndex(kDefaultDetailPosition); }
+void frmTunnelSettings::Form_Load() { detailList_->setCurrentIndex(kDefaultDetailPosition); }
 
 std::int32_t frmTunnelSettings::TunnelColour() const {
-    return QColorToColour(lblTColor->palette().color(QPalette::Window));
+    return QColorToColour(colourSwatch_->palette().color(QPalette::Window));
 }
 
 void frmTunnelSettings::SetTunnelColour(std::int32_t colour) {
-    QPalette palette = lblTColor->palette();
+    QPalette palette = colourSwatch_->palette();
     palette.setColor(QPalette::Window, ColourToQColor(colour));
-    lblTColor->setPalette(palette);
+    colourSwatch_->setPalette(palette);
 }
 
 std::string frmTunnelSettings::ObjectsFolder() const { return ProgramFolderPlus(programFolder_, "objects"); }
 
 TunnelSettings frmTunnelSettings::SettingsFromControls(const std::string& outputPath) const {
-    return MakeTunnelSettings(TunnelColour(), cmbDetail->currentIndex(), hsTrans->value(), hsDimPercent->value(),
-                              chkDimColors->isChecked(), chkRemTunnels->isChecked(), chkPlaceIt->isChecked(),
-                              chkDoubleSided->isChecked(), outputPath);
+    return MakeTunnelSettings(TunnelColour(), detailList_->currentIndex(), transparencyBar_->value(), dimBar_->value(),
+                              dimColoursBox_->isChecked(), removeFlagsBox_->isChecked(), placeInTrackBox_->isChecked(),
+                              doubleSidedBox_->isChecked(), outputPath);
 }
 
 void frmTunnelSettings::btnStart_Click() {
@@ -212,12 +218,12 @@ void frmTunnelSettings::lblTColor_Click() {
     if (dialogs_.ShowColorDialog(colour, true, true, false, this)) SetTunnelColour(colour);
 }
 
-void frmTunnelSettings::hsTrans_Change(int value) { lblTrans->setText(Percent(value)); }
+void frmTunnelSettings::hsTrans_Change(int value) { transparencyLabel_->setText(Percent(value)); }
 
 // While the thumb is dragged the label follows its position.
 void frmTunnelSettings::hsTrans_Scroll(int position) { hsTrans_Change(position); }
 
-void frmTunnelSettings::hsDimPercent_Change(int value) { lblDimPercent->setText(Percent(value)); }
+void frmTunnelSettings::hsDimPercent_Change(int value) { dimLabel_->setText(Percent(value)); }
 
 void frmTunnelSettings::hsDimPercent_Scroll(int position) { hsDimPercent_Change(position); }
 
@@ -245,7 +251,7 @@ void frmTunnelSettings::CentreOnOwner() {
 bool frmTunnelSettings::eventFilter(QObject* watched, QEvent* event) {
     // Qt's horizontal scroll bars take some keys the other way round; these
     // move the thumb the way the keys point: left, up and page up towards 0.
-    if ((watched == hsTrans || watched == hsDimPercent) && event->type() == QEvent::KeyPress) {
+    if ((watched == transparencyBar_ || watched == dimBar_) && event->type() == QEvent::KeyPress) {
         auto* bar = static_cast<QScrollBar*>(watched);
         switch (static_cast<QKeyEvent*>(event)->key()) {
             case Qt::Key_Left:
@@ -259,9 +265,9 @@ bool frmTunnelSettings::eventFilter(QObject* watched, QEvent* event) {
             default: break;
         }
     }
-    if (watched == lblTColor && event->type() == QEvent::MouseButtonRelease) {
+    if (watched == colourSwatch_ && event->type() == QEvent::MouseButtonRelease) {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton && lblTColor->rect().contains(mouse->position().toPoint())) {
+        if (mouse->button() == Qt::LeftButton && colourSwatch_->rect().contains(mouse->position().toPoint())) {
             lblTColor_Click();
             return true;
         }

@@ -68,25 +68,25 @@ private:
     std::optional<TunnelSettings> lastSettings_;
     std::optional<BuildReport> lastReport_;
 
-    QGroupBox* Frame5 = nullptr;
-    QGroupBox* Frame1 = nullptr;
-    QLabel* lblTColor = nullptr;
-    QGroupBox* Frame4 = nullptr;
-    QComboBox* cmbDetail = nullptr;
-    QGroupBox* Frame3 = nullptr;
-    QScrollBar* hsTrans = nullptr;
-    QLabel* lblTrans = nullptr;
-    QCheckBox* chkDoubleSided = nullptr;
-    QLabel* Label2 = nullptr;
-    QGroupBox* Frame2 = nullptr;
-    QCheckBox* chkRemTunnels = nullptr;
-    QCheckBox* chkDimColors = nullptr;
-    QScrollBar* hsDimPercent = nullptr;
-    QLabel* lblDimPercent = nullptr;
-    QCheckBox* chkPlaceIt = nullptr;
-    QLabel* Label1 = nullptr;
-    QPushButton* btnStart = nullptr;
-    QPushButton* btnCancel = nullptr;
+    QGroupBox* tunnelSettingsFrame_ = nullptr;
+    QGroupBox* colourFrame_ = nullptr;
+    QLabel* colourSwatch_ = nullptr;
+    QGroupBox* detailFrame_ = nullptr;
+    QComboBox* detailList_ = nullptr;
+    QGroupBox* transparencyFrame_ = nullptr;
+    QScrollBar* transparencyBar_ = nullptr;
+    QLabel* transparencyLabel_ = nullptr;
+    QCheckBox* doubleSidedBox_ = nullptr;
+    QLabel* doubleSidedWarning_ = nullptr;
+    QGroupBox* modificationsFrame_ = nullptr;
+    QCheckBox* removeFlagsBox_ = nullptr;
+    QCheckBox* dimColoursBox_ = nullptr;
+    QScrollBar* dimBar_ = nullptr;
+    QLabel* dimLabel_ = nullptr;
+    QCheckBox* placeInTrackBox_ = nullptr;
+    QLabel* backUpNote_ = nullptr;
+    QPushButton* makeButton_ = nullptr;
+    QPushButton* cancelButton_ = nullptr;
 };
 
 }  // namespace ostravel

@@ -15,9 +15,9 @@
 #include <cmath>
 #include <random>
 
-#include "ScriptedDialogLayer.h"
+#include "shape/ShapeViewOps.h"
+#include "support/ScriptedDialogLayer.h"
 #include "tunnel/AppState.h"
-#include "ui/ShapeEditor.h"
 #include "ui/frmMain.h"
 
 using namespace ostravel;

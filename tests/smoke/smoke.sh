@@ -1,40 +1,52 @@
 #!/usr/bin/env bash
-# Usage: smoke.sh PATH-TO-OSTRAVEL
+# Usage: smoke.sh PATH-TO-OSTRAVEL CAPTION
 # Starts the program in a virtual X server with a 1280 x 1024 screen, waits
-# for its main window (caption, client size 792 x 566, centred on the screen)
-# and checks that it closes cleanly after the time set in
-# OSTRAVEL_SMOKE_QUIT_MS. Exit code 77 means skipped.
+# for its main window (the caption given, client size 792 x 566, centred on
+# the screen), then ends it as the session does, with SIGTERM, and checks
+# that it closes cleanly with exit status 0. Exit code 77 means skipped.
 set -u
 app="$1"
+caption="$2"
 
-if [ "${2:-}" != "--inside" ]; then
+if [ "${3:-}" != "--inside" ]; then
   for tool in xvfb-run xwininfo; do
     if ! command -v "$tool" >/dev/null 2>&1; then
       echo "smoke: $tool not found, skipped"
       exit 77
     fi
   done
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$app" --inside
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$app" "$caption" --inside
 fi
 
 unset QT_QPA_PLATFORM
-export OSTRAVEL_SMOKE_QUIT_MS=2000
 "$app" &
 pid=$!
 
-caption='"Ostravel - v1.3.1.1"'
+# xwininfo shows the window's name in double quotes.
+quoted="\"$caption\""
 line=""
 for _ in $(seq 1 100); do
-  line=$(xwininfo -root -tree 2>/dev/null | grep -F "$caption" | grep -F '792x566' | head -n 1)
+  line=$(xwininfo -root -tree 2>/dev/null | grep -F "$quoted" | grep -F '792x566' | head -n 1)
   [ -n "$line" ] && break
   sleep 0.05
 done
 
+kill -TERM "$pid" 2>/dev/null
+# A clean end closes the window and returns within moments.
+for _ in $(seq 1 100); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.05
+done
+if kill -0 "$pid" 2>/dev/null; then
+  echo "smoke: the program did not end after SIGTERM"
+  kill -KILL "$pid"
+  exit 1
+fi
 wait "$pid"
 status=$?
 
 if [ -z "$line" ]; then
-  echo "smoke: no window $caption of 792x566 appeared"
+  echo "smoke: no window $quoted of 792x566 appeared"
   xwininfo -root -tree | grep -v 'has no name' | head -n 20
   exit 1
 fi

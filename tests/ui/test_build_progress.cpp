@@ -13,8 +13,8 @@
 #include <set>
 #include <vector>
 
+#include "support/ScriptedDialogLayer.h"
 #include "support/TrackGenerator.h"
-#include "ScriptedDialogLayer.h"
 #include "trackio/TrackFile.h"
 #include "tunnel/OpenTrack.h"
 #include "tunnel/TunnelBuilder.h"

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -15,7 +16,8 @@
 
 #include <functional>
 
-#include "ScriptedDialogLayer.h"
+#include "support/ScriptedDialogLayer.h"
+#include "ui/Colours.h"
 #include "ui/DialogBuildFeedback.h"
 #include "ui/DialogFilters.h"
 #include "ui/QtDialogLayer.h"
@@ -23,6 +25,9 @@
 using namespace ostravel;
 
 namespace {
+
+// Qt's own dialog widgets, which the tests can find and drive.
+constexpr QtDialogLayer::Style kDriven = QtDialogLayer::Style::QtWidgets;
 
 // Calls step with the modal dialog of type D as soon as it is up, again every
 // few milliseconds until step returns true. A dialog that never finishes is
@@ -69,6 +74,13 @@ QStringList ShownFiles(QFileDialog* dialog) {
     return names;
 }
 
+// Types name into the dialog's file name box, as the user does. (selectFile
+// leaves the box as it is while the box has the keyboard focus, and whether
+// it has it yet just after the dialog came up is down to timing.)
+void TypeFileName(QFileDialog* dialog, const QString& name) {
+    if (auto* box = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) box->setText(name);
+}
+
 }  // namespace
 
 class TestDialogs : public QObject {
@@ -90,6 +102,8 @@ private slots:
     void saveDialogAddsDefaultSuffixAndHonoursOverwritePrompt();
     void fileDialogCancelGivesEmptyName();
     void messageBoxShowsTextTitleAndIcon();
+    void styleChoosesTheDialogs_data();
+    void styleChoosesTheDialogs();
 };
 
 void TestDialogs::filterConversion_data() {
@@ -173,7 +187,7 @@ void TestDialogs::scriptedLayerFlagsUnscriptedCalls() {
 }
 
 void TestDialogs::colourDialogReturnsChosenColour() {
-    QtDialogLayer layer;
+    QtDialogLayer layer(kDriven);
     QWidget owner;
     QColor shown;
     QWidget* parent = nullptr;
@@ -196,7 +210,7 @@ void TestDialogs::colourDialogReturnsChosenColour() {
 }
 
 void TestDialogs::colourDialogCancelGivesMinusOne() {
-    QtDialogLayer layer;
+    QtDialogLayer layer(kDriven);
     bool timedOut = false;
     DriveModal<QColorDialog>(
         [&](QColorDialog* dialog) {
@@ -220,8 +234,8 @@ void TestDialogs::customColoursLastForTheLayer() {
     };
     bool timedOut = false;
 
-    QtDialogLayer layer;
-    QCOMPARE(layer.CustomColours()[1], kClassicSystemColours[1]);
+    QtDialogLayer layer(kDriven);
+    QCOMPARE(layer.CustomColours()[1], ClassicSystemColours()[1]);
     // First dialog: the user adds a colour to the custom colours, then cancels.
     DriveModal<QColorDialog>(
         [&](QColorDialog* dialog) {
@@ -248,7 +262,7 @@ void TestDialogs::customColoursLastForTheLayer() {
     layer.ShowColorDialog(colour, true, true, false, nullptr);
 
     // A new layer (a new run) starts from the system colours again.
-    QtDialogLayer fresh;
+    QtDialogLayer fresh(kDriven);
     DriveModal<QColorDialog>(
         [&](QColorDialog* dialog) {
             record(freshShown);
@@ -260,7 +274,7 @@ void TestDialogs::customColoursLastForTheLayer() {
     QVERIFY(!timedOut);
 
     QList<QColor> table;
-    for (std::int32_t c : kClassicSystemColours) table << ColourToQColor(c);
+    for (std::int32_t c : ClassicSystemColours()) table << ColourToQColor(c);
     QCOMPARE(firstShown, table);
     QVERIFY(secondShown != table);
     QVERIFY(secondShown.contains(added));
@@ -275,7 +289,7 @@ void TestDialogs::openDialogSelectsInitialPathAndFilters() {
     QVERIFY(WriteEmptyFile(tracks.filePath("coaster.kvtrack")));
     QVERIFY(WriteEmptyFile(tracks.filePath("notes.txt")));
 
-    QtDialogLayer layer;
+    QtDialogLayer layer(kDriven);
     QWidget owner;
     QString title, directory, selectedFilter, suffix;
     QStringList selected, filters, shown;
@@ -323,7 +337,7 @@ void TestDialogs::openDialogReturnsChosenFile() {
     QVERIFY(WriteEmptyFile(elements.filePath("round.kvts")));
     QVERIFY(WriteEmptyFile(elements.filePath("square.kvts")));
 
-    QtDialogLayer layer;
+    QtDialogLayer layer(kDriven);
     QString directory;
     QStringList selectedAtStart;
     bool timedOut = false;
@@ -331,7 +345,7 @@ void TestDialogs::openDialogReturnsChosenFile() {
         [&](QFileDialog* dialog) {
             directory = dialog->directory().absolutePath();
             selectedAtStart = dialog->selectedFiles();
-            dialog->selectFile(QStringLiteral("square.kvts"));
+            TypeFileName(dialog, QStringLiteral("square.kvts"));
             static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept, as the Open button does
             return true;
         },
@@ -346,14 +360,14 @@ void TestDialogs::openDialogReturnsChosenFile() {
 
 void TestDialogs::saveDialogAddsDefaultSuffixAndHonoursOverwritePrompt() {
     QTemporaryDir objects;
-    QtDialogLayer layer;
+    QtDialogLayer layer(kDriven);
     bool confirm = false;
     QFileDialog::AcceptMode accept = QFileDialog::AcceptOpen;
     bool timedOut = false;
     const auto answer = [&](QFileDialog* dialog) {
         confirm = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
         accept = dialog->acceptMode();
-        dialog->selectFile(QStringLiteral("tunnel"));
+        TypeFileName(dialog, QStringLiteral("tunnel"));
         static_cast<QDialog*>(dialog)->accept();  // QFileDialog::accept, as the Open button does
         return true;
     };
@@ -375,7 +389,7 @@ void TestDialogs::saveDialogAddsDefaultSuffixAndHonoursOverwritePrompt() {
 }
 
 void TestDialogs::fileDialogCancelGivesEmptyName() {
-    QtDialogLayer layer;
+    QtDialogLayer layer(kDriven);
     bool timedOut = false;
     const auto cancel = [](QFileDialog* dialog) {
         dialog->selectFile(QStringLiteral("something.kvts"));
@@ -398,7 +412,7 @@ void TestDialogs::fileDialogCancelGivesEmptyName() {
 }
 
 void TestDialogs::messageBoxShowsTextTitleAndIcon() {
-    QtDialogLayer layer;
+    QtDialogLayer layer(kDriven);
     QWidget owner;
     struct Seen {
         QString text, title;
@@ -430,6 +444,49 @@ void TestDialogs::messageBoxShowsTextTitleAndIcon() {
     QCOMPARE(seen.title, QString("Notice!"));
     QCOMPARE(seen.icon, QMessageBox::Information);
     QCOMPARE(seen.parent, static_cast<QWidget*>(nullptr));
+}
+
+void TestDialogs::styleChoosesTheDialogs_data() {
+    QTest::addColumn<QtDialogLayer::Style>("style");
+    QTest::addColumn<bool>("qtWidgets");
+    QTest::newRow("native") << QtDialogLayer::Style::Native << false;
+    QTest::newRow("Qt widgets") << QtDialogLayer::Style::QtWidgets << true;
+}
+
+void TestDialogs::styleChoosesTheDialogs() {
+    // The platform here has no native dialogs, so both styles come up as Qt's
+    // widgets; only the Qt widget style asks for them.
+    QFETCH(QtDialogLayer::Style, style);
+    QFETCH(bool, qtWidgets);
+    QtDialogLayer layer(style);
+    bool timedOut = false;
+    bool openWidgets = !qtWidgets, saveWidgets = !qtWidgets, colourWidgets = !qtWidgets;
+    const auto cancelFile = [&](bool& widgets) {
+        return [&](QFileDialog* dialog) {
+            widgets = dialog->testOption(QFileDialog::DontUseNativeDialog);
+            dialog->reject();
+            return true;
+        };
+    };
+    DriveModal<QFileDialog>(cancelFile(openWidgets), &timedOut);
+    std::string fileName;
+    layer.ShowOpenFileDialog(fileName, true, true, "A (*.a)|*.a", 1, QDir::tempPath().toStdString(), "Open", "a",
+                             nullptr);
+    DriveModal<QFileDialog>(cancelFile(saveWidgets), &timedOut);
+    layer.ShowSaveFileDialog(fileName, true, "A (*.a)|*.a", 1, QDir::tempPath().toStdString(), "Save", "a", nullptr);
+    DriveModal<QColorDialog>(
+        [&](QColorDialog* dialog) {
+            colourWidgets = dialog->testOption(QColorDialog::DontUseNativeDialog);
+            dialog->reject();
+            return true;
+        },
+        &timedOut);
+    std::int32_t colour = 0;
+    layer.ShowColorDialog(colour, true, true, false, nullptr);
+    QVERIFY(!timedOut);
+    QCOMPARE(openWidgets, qtWidgets);
+    QCOMPARE(saveWidgets, qtWidgets);
+    QCOMPARE(colourWidgets, qtWidgets);
 }
 
 QTEST_MAIN(TestDialogs)

@@ -17,7 +17,7 @@
 #include <functional>
 #include <memory>
 
-#include "ScriptedDialogLayer.h"
+#include "support/ScriptedDialogLayer.h"
 #include "trackio/TrackFile.h"
 #include "tunnel/AppState.h"
 #include "ui/frmMain.h"

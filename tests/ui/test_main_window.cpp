@@ -11,10 +11,10 @@
 
 #include <memory>
 
-#include "ScriptedDialogLayer.h"
 #include "shape/ShapeFile.h"
+#include "shape/ShapeViewOps.h"
+#include "support/ScriptedDialogLayer.h"
 #include "tunnel/AppState.h"
-#include "ui/ShapeEditor.h"
 #include "ui/frmMain.h"
 
 using namespace ostravel;
@@ -58,6 +58,8 @@ private slots:
     void startUp();
     void keys_data();
     void keys();
+    void shortcutTable_data();
+    void shortcutTable();
     void keysReachTheFocusedControl();
     void snapBox_data();
     void snapBox();
@@ -213,6 +215,40 @@ void TestMainWindow::keys() {
         // None of these keys may be typed into the snap box.
         QCOMPARE(f.SnapBox()->text(), QString("0.5"));
     }
+}
+
+void TestMainWindow::shortcutTable_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("command");  // btnShapeTools index, -1 none
+
+    const int none = Qt::NoModifier, shift = Qt::ShiftModifier, pad = Qt::KeypadModifier;
+    QTest::newRow("I") << int(Qt::Key_I) << none << 1;
+    QTest::newRow("Delete") << int(Qt::Key_Delete) << none << 2;
+    QTest::newRow("keypad +") << int(Qt::Key_Plus) << pad << 5;
+    QTest::newRow("main + (Shift with =)") << int(Qt::Key_Plus) << shift << 5;
+    QTest::newRow("main =") << int(Qt::Key_Equal) << none << 5;
+    QTest::newRow("keypad =") << int(Qt::Key_Equal) << pad << -1;
+    QTest::newRow("keypad -") << int(Qt::Key_Minus) << pad << 6;
+    QTest::newRow("main -") << int(Qt::Key_Minus) << none << 6;
+    QTest::newRow("main _ (Shift with -)") << int(Qt::Key_Underscore) << shift << 6;
+    QTest::newRow("keypad _") << int(Qt::Key_Underscore) << pad << -1;
+    QTest::newRow("keypad /") << int(Qt::Key_Slash) << pad << 7;
+    QTest::newRow("main /") << int(Qt::Key_Slash) << none << -1;
+    QTest::newRow("M") << int(Qt::Key_M) << none << 8;
+    QTest::newRow("Shift+M") << int(Qt::Key_M) << shift << 8;
+    QTest::newRow("F") << int(Qt::Key_F) << none << 9;
+    QTest::newRow("Shift+F") << int(Qt::Key_F) << shift << 9;
+    QTest::newRow("Ctrl+F") << int(Qt::Key_F) << int(Qt::ControlModifier) << 9;
+    QTest::newRow("A") << int(Qt::Key_A) << none << -1;
+    QTest::newRow("Insert is not a shortcut") << int(Qt::Key_Insert) << none << -1;
+}
+
+void TestMainWindow::shortcutTable() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, command);
+    QCOMPARE(frmMain::ShortcutCommand(key, Qt::KeyboardModifiers(modifiers)), command);
 }
 
 void TestMainWindow::keysReachTheFocusedControl() {

@@ -1,5 +1,5 @@
-// The shape editor view: pixel and shape coordinates, picking, appending with
-// snapping, dragging, panning, zoom limits, the read-out and the drawing.
+// The shape editor view in the window: the mouse on the picture, the snapped
+// read-out, and the drawing pixel by pixel.
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -11,25 +11,19 @@
 
 #include <cmath>
 
-#include "ScriptedDialogLayer.h"
+#include "shape/ShapeViewOps.h"
+#include "support/ShapeViewTestUtil.h"
+#include "support/ScriptedDialogLayer.h"
 #include "tunnel/AppState.h"
-#include "ui/ShapeEditor.h"
+#include "ui/ShapeRaster.h"
 #include "ui/frmMain.h"
 
 using namespace ostravel;
 
 namespace {
 
-ShapeNode Node(float ix, float iy, float ox, float oy) { return ShapeNode{{ix, iy, 0}, {ox, oy, 0}}; }
-
-ShapeView ViewAt(float zoom, int width, int height, float panX = 0, float panY = 0) {
-    ShapeView view;
-    view.zoom = zoom;
-    view.panX = panX;
-    view.panY = panY;
-    UpdateOrigin(view, width, height);
-    return view;
-}
+using testing::Node;
+using testing::ViewAt;
 
 QColor Pixel(const QImage& image, int x, int y) { return QColor(image.pixel(x, y)); }
 
@@ -81,21 +75,7 @@ class TestShapeEditor : public QObject {
     Q_OBJECT
 
 private slots:
-    void mapping_data();
-    void mapping();
-    void pickingTolerance_data();
-    void pickingTolerance();
-    void pickingPriorities();
-    void hiddenLayers();
-    void snapping_data();
-    void snapping();
-    void snapText_data();
-    void snapText();
     void clickAppendsSnappedNode();
-    void readOutFormat_data();
-    void readOutFormat();
-    void zoomAndPanLimits();
-    void dragReplacesPoint();
     void mouseInThePicture();
     void drawing();
     void drawingHighlightsAndLayers_data();
@@ -105,189 +85,6 @@ private slots:
     void lineLightsItsPixels_data();
     void lineLightsItsPixels();
 };
-
-void TestShapeEditor::mapping_data() {
-    QTest::addColumn<int>("width");
-    QTest::addColumn<int>("height");
-    QTest::addColumn<float>("zoom");
-    QTest::addColumn<float>("panX");
-    QTest::addColumn<float>("panY");
-    QTest::addColumn<float>("originX");
-    QTest::addColumn<float>("originY");
-    // Pixel of shape point (1, 1).
-    QTest::addColumn<float>("oneX");
-    QTest::addColumn<float>("oneY");
-
-    QTest::newRow("even, zoom 50") << 792 << 534 << 50.f << 0.f << 0.f << 396.f << 267.f << 446.f << 217.f;
-    QTest::newRow("odd, rounded down") << 785 << 485 << 50.f << 0.f << 0.f << 392.f << 242.f << 442.f << 192.f;
-    QTest::newRow("odd, panned") << 101 << 99 << 20.f << 30.f << -40.f << 80.f << 9.f << 100.f << -11.f;
-    QTest::newRow("empty picture") << 0 << 0 << 200.f << 0.f << 0.f << 0.f << 0.f << 200.f << -200.f;
-}
-
-void TestShapeEditor::mapping() {
-    QFETCH(int, width);
-    QFETCH(int, height);
-    QFETCH(float, zoom);
-    QFETCH(float, panX);
-    QFETCH(float, panY);
-    QFETCH(float, originX);
-    QFETCH(float, originY);
-    QFETCH(float, oneX);
-    QFETCH(float, oneY);
-
-    const ShapeView view = ViewAt(zoom, width, height, panX, panY);
-    QCOMPARE(view.originX, originX);
-    QCOMPARE(view.originY, originY);
-    const ShapePoint pixel = ShapeToScreen(view, 1, 1);
-    QCOMPARE(pixel.x, oneX);
-    QCOMPARE(pixel.y, oneY);
-    const ShapePoint back = ScreenToShape(view, pixel.x, pixel.y);
-    QCOMPARE(back.x, 1.f);
-    QCOMPARE(back.y, 1.f);
-}
-
-void TestShapeEditor::pickingTolerance_data() {
-    QTest::addColumn<float>("zoom");
-    QTest::addColumn<float>("dx");
-    QTest::addColumn<float>("dy");
-    QTest::addColumn<bool>("picked");
-
-    for (float zoom : {10.f, 50.f, 200.f}) {
-        const QByteArray z = QByteArray::number(zoom);
-        QTest::newRow("0.25 both, zoom " + z) << zoom << 0.25f << 0.25f << true;
-        QTest::newRow("-0.25 both, zoom " + z) << zoom << -0.25f << -0.25f << true;
-        QTest::newRow("0.35 in x, zoom " + z) << zoom << 0.35f << 0.f << false;
-        QTest::newRow("0.35 in y, zoom " + z) << zoom << 0.f << -0.35f << false;
-        QTest::newRow("0.25 x, 0.35 y, zoom " + z) << zoom << 0.25f << 0.35f << false;
-    }
-}
-
-void TestShapeEditor::pickingTolerance() {
-    QFETCH(float, zoom);
-    QFETCH(float, dx);
-    QFETCH(float, dy);
-    QFETCH(bool, picked);
-
-    // One node, its outside point far from the inside point.
-    TunnelShape shape;
-    shape.nodeRing = {Node(1, -1, 4, -4)};
-    ShapeView view = ViewAt(zoom, 600, 400);
-    EditorInputs inputs;
-    inputs.snapOn = false;
-    const ShapePoint click = ShapeToScreen(view, 1 + dx, -1 + dy);
-    PickOrAppend(shape, view, click.x, click.y, inputs);
-    if (picked) {
-        QCOMPARE(shape.nodeRing.size(), std::size_t{1});
-        QCOMPARE(view.selectedNode, 0);
-        QCOMPARE(view.selectedIsOutside, false);
-    } else {
-        // A miss appends a node at the click and selects it.
-        QCOMPARE(shape.nodeRing.size(), std::size_t{2});
-        QCOMPARE(view.selectedNode, 1);
-        QVERIFY(qAbs(shape.nodeRing[1].insidePoint.x - (1 + dx)) < 1e-5f);
-        QVERIFY(qAbs(shape.nodeRing[1].insidePoint.y - (-1 + dy)) < 1e-5f);
-    }
-}
-
-void TestShapeEditor::pickingPriorities() {
-    EditorInputs inputs;
-    inputs.snapOn = false;
-
-    // Two nodes within the tolerance of the click: the lower index wins.
-    TunnelShape shape;
-    shape.nodeRing = {Node(5, 5, 6, 6), Node(1.1f, 1, 3, 3), Node(1, 1.1f, 3, 3)};
-    ShapeView view = ViewAt(50, 600, 400);
-    ShapePoint click = ShapeToScreen(view, 1, 1);
-    PickOrAppend(shape, view, click.x, click.y, inputs);
-    QCOMPARE(view.selectedNode, 1);
-    QCOMPARE(view.selectedIsOutside, false);
-
-    // For one node, the inside point wins over an outside point as near.
-    shape.nodeRing = {Node(0, 0, 0.1f, 0.1f)};
-    view.selectedIsOutside = true;
-    click = ShapeToScreen(view, 0.05f, 0.05f);
-    PickOrAppend(shape, view, click.x, click.y, inputs);
-    QCOMPARE(view.selectedNode, 0);
-    QCOMPARE(view.selectedIsOutside, false);
-
-    // But an earlier node's outside point wins over a later inside point.
-    shape.nodeRing = {Node(9, 9, 2, 2), Node(2, 2, 4, 4)};
-    click = ShapeToScreen(view, 2, 2);
-    PickOrAppend(shape, view, click.x, click.y, inputs);
-    QCOMPARE(view.selectedNode, 0);
-    QCOMPARE(view.selectedIsOutside, true);
-}
-
-void TestShapeEditor::hiddenLayers() {
-    TunnelShape shape;
-    shape.nodeRing = {Node(1, 1, 3, 3)};
-    ShapeView view = ViewAt(50, 600, 400);
-    const ShapePoint nearInside = ShapeToScreen(view, 1.1f, 1.1f);
-
-    // Only the outside points shown: a click at the inside point appends,
-    // and the new node is selected in the layer selected last.
-    EditorInputs outsideOnly;
-    outsideOnly.showInside = false;
-    outsideOnly.snapOn = false;
-    view.selectedIsOutside = true;
-    PickOrAppend(shape, view, nearInside.x, nearInside.y, outsideOnly);
-    QCOMPARE(shape.nodeRing.size(), std::size_t{2});
-    QCOMPARE(view.selectedNode, 1);
-    QCOMPARE(view.selectedIsOutside, true);
-
-    // Both layers hidden: a click only clears the selection.
-    EditorInputs none;
-    none.showInside = false;
-    none.showOutside = false;
-    PickOrAppend(shape, view, nearInside.x, nearInside.y, none);
-    QCOMPARE(shape.nodeRing.size(), std::size_t{2});
-    QCOMPARE(view.selectedNode, -1);
-}
-
-void TestShapeEditor::snapping_data() {
-    QTest::addColumn<float>("value");
-    QTest::addColumn<float>("interval");
-    QTest::addColumn<float>("snapped");
-
-    QTest::newRow("0.74 to 0.5") << 0.74f << 0.5f << 0.5f;
-    QTest::newRow("-0.26 to -0.5") << -0.26f << 0.5f << -0.5f;
-    QTest::newRow("half rounds up") << 0.25f << 0.5f << 0.5f;
-    QTest::newRow("negative half rounds up") << -0.25f << 0.5f << 0.f;
-    QTest::newRow("quarter interval") << 1.3f << 0.25f << 1.25f;
-    QTest::newRow("whole interval") << -2.6f << 1.f << -3.f;
-}
-
-void TestShapeEditor::snapping() {
-    QFETCH(float, value);
-    QFETCH(float, interval);
-    QFETCH(float, snapped);
-    QCOMPARE(SnapToInterval(value, interval), snapped);
-}
-
-void TestShapeEditor::snapText_data() {
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<float>("interval");
-
-    QTest::newRow("0.5") << "0.5" << 0.5f;
-    QTest::newRow("1.25") << "1.25" << 1.25f;
-    QTest::newRow("point first") << ".5" << 0.5f;
-    QTest::newRow("point last") << "2." << 2.f;
-    QTest::newRow("two points") << "1.2.3" << 1.2f;
-    QTest::newRow("trailing text") << "3x" << 3.f;
-    QTest::newRow("zero") << "0" << 0.f;
-    QTest::newRow("empty") << "" << 0.f;
-    QTest::newRow("lone point") << "." << 0.f;
-    QTest::newRow("no number") << "abc" << 0.f;
-    QTest::newRow("not a number") << "nan" << 0.f;
-    QTest::newRow("infinity") << "inf" << 0.f;
-    QTest::newRow("too large for a float") << "1e99" << 0.f;
-}
-
-void TestShapeEditor::snapText() {
-    QFETCH(QString, text);
-    QFETCH(float, interval);
-    QCOMPARE(ParseSnapInterval(text.toStdString()), interval);
-}
 
 void TestShapeEditor::clickAppendsSnappedNode() {
     // In the window: the click at (0.74, -0.26) with interval 0.5 adds the
@@ -337,97 +134,6 @@ void TestShapeEditor::clickAppendsSnappedNode() {
         QCOMPARE(window.findChild<QLabel*>("lblMousePos_1")->text(), QString("-0.26"));
         snapToggle->setChecked(true);
     }
-}
-
-void TestShapeEditor::readOutFormat_data() {
-    QTest::addColumn<float>("value");
-    QTest::addColumn<QString>("text");
-
-    QTest::newRow("whole") << 1.f << "1.0";
-    QTest::newRow("zero") << 0.f << "0.0";
-    QTest::newRow("two decimals") << 0.25f << "0.25";
-    QTest::newRow("negative") << -1.5f << "-1.5";
-    QTest::newRow("rounded to two") << 12.345f << "12.35";
-    QTest::newRow("one hundredth") << 0.05f << "0.05";
-    QTest::newRow("tiny negative") << -0.004f << "0.0";
-    QTest::newRow("large") << -250.f << "-250.0";
-}
-
-void TestShapeEditor::readOutFormat() {
-    QFETCH(float, value);
-    QFETCH(QString, text);
-    QCOMPARE(QString::fromStdString(FormatReadOut(value)), text);
-}
-
-void TestShapeEditor::zoomAndPanLimits() {
-    ShapeView view;
-    view.zoom = 200;
-    ZoomIn(view);
-    QCOMPARE(view.zoom, 200.f);
-    view.zoom = 10;
-    ZoomOut(view);
-    QCOMPARE(view.zoom, 10.f);
-    ZoomIn(view);
-    QCOMPARE(view.zoom, 20.f);
-
-    // Panned to +4000 at zoom 200, a zoom out to 190 clamps the pan to 3800.
-    view.zoom = 200;
-    view.panX = 4000;
-    view.panY = -4000;
-    ClampPan(view);
-    QCOMPARE(view.panX, 4000.f);
-    ZoomOut(view);
-    ClampPan(view);
-    QCOMPARE(view.zoom, 190.f);
-    QCOMPARE(view.panX, 3800.f);
-    QCOMPARE(view.panY, -3800.f);
-
-    // Reset gives 50 and clamps the pan to +-1000; a pan inside is kept.
-    ResetZoom(view);
-    ClampPan(view);
-    QCOMPARE(view.zoom, 50.f);
-    QCOMPARE(view.panX, 1000.f);
-    QCOMPARE(view.panY, -1000.f);
-    view.panX = 600;
-    ResetZoom(view);
-    ClampPan(view);
-    QCOMPARE(view.panX, 600.f);
-
-    // A pan step follows the mouse and is clamped.
-    view.lastMouseX = 10;
-    view.lastMouseY = 10;
-    PanStep(view, 30, 5000);
-    QCOMPARE(view.panX, 620.f);
-    QCOMPARE(view.panY, 1000.f);  // -1000 + 4990, clamped
-    QCOMPARE(view.lastMouseX, 30.f);
-    QCOMPARE(view.lastMouseY, 5000.f);
-}
-
-void TestShapeEditor::dragReplacesPoint() {
-    // A point read from a file with z != 0: dragging puts it at the mouse
-    // position with z 0; the node's other point stays.
-    TunnelShape shape;
-    shape.nodeRing = {ShapeNode{{1, 1, 5}, {2, 2, 7}}};
-    ShapeView view = ViewAt(50, 600, 400);
-    view.selectedNode = 0;
-    view.selectedIsOutside = false;
-    EditorInputs inputs;  // snapping on, 0.5
-    const ShapePoint to = ShapeToScreen(view, -1.2f, 0.8f);
-    QVERIFY(DragSelected(shape, view, to.x, to.y, inputs));
-    QCOMPARE(shape.nodeRing[0].insidePoint.x, -1.f);
-    QCOMPARE(shape.nodeRing[0].insidePoint.y, 1.f);
-    QCOMPARE(shape.nodeRing[0].insidePoint.z, 0.f);
-    QCOMPARE(shape.nodeRing[0].outsidePoint.x, 2.f);
-    QCOMPARE(shape.nodeRing[0].outsidePoint.z, 7.f);
-
-    view.selectedIsOutside = true;
-    inputs.snapOn = false;
-    QVERIFY(DragSelected(shape, view, to.x, to.y, inputs));
-    QCOMPARE(shape.nodeRing[0].outsidePoint.x, -1.2f);
-    QCOMPARE(shape.nodeRing[0].outsidePoint.z, 0.f);
-
-    view.selectedNode = -1;
-    QVERIFY(!DragSelected(shape, view, to.x, to.y, inputs));
 }
 
 void TestShapeEditor::mouseInThePicture() {

@@ -12,7 +12,7 @@
 
 #include <memory>
 
-#include "ScriptedDialogLayer.h"
+#include "support/ScriptedDialogLayer.h"
 #include "ui/frmTunnelSettings.h"
 
 using namespace ostravel;

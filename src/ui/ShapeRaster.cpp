@@ -1,26 +1,18 @@
-#include "ui/ShapeEditor.h"
+#include "ui/ShapeRaster.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
+
+#include "shape/ShapeViewOps.h"
 
 namespace ostravel {
 
 namespace {
 
-constexpr float kMinZoom = 10.0f;
-constexpr float kMaxZoom = 200.0f;
-constexpr float kZoomStep = 10.0f;
-constexpr float kDefaultZoom = 50.0f;
-constexpr double kPanLimitPerZoom = 20.0;
-constexpr double kPickTolerance = 0.3;
 constexpr int kGridExtent = 100;  // grid lines drawn out to this many units
 
 const QColor kOriginColour(192, 192, 192);
@@ -34,19 +26,6 @@ const QColor kConnectorOneColour(64, 64, 64);
 const QColor kInsideEdgeColour(0, 0, 255);
 const QColor kOutsideEdgeColour(0, 255, 255);
 const QColor kSelectedEdgeColour(255, 128, 0);
-
-bool Near(const Vector3D& point, const ShapePoint& p) {
-    return std::fabs(static_cast<double>(point.x) - p.x) < kPickTolerance &&
-           std::fabs(static_cast<double>(point.y) - p.y) < kPickTolerance;
-}
-
-ShapePoint MaybeSnapped(ShapePoint p, const EditorInputs& inputs) {
-    if (inputs.SnapActive()) {
-        p.x = SnapToInterval(p.x, inputs.snapInterval);
-        p.y = SnapToInterval(p.y, inputs.snapInterval);
-    }
-    return p;
-}
 
 // Draws on the editor picture in its pixel coordinates: pixel (x, y) is the
 // one a one-pixel line through (x, y) lights, and a dot is centred on it.
@@ -240,116 +219,7 @@ private:
     int height_;
 };
 
-struct PixelPoint {
-    double x;
-    double y;
-};
-
-PixelPoint ToPixel(const ShapeView& view, const Vector3D& p) {
-    return {static_cast<double>(view.originX) + static_cast<double>(view.zoom) * p.x,
-            static_cast<double>(view.originY) - static_cast<double>(view.zoom) * p.y};
-}
-
 }  // namespace
-
-void UpdateOrigin(ShapeView& view, int width, int height) {
-    view.originX = static_cast<float>(std::floor(width / 2.0) + view.panX);
-    view.originY = static_cast<float>(std::floor(height / 2.0) + view.panY);
-}
-
-void ClampPan(ShapeView& view) {
-    const double limit = kPanLimitPerZoom * view.zoom;
-    view.panX = static_cast<float>(std::clamp(static_cast<double>(view.panX), -limit, limit));
-    view.panY = static_cast<float>(std::clamp(static_cast<double>(view.panY), -limit, limit));
-}
-
-ShapePoint ScreenToShape(const ShapeView& view, float px, float py) {
-    const double zoom = view.zoom;
-    return {static_cast<float>((static_cast<double>(px) - view.originX) / zoom),
-            static_cast<float>(-(static_cast<double>(py) - view.originY) / zoom)};
-}
-
-ShapePoint ShapeToScreen(const ShapeView& view, float x, float y) {
-    const PixelPoint p = ToPixel(view, Vector3D{x, y, 0.0f});
-    return {static_cast<float>(p.x), static_cast<float>(p.y)};
-}
-
-float SnapToInterval(float value, float interval) {
-    const double s = interval;
-    return static_cast<float>(std::floor((static_cast<double>(value) + s / 2) / s) * s);
-}
-
-float ParseSnapInterval(const std::string& text) {
-    // Scan the longest decimal number at the start: spaces, a sign, digits
-    // with at most one point, an exponent only when digits follow it.
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    const std::size_t numberStart = i;
-    std::size_t digits = 0;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
-    if (i < text.size() && text[i] == '.') {
-        ++i;
-        while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
-    }
-    if (digits == 0) return 0.0f;
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        std::size_t j = i + 1;
-        if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
-        if (j < text.size() && text[j] >= '0' && text[j] <= '9') {
-            while (j < text.size() && text[j] >= '0' && text[j] <= '9') ++j;
-            i = j;
-        }
-    }
-    double value = 0.0;
-    const char* first = text.data() + numberStart;
-    const auto [end, error] = std::from_chars(first, text.data() + i, value);
-    if (error != std::errc() || end == first) return 0.0f;
-    if (negative) value = -value;
-    const float result = static_cast<float>(value);
-    return std::isfinite(result) ? result : 0.0f;
-}
-
-std::string FormatReadOut(float value) {
-    const double v = value;
-    if (!std::isfinite(v)) return std::isnan(v) ? "NaN" : (v < 0 ? "-Inf" : "Inf");
-    char buffer[64];
-    if (std::fabs(v) >= 1e15) {
-        std::snprintf(buffer, sizeof buffer, "%.1f", v);
-        return buffer;
-    }
-    const long long hundredths = std::llround(v * 100.0);
-    const long long magnitude = hundredths < 0 ? -hundredths : hundredths;
-    const char* sign = hundredths < 0 ? "-" : "";
-    const long long whole = magnitude / 100;
-    const long long fraction = magnitude % 100;
-    if (fraction % 10 == 0)
-        std::snprintf(buffer, sizeof buffer, "%s%lld.%lld", sign, whole, fraction / 10);
-    else
-        std::snprintf(buffer, sizeof buffer, "%s%lld.%02lld", sign, whole, fraction);
-    return buffer;
-}
-
-void ZoomIn(ShapeView& view) {
-    view.zoom += kZoomStep;
-    if (view.zoom > kMaxZoom) view.zoom = kMaxZoom;
-}
-
-void ZoomOut(ShapeView& view) {
-    view.zoom -= kZoomStep;
-    if (view.zoom < kMinZoom) view.zoom = kMinZoom;
-}
-
-void ResetZoom(ShapeView& view) { view.zoom = kDefaultZoom; }
-
-int MarkerWidth(const ShapeView& view) {
-    const int width = static_cast<int>(std::floor(view.zoom / 3.0)) - 1;
-    return std::max(width, 3);
-}
 
 void DrawShape(QImage& image, const ShapeView& view, const TunnelShape& shape, bool showInside, bool showOutside) {
     if (image.isNull()) return;
@@ -395,8 +265,8 @@ void DrawShape(QImage& image, const ShapeView& view, const TunnelShape& shape, b
     PixelPoint firstOut{};
     for (std::int64_t i = 0; i < count; ++i) {
         const ShapeNode& node = ring[static_cast<std::size_t>(i)];
-        const PixelPoint in = ToPixel(view, node.insidePoint);
-        const PixelPoint out = ToPixel(view, node.outsidePoint);
+        const PixelPoint in = ShapeToPixel(view, node.insidePoint);
+        const PixelPoint out = ShapeToPixel(view, node.outsidePoint);
         const bool selected = view.selectedNode == i;
         const QColor& insideMarker = selected && !view.selectedIsOutside ? kSelectedMarkerColour : kInsideMarkerColour;
         const QColor& outsideMarker = selected && view.selectedIsOutside ? kSelectedMarkerColour : kOutsideMarkerColour;
@@ -424,90 +294,6 @@ void DrawShape(QImage& image, const ShapeView& view, const TunnelShape& shape, b
         canvas.Line(prevIn.x, prevIn.y, firstIn.x, firstIn.y, *insideEdge);
         canvas.Line(prevOut.x, prevOut.y, firstOut.x, firstOut.y, *outsideEdge);
     }
-}
-
-void PickOrAppend(TunnelShape& shape, ShapeView& view, float px, float py, const EditorInputs& inputs) {
-    const ShapePoint p = ScreenToShape(view, px, py);
-    view.selectedNode = -1;
-    const std::int64_t count = static_cast<std::int64_t>(shape.nodeRing.size());
-    for (std::int64_t i = 0; i < count; ++i) {
-        const ShapeNode& node = shape.nodeRing[static_cast<std::size_t>(i)];
-        if (inputs.showInside && Near(node.insidePoint, p)) {
-            view.selectedNode = static_cast<std::int32_t>(i);
-            view.selectedIsOutside = false;
-            return;
-        }
-        if (inputs.showOutside && Near(node.outsidePoint, p)) {
-            view.selectedNode = static_cast<std::int32_t>(i);
-            view.selectedIsOutside = true;
-            return;
-        }
-    }
-    if (!inputs.AnyLayerShown()) return;
-    const ShapePoint at = MaybeSnapped(p, inputs);
-    AppendNode(shape, Vector3D{at.x, at.y, 0.0f});
-    view.selectedNode = static_cast<std::int32_t>(shape.nodeRing.size() - 1);
-}
-
-bool DragSelected(TunnelShape& shape, ShapeView& view, float px, float py, const EditorInputs& inputs) {
-    if (view.selectedNode < 0 || static_cast<std::size_t>(view.selectedNode) >= shape.nodeRing.size()) return false;
-    const ShapePoint p = MaybeSnapped(ScreenToShape(view, px, py), inputs);
-    ShapeNode& node = shape.nodeRing[static_cast<std::size_t>(view.selectedNode)];
-    Vector3D& point = view.selectedIsOutside ? node.outsidePoint : node.insidePoint;
-    point = Vector3D{p.x, p.y, 0.0f};
-    return true;
-}
-
-void PanStep(ShapeView& view, float px, float py) {
-    view.panX = static_cast<float>(static_cast<double>(view.panX) + (static_cast<double>(px) - view.lastMouseX));
-    view.panY = static_cast<float>(static_cast<double>(view.panY) + (static_cast<double>(py) - view.lastMouseY));
-    view.lastMouseX = px;
-    view.lastMouseY = py;
-    ClampPan(view);
-}
-
-ShapePoint ReadOutPosition(const ShapeView& view, float px, float py, const EditorInputs& inputs) {
-    return MaybeSnapped(ScreenToShape(view, px, py), inputs);
-}
-
-ShapePicture::ShapePicture(QWidget* parent) : QWidget(parent) {
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    setFocusPolicy(Qt::StrongFocus);
-    setMouseTracking(true);
-}
-
-void ShapePicture::fitImage() {
-    if (width() <= 0 || height() <= 0) {
-        image_ = QImage();
-        return;
-    }
-    if (image_.size() != size()) image_ = QImage(size(), QImage::Format_RGB32);
-}
-
-void ShapePicture::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.fillRect(rect(), Qt::black);
-    if (!image_.isNull()) painter.drawImage(0, 0, image_);
-}
-
-void ShapePicture::keyPressEvent(QKeyEvent* event) { event->accept(); }
-
-void ShapePicture::mousePressEvent(QMouseEvent* event) {
-    const QPointF p = event->position();
-    emit mouseDown(static_cast<int>(event->button()), static_cast<int>(event->buttons()), event->modifiers(),
-                   static_cast<float>(p.x()), static_cast<float>(p.y()));
-}
-
-void ShapePicture::mouseMoveEvent(QMouseEvent* event) {
-    const QPointF p = event->position();
-    emit mouseMove(static_cast<int>(event->buttons()), event->modifiers(), static_cast<float>(p.x()),
-                   static_cast<float>(p.y()));
-}
-
-void ShapePicture::mouseReleaseEvent(QMouseEvent* event) {
-    const QPointF p = event->position();
-    emit mouseUp(static_cast<int>(event->button()), static_cast<int>(event->buttons()), event->modifiers(),
-                 static_cast<float>(p.x()), static_cast<float>(p.y()));
 }
 
 }  // namespace ostravel

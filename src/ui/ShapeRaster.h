@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QImage>
+
+#include "shape/ShapeView.h"
+#include "shape/TunnelShape.h"
+
+namespace ostravel {
+
+// Draws the whole editor picture into image (its size is the picture's
+// size): background, origin, grid, nodes, connectors, edges and selection.
+void DrawShape(QImage& image, const ShapeView& view, const TunnelShape& shape, bool showInside, bool showOutside);
+
+}  // namespace ostravel

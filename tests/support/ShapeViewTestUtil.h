@@ -1,0 +1,22 @@
+#pragma once
+
+#include "shape/ShapeViewOps.h"
+#include "shape/TunnelShape.h"
+
+namespace ostravel::testing {
+
+// A view at the given zoom and pan over a picture of width x height pixels,
+// its origin worked out as the editor does.
+inline ShapeView ViewAt(float zoom, int width, int height, float panX = 0, float panY = 0) {
+    ShapeView view;
+    view.zoom = zoom;
+    view.panX = panX;
+    view.panY = panY;
+    UpdateOrigin(view, width, height);
+    return view;
+}
+
+// A node with z = 0 on both points.
+inline ShapeNode Node(float ix, float iy, float ox, float oy) { return ShapeNode{{ix, iy, 0}, {ox, oy, 0}}; }
+
+}  // namespace ostravel::testing

@@ -1,0 +1,76 @@
+// ostravel-screenshots OUTPUT_FOLDER PROGRAM_FOLDER
+//
+// Takes the documentation's pictures of the desktop program's windows: the
+// main window with a node picked and the mouse read-out filled in
+// (main-window.png), then the tunnel settings dialog over the first track in
+// PROGRAM_FOLDER/tracks (settings-dialog.png). It builds the windows the
+// program builds, over the same state, then ends. tools/screenshots.sh runs
+// it in a virtual X server.
+
+#include <cstdio>
+#include <string>
+
+#include <QApplication>
+#include <QDir>
+#include <QTimer>
+
+#include "shape/ShapeViewOps.h"
+#include "tunnel/AppState.h"
+#include "tunnel/OpenTrack.h"
+#include "ui/QtDialogLayer.h"
+#include "ui/frmMain.h"
+#include "ui/frmTunnelSettings.h"
+
+namespace {
+
+// Returns whether both pictures were written.
+bool TakeScreenshots(ostravel::AppState& state, ostravel::DialogLayer& dialogs, ostravel::frmMain& window,
+                     const std::string& programFolder, const QString& folder) {
+    QDir().mkpath(folder);
+    const ostravel::ShapePoint node = ostravel::ShapeToScreen(state.shapeView, 2.0f, 3.0f);
+    window.pbShape_MouseDown(Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, node.x, node.y);
+    window.pbShape_MouseUp(Qt::LeftButton, Qt::NoButton, Qt::NoModifier, node.x, node.y);
+    window.pbShape_MouseMove(Qt::NoButton, Qt::NoModifier, node.x - 60, node.y + 40);
+    bool written = window.grab().save(folder + "/main-window.png");
+
+    const QDir tracks(QString::fromStdString(window.ProgramFolderPlus("tracks")));
+    const QStringList names = tracks.entryList({"*.kvtrack"}, QDir::Files, QDir::Name);
+    // The dialog is shown whether or not the sample opens.
+    if (!names.isEmpty()) (void)ostravel::OpenTrackForBuild(state, tracks.filePath(names.first()).toStdString());
+    ostravel::frmTunnelSettings settings(state, dialogs, programFolder, &window);
+    settings.show();
+    QCoreApplication::processEvents();
+    written = settings.grab().save(folder + "/settings-dialog.png") && written;
+    settings.close();
+    return written;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Ostravel");
+    QGuiApplication::setDesktopFileName("org.ostravel.Ostravel");
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() != 3) {
+        std::fprintf(stderr, "usage: ostravel-screenshots OUTPUT_FOLDER PROGRAM_FOLDER\n");
+        return 2;
+    }
+    const QString outputFolder = args[1];
+    const std::string programFolder = args[2].toStdString();
+
+    ostravel::AppState state;
+    ostravel::QtDialogLayer dialogs;
+    ostravel::frmMain window(state, dialogs, programFolder);
+    QApplication::setWindowIcon(window.windowIcon());
+    window.show();
+
+    // Once the window is up and has drawn itself.
+    int result = 1;
+    QTimer::singleShot(500, &window, [&] {
+        if (TakeScreenshots(state, dialogs, window, programFolder, outputFolder)) result = 0;
+        QCoreApplication::quit();
+    });
+    app.exec();
+    return result;
+}
