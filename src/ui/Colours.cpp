@@ -14,7 +14,7 @@ QColor ColourToQColor(std::int32_t colour) {
 
 std::int32_t QColorToColour(const QColor& colour) {
     const QColor rgb = colour.toRgb();
-    return rgb.red() | (rgb.green() << 8) | (rgb.blue() << 16);
+    return JoinColour(rgb.red(), rgb.green(), rgb.blue());
 }
 
 std::array<std::int32_t, 16> ClassicSystemColours() {

@@ -84,7 +84,7 @@ frmTunnelSettings::frmTunnelSettings(AppState& state, DialogLayer& dialogs, cons
                          240, 2115, 1035);
     detailList_ = Place(new QComboBox(detailFrame_), "cmbDetail", 120, 300, 1875, 315);
     detailList_->setEditable(false);
-    for (const char* item : {"Extreme", "High", "Normal", "Low", "Poor"}) detailList_->addItem(item, 0);
+    for (const DetailLevel& level : kDetailLevels) detailList_->addItem(level.listName, 0);
 
     transparencyFrame_ = Place(new QGroupBox(QStringLiteral("Tunnel Transparency"), tunnelSettingsFrame_), "Frame3",
                                4020, 240, 2355, 1035);
