@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "geometry/Vector3D.h"
@@ -119,6 +120,10 @@ struct SceneryObject {
 enum class ChunkKind : std::int8_t {
     KVRD, TRCK, INFO, BEZR, SEGM, SUPP, FUND, RASC, FREN, TUBE, CATW, SCEN, SCOB, TERA, ENVC
 };
+
+// The tag of a chunk kind as it stands in a file; "?" for a value that names
+// no kind.
+std::string_view ChunkTag(ChunkKind kind);
 
 // A chunk whose tag the program does not know, kept whole (tag, size field,
 // body and all descendants) so that rewriting a track does not delete it. It
