@@ -41,23 +41,17 @@
 // the same bytes without visiting the zero records one by one.
 
 #include <algorithm>
-#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "trackio/ByteCursor.h"
 #include "trackio/ByteWriter.h"
+#include "trackio/TrackModel.h"
 
 namespace ostravel {
-
-// R is T or const T: a description takes the record it reads into, or the
-// const record it writes or measures.
-template <typename R, typename T>
-concept RecordOf = std::same_as<std::remove_const_t<R>, T>;
 
 // The number of records written for a count field: never negative.
 constexpr std::int64_t WrittenCount(std::int32_t count) { return count < 0 ? 0 : count; }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <array>
+#include <concepts>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "geometry/Vector3D.h"
@@ -208,6 +210,11 @@ struct TrackModel {
     // Chunks with unrecognised tags, in file order.
     std::vector<UnknownChunk> unknownChunks;
 };
+
+// R is T or const T: the templates that walk a record of the model (to read
+// it, write it, compare it) take it either way.
+template <typename R, typename T>
+concept RecordOf = std::same_as<std::remove_const_t<R>, T>;
 
 // Resets every field: counts 0, lists and strings empty, flags false.
 void ClearTrackModel(TrackModel& model);
