@@ -12,9 +12,7 @@ namespace ostravel {
 
 template <typename Io, RecordOf<Vector3D> R>
 void Transfer(Io& io, R& v) {
-    io.Float(v.x);
-    io.Float(v.y);
-    io.Float(v.z);
+    io.Float(v.x, v.y, v.z);
 }
 
 template <typename Io, RecordOf<TrckEntry> R>
@@ -22,10 +20,7 @@ void Transfer(Io& io, R& e) {
     io.Flag(e.flag);
     io.Reserved(7);
     io.Text(e.name);
-    io.Colour(e.colour1);
-    io.Colour(e.colour2);
-    io.Colour(e.colour3);
-    io.Colour(e.colour4);
+    io.Colour(e.colour1, e.colour2, e.colour3, e.colour4);
 }
 
 // The three flags stand in the order nodeFlag1, nodeFlag2, rollFlag.
@@ -35,9 +30,7 @@ void Transfer(Io& io, R& n) {
     Transfer(io, n.controlIn);
     Transfer(io, n.controlOut);
     io.Float(n.roll);
-    io.Flag(n.nodeFlag1);
-    io.Flag(n.nodeFlag2);
-    io.Flag(n.rollFlag);
+    io.Flag(n.nodeFlag1, n.nodeFlag2, n.rollFlag);
     io.Reserved(17);
 }
 
@@ -47,9 +40,7 @@ template <typename Io, RecordOf<TrackSegment> R>
 void Transfer(Io& io, R& s) {
     io.Int32(s.segmentType);
     io.Flag(s.ownColours);
-    io.Colour(s.colour1);
-    io.Colour(s.colour2);
-    io.Colour(s.colour3);
+    io.Colour(s.colour1, s.colour2, s.colour3);
     io.Flag(s.tunnel);
     io.Reserved(15);
     switch (s.segmentType) {
@@ -58,12 +49,8 @@ void Transfer(Io& io, R& s) {
             break;
         case 1:
             io.Block([&](auto& b) {
-                b.Float(s.t1Float1);
-                b.Float(s.t1Float2);
-                b.Float(s.t1Float3);
-                b.Float(s.t1Float4);
-                b.Byte(s.t1Byte1);
-                b.Byte(s.t1Byte2);
+                b.Float(s.t1Float1, s.t1Float2, s.t1Float3, s.t1Float4);
+                b.Byte(s.t1Byte1, s.t1Byte2);
                 b.Flag(s.t1Flag1);
                 b.Byte(s.t1Byte3);
                 b.Float(s.t1Float5);
@@ -71,13 +58,10 @@ void Transfer(Io& io, R& s) {
                 b.Flag(s.t1Flag3);
                 b.Float(s.t1Float9);
                 b.Reserved(4);
-                b.Float(s.t1Float10);
-                b.Float(s.t1Float11);
+                b.Float(s.t1Float10, s.t1Float11);
                 b.Reserved(4);
                 b.Flag(s.t1Flag2);
-                b.Float(s.t1Float6);
-                b.Float(s.t1Float7);
-                b.Float(s.t1Float8);
+                b.Float(s.t1Float6, s.t1Float7, s.t1Float8);
                 b.Reserved(64);
             });
             break;
@@ -85,42 +69,29 @@ void Transfer(Io& io, R& s) {
             io.Block([&](auto& b) {
                 b.Reserved(3);
                 b.Byte(s.t2Byte1);
-                b.Float(s.t2Float1);
-                b.Float(s.t2Float2);
-                b.Float(s.t2Float3);
+                b.Float(s.t2Float1, s.t2Float2, s.t2Float3);
                 b.Reserved(4);
-                b.Flag(s.t2Flag1);
-                b.Flag(s.t2Flag2);
+                b.Flag(s.t2Flag1, s.t2Flag2);
                 b.Reserved(14);
             });
             break;
         case 3:
             io.Block([&](auto& b) {
-                b.Float(s.t3Float1);
-                b.Float(s.t3Float2);
-                b.Float(s.t3Float3);
+                b.Float(s.t3Float1, s.t3Float2, s.t3Float3);
                 b.Reserved(3);
                 b.Byte(s.t3Byte1);
-                b.Flag(s.t3Flag1);
-                b.Flag(s.t3Flag2);
+                b.Flag(s.t3Flag1, s.t3Flag2);
                 b.Reserved(10);
             });
             break;
         case 4:
             io.Block([&](auto& b) {
-                b.Float(s.t4Float1);
-                b.Float(s.t4Float2);
-                b.Float(s.t4Float3);
+                b.Float(s.t4Float1, s.t4Float2, s.t4Float3);
                 b.Reserved(4);
                 b.Float(s.t4Float7);
-                b.Flag(s.t4Flag1);
-                b.Flag(s.t4Flag3);
-                b.Float(s.t4Float4);
-                b.Float(s.t4Float5);
-                b.Float(s.t4Float6);
-                b.Flag(s.t4Flag4);
-                b.Flag(s.t4Flag5);
-                b.Flag(s.t4Flag2);
+                b.Flag(s.t4Flag1, s.t4Flag3);
+                b.Float(s.t4Float4, s.t4Float5, s.t4Float6);
+                b.Flag(s.t4Flag4, s.t4Flag5, s.t4Flag2);
                 b.Reserved(13);
             });
             break;
@@ -150,12 +121,8 @@ struct InfoBody {
     }
 };
 
-struct BezrBody {
-    template <typename Io, RecordOf<TrackModel> M>
-    static void Transfer(Io& io, M& m) {
-        ListBody(io, m.nodeCount, m.nodes, "node count");
-    }
-};
+inline constexpr char kNodeCount[] = "node count";
+using BezrBody = ListChunkBody<&TrackModel::nodeCount, &TrackModel::nodes, kNodeCount>;
 
 struct SegmBody {
     template <typename Io, RecordOf<TrackModel> M>

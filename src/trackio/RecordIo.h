@@ -11,7 +11,8 @@
 // disagree. R is the record for reading and the const record otherwise.
 //
 // The primitives every Io provides:
-//   Int32, Float, Byte, Flag, Colour   one value (encodings in ByteCursor)
+//   Int32, Float, Byte, Flag, Colour   values of one kind, one after another
+//                                      (encodings in ByteCursor)
 //   Reserved(n)                        n bytes: zeros when written, skipped
 //   ByteAs(v, written)                 a byte read into v, always written as
 //                                      `written`
@@ -41,6 +42,7 @@
 // the same bytes without visiting the zero records one by one.
 
 #include <algorithm>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -98,11 +100,16 @@ public:
     std::int64_t fewestBytes() const { return fewest_; }
     bool fixed() const { return fixed_; }
 
-    void Int32(std::int32_t) { Add(4); }
-    void Float(float) { Add(4); }
-    void Byte(std::uint8_t) { Add(1); }
-    void Flag(bool) { Add(1); }
-    void Colour(std::int32_t) { Add(4); }
+    template <std::same_as<std::int32_t>... V>
+    void Int32(const V&...) { Add(4 * sizeof...(V)); }
+    template <std::same_as<float>... V>
+    void Float(const V&...) { Add(4 * sizeof...(V)); }
+    template <std::same_as<std::uint8_t>... V>
+    void Byte(const V&...) { Add(sizeof...(V)); }
+    template <std::same_as<bool>... V>
+    void Flag(const V&...) { Add(sizeof...(V)); }
+    template <std::same_as<std::int32_t>... V>
+    void Colour(const V&...) { Add(4 * sizeof...(V)); }
     void Reserved(std::size_t n) { Add(static_cast<std::int64_t>(n)); }
     void ByteAs(std::uint8_t, std::uint8_t) { Add(1); }
 
@@ -193,11 +200,16 @@ public:
 
     bool ok() const { return c_.ok(); }
 
-    void Int32(std::int32_t& v) { c_.ReadInt32(v); }
-    void Float(float& v) { c_.ReadFloat(v); }
-    void Byte(std::uint8_t& v) { c_.ReadByte(v); }
-    void Flag(bool& v) { c_.ReadFlag(v); }
-    void Colour(std::int32_t& v) { c_.ReadColour(v); }
+    template <std::same_as<std::int32_t>... V>
+    void Int32(V&... v) { (c_.ReadInt32(v), ...); }
+    template <std::same_as<float>... V>
+    void Float(V&... v) { (c_.ReadFloat(v), ...); }
+    template <std::same_as<std::uint8_t>... V>
+    void Byte(V&... v) { (c_.ReadByte(v), ...); }
+    template <std::same_as<bool>... V>
+    void Flag(V&... v) { (c_.ReadFlag(v), ...); }
+    template <std::same_as<std::int32_t>... V>
+    void Colour(V&... v) { (c_.ReadColour(v), ...); }
     void Reserved(std::size_t n) { c_.Skip(n); }
     void ByteAs(std::uint8_t& v, std::uint8_t) { c_.ReadByte(v); }
 
@@ -288,11 +300,16 @@ class FileWriter {
 public:
     explicit FileWriter(ByteWriter& w) : w_(w) {}
 
-    void Int32(std::int32_t v) { w_.WriteInt32(v); }
-    void Float(float v) { w_.WriteFloat(v); }
-    void Byte(std::uint8_t v) { w_.WriteByte(v); }
-    void Flag(bool v) { w_.WriteFlag(v); }
-    void Colour(std::int32_t v) { w_.WriteColour(v); }
+    template <std::same_as<std::int32_t>... V>
+    void Int32(const V&... v) { (w_.WriteInt32(v), ...); }
+    template <std::same_as<float>... V>
+    void Float(const V&... v) { (w_.WriteFloat(v), ...); }
+    template <std::same_as<std::uint8_t>... V>
+    void Byte(const V&... v) { (w_.WriteByte(v), ...); }
+    template <std::same_as<bool>... V>
+    void Flag(const V&... v) { (w_.WriteFlag(v), ...); }
+    template <std::same_as<std::int32_t>... V>
+    void Colour(const V&... v) { (w_.WriteColour(v), ...); }
     void Reserved(std::size_t n) { w_.WriteZeros(n); }
     void ByteAs(std::uint8_t, std::uint8_t written) { w_.WriteByte(written); }
 
@@ -340,12 +357,17 @@ private:
 
 // The own body of every list chunk (BEZR, SCEN, SCOB and the SUPP
 // children) before its child count: 16 reserved bytes, the record count, the
-// records, 16 reserved bytes.
-template <typename Io, typename Count, typename List>
-void ListBody(Io& io, Count& count, List& list, const char* what) {
-    io.Reserved(16);
-    io.Records(io.Count(count), list, what);
-    io.Reserved(16);
-}
+// records, 16 reserved bytes. What names the count in failure reasons.
+template <std::int32_t TrackModel::*Count, auto List, const char* What>
+struct ListChunkBody {
+    template <typename Io, RecordOf<TrackModel> M>
+    static void Transfer(Io& io, M& m) {
+        io.Reserved(16);
+        io.Records(io.Count(m.*Count), m.*List, What);
+        io.Reserved(16);
+    }
+};
+
+inline constexpr char kRecordCount[] = "record count";
 
 }  // namespace ostravel

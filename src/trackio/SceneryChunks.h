@@ -10,9 +10,7 @@ namespace ostravel {
 
 template <typename Io, RecordOf<ScenEntry> R>
 void Transfer(Io& io, R& e) {
-    io.Float(e.float1);
-    io.Float(e.float2);
-    io.Float(e.float3);
+    io.Float(e.float1, e.float2, e.float3);
     io.Int32(e.int1);
     io.Float(e.float4);
     io.Reserved(44);
@@ -24,37 +22,16 @@ template <typename Io, RecordOf<SceneryObject> R>
 void Transfer(Io& io, R& o) {
     io.Text(o.name, "name length");
     io.Text(o.fileName, "file name length");
-    io.Float(o.m11);
-    io.Float(o.m12);
-    io.Float(o.m13);
-    io.Float(o.m14);
-    io.Float(o.m21);
-    io.Float(o.m22);
-    io.Float(o.m23);
-    io.Float(o.m24);
-    io.Float(o.m31);
-    io.Float(o.m32);
-    io.Float(o.m33);
-    io.Float(o.m34);
-    io.Float(o.m41);
-    io.Float(o.m42);
-    io.Float(o.m43);
+    io.Float(o.m11, o.m12, o.m13, o.m14);
+    io.Float(o.m21, o.m22, o.m23, o.m24);
+    io.Float(o.m31, o.m32, o.m33, o.m34);
+    io.Float(o.m41, o.m42, o.m43);
     io.Reserved(20);
 }
 
-struct ScenBody {
-    template <typename Io, RecordOf<TrackModel> M>
-    static void Transfer(Io& io, M& m) {
-        ListBody(io, m.scenCount, m.scenEntries, "record count");
-    }
-};
-
-struct ScobBody {
-    template <typename Io, RecordOf<TrackModel> M>
-    static void Transfer(Io& io, M& m) {
-        ListBody(io, m.sceneryObjectCount, m.sceneryObjects, "object count");
-    }
-};
+inline constexpr char kObjectCount[] = "object count";
+using ScenBody = ListChunkBody<&TrackModel::scenCount, &TrackModel::scenEntries, kRecordCount>;
+using ScobBody = ListChunkBody<&TrackModel::sceneryObjectCount, &TrackModel::sceneryObjects, kObjectCount>;
 
 // Unlike the other chunks, TERA has no reserved block before its first
 // field. Its grid is stored row by row, each row from column 0.
@@ -62,8 +39,7 @@ struct TeraBody {
     template <typename Io, RecordOf<TrackModel> M>
     static void Transfer(Io& io, M& m) {
         const auto values = io.GridSize(m.terrainColumns, m.terrainRows, "terrain dimension");
-        io.Float(m.terrainFloat1);
-        io.Float(m.terrainFloat2);
+        io.Float(m.terrainFloat1, m.terrainFloat2);
         io.Text(m.terrainText1, "text length");
         io.Float(m.terrainFloat3);
         io.Text(m.terrainText2, "text length");

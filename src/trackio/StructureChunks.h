@@ -16,9 +16,7 @@ void Transfer(Io& io, R& e) {
     io.Flag(e.flag2);
     io.Float(e.float5);
     io.Reserved(6);
-    io.Float(e.float1);
-    io.Float(e.float2);
-    io.Float(e.float3);
+    io.Float(e.float1, e.float2, e.float3);
     io.Reserved(64);
 }
 
@@ -38,37 +36,25 @@ void Transfer(Io& io, R& e) {
 
 template <typename Io, RecordOf<FrenEntry> R>
 void Transfer(Io& io, R& e) {
-    io.Float(e.float1);
-    io.Float(e.float2);
-    io.Float(e.float3);
+    io.Float(e.float1, e.float2, e.float3);
     io.Reserved(16);
 }
 
 // The file holds int3 before int2 and int6 before int5.
 template <typename Io, RecordOf<TubeEntry> R>
 void Transfer(Io& io, R& e) {
-    io.Int32(e.int1);
-    io.Int32(e.int3);
-    io.Int32(e.int2);
+    io.Int32(e.int1, e.int3, e.int2);
     io.Reserved(4);
-    io.Int32(e.int4);
-    io.Int32(e.int6);
-    io.Int32(e.int5);
+    io.Int32(e.int4, e.int6, e.int5);
     io.Reserved(4);
-    io.Int32(e.int7);
-    io.Int32(e.int8);
+    io.Int32(e.int7, e.int8);
     io.Float(e.float1);
     io.Reserved(4);
 }
 
 template <typename Io, RecordOf<CatwEntry> R>
 void Transfer(Io& io, R& e) {
-    io.Int32(e.int1);
-    io.Int32(e.int2);
-    io.Int32(e.int3);
-    io.Int32(e.int4);
-    io.Int32(e.int5);
-    io.Int32(e.int6);
+    io.Int32(e.int1, e.int2, e.int3, e.int4, e.int5, e.int6);
     io.Bytes(io.Count(e.extraLength), e.extraBytes, "extra length");
 }
 
@@ -80,39 +66,10 @@ struct SuppBody {
     }
 };
 
-struct FundBody {
-    template <typename Io, RecordOf<TrackModel> M>
-    static void Transfer(Io& io, M& m) {
-        ListBody(io, m.fundCount, m.fundEntries, "record count");
-    }
-};
-
-struct RascBody {
-    template <typename Io, RecordOf<TrackModel> M>
-    static void Transfer(Io& io, M& m) {
-        ListBody(io, m.rascCount, m.rascEntries, "record count");
-    }
-};
-
-struct FrenBody {
-    template <typename Io, RecordOf<TrackModel> M>
-    static void Transfer(Io& io, M& m) {
-        ListBody(io, m.frenCount, m.frenEntries, "record count");
-    }
-};
-
-struct TubeBody {
-    template <typename Io, RecordOf<TrackModel> M>
-    static void Transfer(Io& io, M& m) {
-        ListBody(io, m.tubeCount, m.tubeEntries, "record count");
-    }
-};
-
-struct CatwBody {
-    template <typename Io, RecordOf<TrackModel> M>
-    static void Transfer(Io& io, M& m) {
-        ListBody(io, m.catwCount, m.catwEntries, "record count");
-    }
-};
+using FundBody = ListChunkBody<&TrackModel::fundCount, &TrackModel::fundEntries, kRecordCount>;
+using RascBody = ListChunkBody<&TrackModel::rascCount, &TrackModel::rascEntries, kRecordCount>;
+using FrenBody = ListChunkBody<&TrackModel::frenCount, &TrackModel::frenEntries, kRecordCount>;
+using TubeBody = ListChunkBody<&TrackModel::tubeCount, &TrackModel::tubeEntries, kRecordCount>;
+using CatwBody = ListChunkBody<&TrackModel::catwCount, &TrackModel::catwEntries, kRecordCount>;
 
 }  // namespace ostravel
