@@ -80,10 +80,11 @@ void Transfer(Io& io, R& value) {
     io.Float(value);
 }
 
-// What the description of a record kind says about its zero record: how
-// many bytes it takes, the fewest bytes any record of the kind can take (its
-// texts and lists empty, its type block absent), and whether every record of
-// the kind takes the same bytes.
+// What the description of a record kind says, measured on its zero record:
+// how many bytes that takes, the fewest bytes any record of the kind can take
+// (its texts and lists empty, its type block absent), and whether every
+// record of the kind takes the same bytes (its description has no text,
+// list, byte run or type block).
 struct RecordLayout {
     std::int64_t zeroBytes = 0;
     std::int64_t fewestBytes = 0;
@@ -368,6 +369,7 @@ struct ListChunkBody {
     }
 };
 
+// How most list chunks name their count in failure reasons.
 inline constexpr char kRecordCount[] = "record count";
 
 }  // namespace ostravel

@@ -82,14 +82,12 @@ constexpr std::array<ChunkType, kChunkKindCount> kChunkTypes = {
 
 namespace {
 
-constexpr std::size_t Index(ChunkKind kind) { return static_cast<std::size_t>(kind); }
-
 // Each row sits at its kind's index, and every parent comes before its
 // children.
 constexpr bool InTreeOrder() {
     for (std::size_t k = 0; k < kChunkKindCount; ++k) {
-        if (Index(kChunkTypes[k].kind) != k) return false;
-        if (k > 0 && Index(kChunkTypes[k].parent) >= k) return false;
+        if (ChunkIndex(kChunkTypes[k].kind) != k) return false;
+        if (k > 0 && ChunkIndex(kChunkTypes[k].parent) >= k) return false;
     }
     return true;
 }
@@ -115,12 +113,12 @@ constexpr std::array<int, kChunkKindCount> kUnknownWriteRank = EndOrder();
 }  // namespace
 
 int UnknownWriteRank(ChunkKind parent) {
-    const std::size_t k = Index(parent);
+    const std::size_t k = ChunkIndex(parent);
     return k < kChunkKindCount ? kUnknownWriteRank[k] : static_cast<int>(kChunkKindCount);
 }
 
 std::string_view ChunkTag(ChunkKind kind) {
-    const std::size_t k = Index(kind);
+    const std::size_t k = ChunkIndex(kind);
     return k < kChunkKindCount ? kChunkTypes[k].tag : "?";
 }
 

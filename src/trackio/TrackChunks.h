@@ -49,7 +49,9 @@ struct ChunkType {
 // parent before its children, siblings in their written order.
 extern const std::array<ChunkType, kChunkKindCount> kChunkTypes;
 
-inline const ChunkType& ChunkTypeOf(ChunkKind kind) { return kChunkTypes[static_cast<std::size_t>(kind)]; }
+constexpr std::size_t ChunkIndex(ChunkKind kind) { return static_cast<std::size_t>(kind); }
+
+inline const ChunkType& ChunkTypeOf(ChunkKind kind) { return kChunkTypes[ChunkIndex(kind)]; }
 
 // Whether the writer emits this chunk for the model.
 inline bool IsWritten(const ChunkType& type, const TrackModel& m) {

@@ -17,8 +17,6 @@ namespace ostravel {
 
 namespace {
 
-constexpr std::size_t Index(ChunkKind kind) { return static_cast<std::size_t>(kind); }
-
 const ChunkType& Root() { return kChunkTypes[0]; }
 
 bool TagIs(const std::array<char, 4>& tag, std::string_view text) {
@@ -69,7 +67,7 @@ struct TreeSizes {
 TreeSizes ComputeTreeSizes(const TrackModel& m) {
     TreeSizes t;
     for (const UnknownChunk& u : m.unknownChunks) {
-        const std::size_t k = Index(u.parent);
+        const std::size_t k = ChunkIndex(u.parent);
         if (k >= kChunkKindCount) continue;
         t.size[k] += static_cast<std::int64_t>(u.bytes.size());
         t.childCount[k] += 1;
@@ -86,7 +84,7 @@ TreeSizes ComputeTreeSizes(const TrackModel& m) {
         }
         t.size[k] += type.ownSize(m);
         if (k == 0) continue;
-        const std::size_t parent = Index(type.parent);
+        const std::size_t parent = ChunkIndex(type.parent);
         t.size[parent] += 8 + t.size[k];
         t.childCount[parent] += 1;
     }
@@ -209,7 +207,7 @@ FileResult CheckTrackModel(const TrackModel& m) {
     constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
     // The header's size covers the whole file after its first 8 bytes, so
     // every other size is smaller.
-    if (t.size[Index(ChunkKind::KVRD)] > kMax) return FileResult::Failure("the track is too large for a track file");
+    if (t.size[ChunkIndex(ChunkKind::KVRD)] > kMax) return FileResult::Failure("the track is too large for a track file");
     for (std::int64_t n : t.childCount) {
         if (n > kMax) return FileResult::Failure("the track has too many chunks for a track file");
     }
