@@ -35,7 +35,11 @@ public:
     void WriteText(const std::string& s) { out_.insert(out_.end(), s.begin(), s.end()); }
     void WriteBytes(std::span<const std::uint8_t> b) { out_.insert(out_.end(), b.begin(), b.end()); }
     // The four characters of a tag.
-    void WriteTag(std::string_view tag) { out_.insert(out_.end(), tag.begin(), tag.begin() + 4); }
+    void WriteTag(std::string_view tag) {
+        const std::uint8_t b[4] = {static_cast<std::uint8_t>(tag[0]), static_cast<std::uint8_t>(tag[1]),
+                                   static_cast<std::uint8_t>(tag[2]), static_cast<std::uint8_t>(tag[3])};
+        out_.insert(out_.end(), b, b + 4);
+    }
     void WriteZeros(std::size_t n) { out_.insert(out_.end(), n, std::uint8_t{0}); }
 
 private:

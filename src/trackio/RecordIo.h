@@ -261,10 +261,11 @@ public:
         return {std::int64_t{columns} * rows, at};
     }
 
-    // Out of line, so that the loop over the records is inlined as a whole
-    // however large the description that asks for it.
+    // Out of line, with everything it calls inlined into it (the failure
+    // path of the cursor aside), so that a long run of records is read in
+    // one tight loop however large the description that asks for it.
     template <typename T>
-    [[gnu::noinline]] void Records(CountAt n, std::vector<T>& list, const char* what) {
+    [[gnu::noinline, gnu::flatten]] void Records(CountAt n, std::vector<T>& list, const char* what) {
         const RecordLayout& layout = LayoutOf<T>();
         if (!c_.CheckCount(n.count, static_cast<std::size_t>(layout.fewestBytes), what, n.at)) return;
         list.assign(static_cast<std::size_t>(n.count), T{});
