@@ -19,9 +19,6 @@ namespace ostravel {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-using testing::FindTag;
-using testing::GetInt32;
-using testing::PutInt32;
 
 template <typename T>
 Bytes Written(const T& record) {
@@ -118,7 +115,7 @@ TEST(TrackRecords, EachTypeBlockStartsWithTheNumberOfItsBytesThatFollow) {
         SCOPED_TRACE(c.type);
         const Bytes b = Written(SegmentOfType(c.type));
         ASSERT_GE(b.size(), 37u);
-        EXPECT_EQ(GetInt32(b, 33), c.length);
+        EXPECT_EQ(testing::GetInt32(b, 33), c.length);
         EXPECT_EQ(b.size(), 37u + static_cast<std::size_t>(c.length));
     }
 }
@@ -150,24 +147,24 @@ TEST(TrackRecords, ZeroAndFewestBytesOfEveryRecordKind) {
 // Where a chunk's own body ends in a file written from a model: at its first
 // child for the chunks that have children, else where the chunk ends.
 std::size_t OwnBodyEnd(const Bytes& b, const char* tag, const char* firstChild) {
-    if (firstChild) return FindTag(b, firstChild);
-    const std::size_t at = FindTag(b, tag);
-    return at + 8 + static_cast<std::size_t>(GetInt32(b, at + 4));
+    if (firstChild) return testing::FindTag(b, firstChild);
+    const std::size_t at = testing::FindTag(b, tag);
+    return at + 8 + static_cast<std::size_t>(testing::GetInt32(b, at + 4));
 }
 
 // A file of the header and one chunk without children: the chunk's own body
 // as `model` gives it.
 Bytes FileOfOneChunk(TrackModel model, const char* tag, const char* firstChild) {
     const Bytes full = EncodeTrackFile(model);
-    const std::size_t at = FindTag(full, tag);
+    const std::size_t at = testing::FindTag(full, tag);
     const std::size_t end = OwnBodyEnd(full, tag, firstChild);
     Bytes b = full;
     b.erase(b.begin() + static_cast<std::ptrdiff_t>(end), b.end());
     b.erase(b.begin() + 32, b.begin() + static_cast<std::ptrdiff_t>(at));
-    PutInt32(b, 4, static_cast<std::int32_t>(b.size() - 8));
-    PutInt32(b, 28, 1);
-    PutInt32(b, 32 + 4, static_cast<std::int32_t>(end - at - 8));
-    PutInt32(b, b.size() - 4, 0);
+    testing::PutInt32(b, 4, static_cast<std::int32_t>(b.size() - 8));
+    testing::PutInt32(b, 28, 1);
+    testing::PutInt32(b, 32 + 4, static_cast<std::int32_t>(end - at - 8));
+    testing::PutInt32(b, b.size() - 4, 0);
     return b;
 }
 
