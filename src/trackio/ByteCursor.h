@@ -30,8 +30,9 @@ public:
     void SetChunk(std::string_view tag) { chunk_.assign(tag); }
 
     // Marks the cursor failed with "<what> in <chunk> at byte <at>" (the
-    // first failure wins).
-    bool Fail(std::string_view what, std::size_t at) {
+    // first failure wins). Kept out of line, so that the reads stay small
+    // enough to be inlined into the loops that call them.
+    [[gnu::cold, gnu::noinline]] bool Fail(std::string_view what, std::size_t at) {
         if (!failed_) {
             failed_ = true;
             reason_ = std::string(what) + " in " + chunk_ + " at byte " + std::to_string(at);

@@ -6,37 +6,31 @@
 #include <algorithm>
 #include <array>
 #include <limits>
-#include <optional>
+#include <string_view>
 
 #include "fileio/AtomicFile.h"
 #include "fileio/FilePath.h"
 #include "fileio/WholeFile.h"
+#include "trackio/RecordIo.h"
 #include "trackio/TrackChunks.h"
 
 namespace ostravel {
 
 namespace {
 
-constexpr std::size_t kKindCount = 15;
-constexpr std::array<const char*, kKindCount> kTags = {"KVRD", "TRCK", "INFO", "BEZR", "SEGM",
-                                                        "SUPP", "FUND", "RASC", "FREN", "TUBE",
-                                                        "CATW", "SCEN", "SCOB", "TERA", "ENVC"};
+const ChunkType& Root() { return kChunkTypes[0]; }
 
-constexpr std::size_t Index(ChunkKind kind) { return static_cast<std::size_t>(kind); }
+bool TagIs(const std::array<char, 4>& tag, std::string_view text) {
+    return std::equal(tag.begin(), tag.end(), text.begin(), text.end());
+}
 
-using ChunkReader = bool (*)(ByteCursor&, TrackModel&);
-constexpr std::array<ChunkReader, kKindCount> kReaders = {
-    nullptr,       ReadTrckChunk, ReadInfoChunk, ReadBezrChunk, ReadSegmChunk,
-    ReadSuppChunk, ReadFundChunk, ReadRascChunk, ReadFrenChunk, ReadTubeChunk,
-    ReadCatwChunk, ReadScenChunk, ReadScobChunk, ReadTeraChunk, ReadEnvcChunk};
-
-// The known tags a chunk inside the walk may have; KVRD there counts as
-// unrecognised.
-std::optional<ChunkKind> KnownChunk(const std::array<char, 4>& tag) {
-    for (std::size_t i = 1; i < kKindCount; ++i) {
-        if (std::equal(tag.begin(), tag.end(), kTags[i])) return static_cast<ChunkKind>(i);
+// The known tags a chunk inside the walk may have; the root's tag there
+// counts as unrecognised.
+const ChunkType* KnownChunk(const std::array<char, 4>& tag) {
+    for (std::size_t i = 1; i < kChunkKindCount; ++i) {
+        if (TagIs(tag, kChunkTypes[i].tag)) return &kChunkTypes[i];
     }
-    return std::nullopt;
+    return nullptr;
 }
 
 // A tag as it can be shown in a failure reason.
@@ -44,27 +38,6 @@ std::string PrintableTag(const std::array<char, 4>& tag) {
     std::string s;
     for (char ch : tag) s += (ch >= 0x20 && ch < 0x7F) ? ch : '?';
     return s;
-}
-
-ChunkInfo& InfoOf(TrackModel& m, ChunkKind kind) {
-    switch (kind) {
-        case ChunkKind::KVRD: return m.header;
-        case ChunkKind::TRCK: return m.trck;
-        case ChunkKind::INFO: return m.info;
-        case ChunkKind::BEZR: return m.bezr;
-        case ChunkKind::SEGM: return m.segm;
-        case ChunkKind::SUPP: return m.supp;
-        case ChunkKind::FUND: return m.fund;
-        case ChunkKind::RASC: return m.rasc;
-        case ChunkKind::FREN: return m.fren;
-        case ChunkKind::TUBE: return m.tube;
-        case ChunkKind::CATW: return m.catw;
-        case ChunkKind::SCEN: return m.scen;
-        case ChunkKind::SCOB: return m.scob;
-        case ChunkKind::TERA: return m.tera;
-        case ChunkKind::ENVC: return m.envc;
-    }
-    return m.header;
 }
 
 // Skips a chunk with an unrecognised tag together with its descendants and
@@ -86,62 +59,35 @@ bool SkipChunk(ByteCursor& c, std::size_t start, ChunkKind parent, TrackModel& m
     return true;
 }
 
-// Where the writer puts the unknown children of each chunk kind, in the
-// order of the file it writes: after the fixed children of their parent.
-constexpr std::array<int, kKindCount> kUnknownWriteRank = {
-    /*KVRD*/ 14, /*TRCK*/ 9, /*INFO*/ 0, /*BEZR*/ 1, /*SEGM*/ 2, /*SUPP*/ 8, /*FUND*/ 3, /*RASC*/ 4,
-    /*FREN*/ 5, /*TUBE*/ 6, /*CATW*/ 7, /*SCEN*/ 11, /*SCOB*/ 10, /*TERA*/ 12, /*ENVC*/ 13};
-
-int UnknownWriteRank(ChunkKind parent) {
-    const std::size_t k = Index(parent);
-    return k < kKindCount ? kUnknownWriteRank[k] : static_cast<int>(kKindCount);
-}
-
 // Sizes and child counts of every chunk kind, in 64 bits.
 struct TreeSizes {
-    std::array<std::int64_t, kKindCount> size{};
-    std::array<std::int64_t, kKindCount> childCount{};
+    std::array<std::int64_t, kChunkKindCount> size{};
+    std::array<std::int64_t, kChunkKindCount> childCount{};
 };
 
 TreeSizes ComputeTreeSizes(const TrackModel& m) {
-    std::array<std::int64_t, kKindCount> unknownBytes{};
-    std::array<std::int64_t, kKindCount> unknownCount{};
-    for (const UnknownChunk& u : m.unknownChunks) {
-        const std::size_t k = Index(u.parent);
-        if (k >= kKindCount) continue;
-        unknownBytes[k] += static_cast<std::int64_t>(u.bytes.size());
-        unknownCount[k] += 1;
-    }
     TreeSizes t;
-    auto& s = t.size;
-    auto own = [&](ChunkKind kind, std::int64_t ownSize) { s[Index(kind)] = ownSize + unknownBytes[Index(kind)]; };
-    auto child = [&](ChunkKind kind) { return 8 + s[Index(kind)]; };
-    using K = ChunkKind;
-    own(K::INFO, InfoOwnSize(m));
-    own(K::BEZR, BezrOwnSize(m));
-    own(K::SEGM, SegmOwnSize(m));
-    own(K::FUND, FundOwnSize(m));
-    own(K::RASC, RascOwnSize(m));
-    own(K::FREN, FrenOwnSize(m));
-    own(K::TUBE, TubeOwnSize(m));
-    own(K::CATW, CatwOwnSize(m));
-    own(K::SUPP, 36 + child(K::FUND) + child(K::RASC) + child(K::FREN) + child(K::TUBE) + child(K::CATW));
-    own(K::TRCK, TrckOwnSize(m) + child(K::INFO) + child(K::BEZR) + child(K::SEGM) + child(K::SUPP));
-    own(K::SCOB, ScobOwnSize(m));
-    own(K::SCEN, ScenOwnSize(m) + child(K::SCOB));
-    if (m.terrainPresent) own(K::TERA, TeraOwnSize(m));
-    own(K::ENVC, EnvcOwnSize(m));
-    own(K::KVRD, 24 + child(K::TRCK) + child(K::SCEN) + child(K::ENVC) + (m.terrainPresent ? child(K::TERA) : 0));
-
-    auto& n = t.childCount;
-    n = unknownCount;
-    n[Index(K::KVRD)] += m.terrainPresent ? 4 : 3;
-    n[Index(K::TRCK)] += 4;
-    n[Index(K::SUPP)] += 5;
-    n[Index(K::SCEN)] += 1;
-    if (!m.terrainPresent) {
-        s[Index(K::TERA)] = 0;
-        n[Index(K::TERA)] = 0;
+    for (const UnknownChunk& u : m.unknownChunks) {
+        const std::size_t k = ChunkIndex(u.parent);
+        if (k >= kChunkKindCount) continue;
+        t.size[k] += static_cast<std::int64_t>(u.bytes.size());
+        t.childCount[k] += 1;
+    }
+    // Every child comes after its parent in the table, so going backwards
+    // each chunk is complete before it is added to its parent. A chunk that
+    // is not written has no size, and its subtree counts nowhere.
+    for (std::size_t k = kChunkKindCount; k-- > 0;) {
+        const ChunkType& type = kChunkTypes[k];
+        if (!IsWritten(type, m)) {
+            t.size[k] = 0;
+            t.childCount[k] = 0;
+            continue;
+        }
+        t.size[k] += type.ownSize(m);
+        if (k == 0) continue;
+        const std::size_t parent = ChunkIndex(type.parent);
+        t.size[parent] += 8 + t.size[k];
+        t.childCount[parent] += 1;
     }
     return t;
 }
@@ -152,6 +98,18 @@ void WriteUnknownChildren(ByteWriter& w, const TrackModel& m, ChunkKind parent) 
     }
 }
 
+// Writes chunk k, its fixed children, then its unknown children.
+void WriteSubtree(ByteWriter& w, const TrackModel& m, std::size_t k) {
+    const ChunkType& type = kChunkTypes[k];
+    if (!IsWritten(type, m)) return;
+    w.WriteTag(type.tag);
+    type.write(w, m);
+    for (std::size_t child = k + 1; child < kChunkKindCount; ++child) {
+        if (kChunkTypes[child].parent == type.kind) WriteSubtree(w, m, child);
+    }
+    WriteUnknownChildren(w, m, type.kind);
+}
+
 template <typename T>
 bool CountMatches(std::int32_t count, const std::vector<T>& list) {
     return count >= 0 && static_cast<std::size_t>(count) == list.size();
@@ -159,35 +117,16 @@ bool CountMatches(std::int32_t count, const std::vector<T>& list) {
 
 }  // namespace
 
-bool ReadHeaderChunk(ByteCursor& c, TrackModel& m) {
-    c.ReadInt32(m.header.size);
-    for (std::uint8_t& b : m.versionBytes) c.ReadByte(b);
-    c.Skip(16);
-    c.ReadInt32(m.header.childCount);
-    return c.ok();
-}
-
-void WriteHeaderChunk(ByteWriter& w, const TrackModel& m) {
-    w.WriteTag("KVRD");
-    w.WriteInt32(m.header.size);
-    w.WriteByte(1);
-    w.WriteByte(3);
-    w.WriteByte(0);
-    w.WriteByte(0);
-    w.WriteZeros(16);
-    w.WriteInt32(m.header.childCount);
-}
-
 Status DecodeTrackFile(TrackModel& model, std::span<const std::uint8_t> bytes) {
     ClearTrackModel(model);
     ByteCursor c(bytes);
     auto fail = [&]() { return Status::Failure(c.reason()); };
     std::array<char, 4> tag{};
     if (!c.ReadTag(tag)) return fail();
-    if (!std::equal(tag.begin(), tag.end(), kTags[0])) return Status::Failure("first tag is not KVRD");
-    const std::size_t headerCountAt = c.offset() + 24;
-    if (!ReadHeaderChunk(c, model)) return fail();
-    if (!c.CheckCount(model.header.childCount, 8, "child count", headerCountAt)) return fail();
+    if (!TagIs(tag, Root().tag)) return Status::Failure("first tag is not " + std::string(Root().tag));
+    if (!Root().read(c, model)) return fail();
+    // The child count is the last field of every own body.
+    if (!c.CheckCount(model.header.childCount, 8, "child count", c.offset() - 4)) return fail();
 
     // The chunks form a tree stored in pre-order. Every known chunk's
     // children are simply the chunks that follow it; the stack holds, for
@@ -208,17 +147,17 @@ Status DecodeTrackFile(TrackModel& model, std::span<const std::uint8_t> bytes) {
         const ChunkKind parentKind = parent.kind;
 
         const std::size_t start = c.offset();
-        c.SetChunk(kTags[Index(parentKind)]);
+        c.SetChunk(ChunkTypeOf(parentKind).tag);
         if (!c.ReadTag(tag)) return fail();
-        const std::optional<ChunkKind> kind = KnownChunk(tag);
+        const ChunkType* type = KnownChunk(tag);
         c.SetChunk(PrintableTag(tag));
-        if (!kind) {
+        if (!type) {
             if (!SkipChunk(c, start, parentKind, model)) return fail();
             continue;
         }
-        const ChunkInfo& info = InfoOf(model, *kind);
-        if (!kReaders[Index(*kind)](c, model)) return fail();
-        // The child count is the last field of the own body just read.
+        const ChunkInfo& info = model.*type->info;
+        if (!type->read(c, model)) return fail();
+        if (type->presence) model.*type->presence = true;
         if (!c.CheckCount(info.childCount, 0, "child count", c.offset() - 4)) return fail();
         pending += info.childCount;
         // Every expected chunk takes at least its 8-byte frame.
@@ -226,7 +165,7 @@ Status DecodeTrackFile(TrackModel& model, std::span<const std::uint8_t> bytes) {
             c.Fail("file ends before its chunks do", c.offset());
             return fail();
         }
-        if (info.childCount > 0) open.push_back({*kind, info.childCount});
+        if (info.childCount > 0) open.push_back({type->kind, info.childCount});
     }
     return Status::Ok();
 }
@@ -243,8 +182,8 @@ Status ReadTrackFile(TrackModel& model, const std::string& path) {
 
 void ComputeChunkSizes(TrackModel& model) {
     const TreeSizes t = ComputeTreeSizes(model);
-    for (std::size_t k = 0; k < kKindCount; ++k) {
-        ChunkInfo& info = InfoOf(model, static_cast<ChunkKind>(k));
+    for (std::size_t k = 0; k < kChunkKindCount; ++k) {
+        ChunkInfo& info = model.*kChunkTypes[k].info;
         // Values beyond int32 only arise for models CheckTrackModel refuses.
         info.size = static_cast<std::int32_t>(t.size[k]);
         info.childCount = static_cast<std::int32_t>(t.childCount[k]);
@@ -258,7 +197,7 @@ Status CheckTrackModel(const TrackModel& m) {
     constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
     // The header's size covers the whole file after its first 8 bytes, so
     // every other size is smaller.
-    if (t.size[Index(ChunkKind::KVRD)] > kMax) return Status::Failure("the track is too large for a track file");
+    if (t.size[ChunkIndex(ChunkKind::KVRD)] > kMax) return Status::Failure("the track is too large for a track file");
     for (std::int64_t n : t.childCount) {
         if (n > kMax) return Status::Failure("the track has too many chunks for a track file");
     }
@@ -271,7 +210,7 @@ Status CheckTrackModel(const TrackModel& m) {
     if (!CountMatches(m.fundCount, m.fundEntries)) return mismatch("FUND count");
     if (!CountMatches(m.rascCount, m.rascEntries)) return mismatch("RASC count");
     for (const RascEntry& e : m.rascEntries) {
-        if (static_cast<std::size_t>(WrittenPointCount(e)) != e.points.size()) return mismatch("RASC point count");
+        if (static_cast<std::size_t>(WrittenCount(e.pointCount)) != e.points.size()) return mismatch("RASC point count");
     }
     if (!CountMatches(m.frenCount, m.frenEntries)) return mismatch("FREN count");
     if (!CountMatches(m.tubeCount, m.tubeEntries)) return mismatch("TUBE count");
@@ -300,39 +239,7 @@ std::vector<std::uint8_t> EncodeTrackFile(TrackModel& model) {
     std::vector<std::uint8_t> out;
     out.reserve(static_cast<std::size_t>(8 + static_cast<std::uint32_t>(model.header.size)));
     ByteWriter w(out);
-    using K = ChunkKind;
-    WriteHeaderChunk(w, model);
-    WriteTrckChunk(w, model);
-    WriteInfoChunk(w, model);
-    WriteUnknownChildren(w, model, K::INFO);
-    WriteBezrChunk(w, model);
-    WriteUnknownChildren(w, model, K::BEZR);
-    WriteSegmChunk(w, model);
-    WriteUnknownChildren(w, model, K::SEGM);
-    WriteSuppChunk(w, model);
-    WriteFundChunk(w, model);
-    WriteUnknownChildren(w, model, K::FUND);
-    WriteRascChunk(w, model);
-    WriteUnknownChildren(w, model, K::RASC);
-    WriteFrenChunk(w, model);
-    WriteUnknownChildren(w, model, K::FREN);
-    WriteTubeChunk(w, model);
-    WriteUnknownChildren(w, model, K::TUBE);
-    WriteCatwChunk(w, model);
-    WriteUnknownChildren(w, model, K::CATW);
-    WriteUnknownChildren(w, model, K::SUPP);
-    WriteUnknownChildren(w, model, K::TRCK);
-    WriteScenChunk(w, model);
-    WriteScobChunk(w, model);
-    WriteUnknownChildren(w, model, K::SCOB);
-    WriteUnknownChildren(w, model, K::SCEN);
-    if (model.terrainPresent) {
-        WriteTeraChunk(w, model);
-        WriteUnknownChildren(w, model, K::TERA);
-    }
-    WriteEnvcChunk(w, model);
-    WriteUnknownChildren(w, model, K::ENVC);
-    WriteUnknownChildren(w, model, K::KVRD);
+    WriteSubtree(w, model, 0);
     return out;
 }
 

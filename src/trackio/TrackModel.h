@@ -1,9 +1,12 @@
 #pragma once
 
 #include <array>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "geometry/Vector3D.h"
@@ -121,6 +124,10 @@ enum class ChunkKind : std::int8_t {
     KVRD, TRCK, INFO, BEZR, SEGM, SUPP, FUND, RASC, FREN, TUBE, CATW, SCEN, SCOB, TERA, ENVC
 };
 
+// The tag of a chunk kind as it stands in a file; "?" for a value that names
+// no kind.
+std::string_view ChunkTag(ChunkKind kind);
+
 // A chunk whose tag the program does not know, kept whole (tag, size field,
 // body and all descendants) so that rewriting a track does not delete it. It
 // is written back as a further child of the known chunk that was its parent.
@@ -204,6 +211,11 @@ struct TrackModel {
     // Chunks with unrecognised tags, in file order.
     std::vector<UnknownChunk> unknownChunks;
 };
+
+// R is T or const T: the templates that walk a record of the model (to read
+// it, write it, compare it) take it either way.
+template <typename R, typename T>
+concept RecordOf = std::same_as<std::remove_const_t<R>, T>;
 
 // Resets every field: counts 0, lists and strings empty, flags false.
 void ClearTrackModel(TrackModel& model);

@@ -159,5 +159,112 @@ TEST(TrackFileWriteChecks, ModelsThatWouldGiveACorruptFileAreRefused) {
     }
 }
 
+// The encoder's tolerance of models it would refuse to write: the file it
+// builds is still valid, with a zero record for every record a count
+// announces beyond its list and nothing for a negative count.
+TEST(TrackFileWriteChecks, CountsBeyondTheirListsAreWrittenAsZeroRecords) {
+    struct Case {
+        const char* name;
+        std::function<void(TrackModel&)> change;
+        std::function<void(const TrackModel&)> check;
+    };
+    const Case cases[] = {
+        {"segments",
+         [](TrackModel& m) {
+             m.segments.resize(1);
+             m.segments[0].segmentType = 1;
+             m.segmentCount = 3;
+         },
+         [](const TrackModel& m) {
+             ASSERT_EQ(m.segments.size(), 3u);
+             EXPECT_EQ(m.segments[0].segmentType, 1);
+             EXPECT_EQ(m.segments[2].segmentType, 0);
+             EXPECT_FALSE(m.segments[2].tunnel);
+         }},
+        {"trck entries", [](TrackModel& m) { m.trckEntries.clear(), m.trckEntryCount = 2; },
+         [](const TrackModel& m) {
+             ASSERT_EQ(m.trckEntries.size(), 2u);
+             EXPECT_EQ(m.trckEntries[1].name, "");
+         }},
+        {"rasc points",
+         [](TrackModel& m) { m.rascEntries[0].pointCount = 5; },
+         [](const TrackModel& m) {
+             ASSERT_EQ(m.rascEntries[0].points.size(), 5u);
+             EXPECT_EQ(m.rascEntries[0].points[2].intValue, -3);
+             EXPECT_EQ(m.rascEntries[0].points[4].floatValue, 0.0f);
+         }},
+        {"catw extra bytes", [](TrackModel& m) { m.catwEntries[0].extraBytes.resize(3); },
+         [](const TrackModel& m) {
+             EXPECT_EQ(m.catwEntries[0].extraBytes, (Bytes{0, 1, 2, 0, 0, 0, 0, 0, 0, 0}));
+         }},
+        {"negative node count", [](TrackModel& m) { m.nodeCount = -3; },
+         [](const TrackModel& m) {
+             EXPECT_EQ(m.nodeCount, 0);
+             EXPECT_TRUE(m.nodes.empty());
+         }},
+        {"negative extra length", [](TrackModel& m) { m.catwEntries[0].extraLength = -1; },
+         [](const TrackModel& m) { EXPECT_TRUE(m.catwEntries[0].extraBytes.empty()); }},
+        {"scenery objects", [](TrackModel& m) { m.sceneryObjectCount = 4; },
+         [](const TrackModel& m) {
+             ASSERT_EQ(m.sceneryObjects.size(), 4u);
+             EXPECT_EQ(m.sceneryObjects[1].fileName, "tree\xE4.3ds");
+             EXPECT_EQ(m.sceneryObjects[3].fileName, "");
+         }},
+        {"terrain grid", [](TrackModel& m) { m.terrainGrid.resize(2); },
+         [](const TrackModel& m) {
+             EXPECT_EQ(m.terrainGrid, (std::vector<float>{0, 1, 0, 0, 0, 0}));
+         }},
+        {"negative terrain rows", [](TrackModel& m) { m.terrainRows = -2; },
+         [](const TrackModel& m) {
+             EXPECT_EQ(m.terrainColumns, 3);
+             EXPECT_EQ(m.terrainRows, 0);
+             EXPECT_TRUE(m.terrainGrid.empty());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TrackModel m = testing::RichTrack();
+        c.change(m);
+        EXPECT_FALSE(CheckTrackModel(m).ok);
+        const Bytes b = EncodeTrackFile(m);
+        EXPECT_EQ(b.size(), 8u + static_cast<std::size_t>(m.header.size));
+        TrackModel read;
+        const Status decoded = DecodeTrackFile(read, b);
+        ASSERT_TRUE(decoded) << decoded.reason;
+        c.check(read);
+        EXPECT_EQ(EncodeTrackFile(read), b);
+    }
+}
+
+// A count far beyond its list is sized from the zero record, not by walking
+// the records it announces, so such a model is refused at once.
+TEST(TrackFileWriteChecks, GiganticCountsOfEveryListAreRefusedFromTheirSizes) {
+    const struct {
+        const char* name;
+        std::function<void(TrackModel&)> change;
+    } cases[] = {
+        {"trck entries", [](TrackModel& m) { m.trckEntryCount = 0x7FFFFFFF; }},
+        {"segments", [](TrackModel& m) { m.segmentCount = 0x7FFFFFFF; }},
+        {"fund", [](TrackModel& m) { m.fundCount = 0x7FFFFFFF; }},
+        {"rasc", [](TrackModel& m) { m.rascCount = 0x7FFFFFFF; }},
+        {"rasc points", [](TrackModel& m) { m.rascEntries[0].pointCount = 0x7FFFFFFF; }},
+        {"fren", [](TrackModel& m) { m.frenCount = 0x7FFFFFFF; }},
+        {"tube", [](TrackModel& m) { m.tubeCount = 0x7FFFFFFF; }},
+        {"catw", [](TrackModel& m) { m.catwCount = 0x7FFFFFFF; }},
+        {"catw extra bytes", [](TrackModel& m) { m.catwEntries[0].extraLength = 0x7FFFFFFF; }},
+        {"scen", [](TrackModel& m) { m.scenCount = 0x7FFFFFFF; }},
+        {"scenery objects", [](TrackModel& m) { m.sceneryObjectCount = 0x7FFFFFFF; }},
+        {"terrain", [](TrackModel& m) { m.terrainColumns = m.terrainRows = 0x7FFFFFFF; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TrackModel m = testing::RichTrack();
+        c.change(m);
+        const Status r = CheckTrackModel(m);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.reason, "the track is too large for a track file");
+    }
+}
+
 }  // namespace
 }  // namespace ostravel
