@@ -17,260 +17,122 @@
 #include "geometry/Vector3D.h"
 #include "trackio/TrackModel.h"
 
+
+// OSTRAVEL_FIELDS(a, b, c) in the body of a VisitFields: visit("a", r.a...);
+// visit("b", r.b...); visit("c", r.c...); -- each field once, under its own
+// name.
+#define OSTRAVEL_FIELD_(name) visit(#name, r.name...);
+#define OSTRAVEL_FIELDS(...) OSTRAVEL_FOR_EACH_(OSTRAVEL_FIELD_, __VA_ARGS__)
+#define OSTRAVEL_FOR_EACH_(macro, ...) __VA_OPT__(OSTRAVEL_EXPAND_(OSTRAVEL_FOR_EACH_STEP_(macro, __VA_ARGS__)))
+#define OSTRAVEL_FOR_EACH_STEP_(macro, first, ...) \
+    macro(first) __VA_OPT__(OSTRAVEL_FOR_EACH_AGAIN_ OSTRAVEL_PARENS_(macro, __VA_ARGS__))
+#define OSTRAVEL_FOR_EACH_AGAIN_() OSTRAVEL_FOR_EACH_STEP_
+#define OSTRAVEL_PARENS_ ()
+#define OSTRAVEL_EXPAND_(...) OSTRAVEL_EXPAND1_(OSTRAVEL_EXPAND1_(OSTRAVEL_EXPAND1_(OSTRAVEL_EXPAND1_(__VA_ARGS__))))
+#define OSTRAVEL_EXPAND1_(...) OSTRAVEL_EXPAND2_(OSTRAVEL_EXPAND2_(OSTRAVEL_EXPAND2_(OSTRAVEL_EXPAND2_(__VA_ARGS__))))
+#define OSTRAVEL_EXPAND2_(...) OSTRAVEL_EXPAND3_(OSTRAVEL_EXPAND3_(OSTRAVEL_EXPAND3_(OSTRAVEL_EXPAND3_(__VA_ARGS__))))
+#define OSTRAVEL_EXPAND3_(...) __VA_ARGS__
+
 namespace ostravel {
 
 template <typename Visit, RecordOf<ChunkInfo>... R>
 void VisitFields(Visit& visit, R&... r) {
-    visit("size", r.size...);
-    visit("childCount", r.childCount...);
+    OSTRAVEL_FIELDS(size, childCount);
 }
 
 template <typename Visit, RecordOf<Vector3D>... R>
 void VisitFields(Visit& visit, R&... r) {
-    visit("x", r.x...);
-    visit("y", r.y...);
-    visit("z", r.z...);
+    OSTRAVEL_FIELDS(x, y, z);
 }
 
 template <typename Visit, RecordOf<TrckEntry>... R>
 void VisitFields(Visit& visit, R&... r) {
-    visit("flag", r.flag...);
-    visit("colour1", r.colour1...);
-    visit("colour2", r.colour2...);
-    visit("colour3", r.colour3...);
-    visit("colour4", r.colour4...);
-    visit("name", r.name...);
+    OSTRAVEL_FIELDS(flag, colour1, colour2, colour3, colour4, name);
 }
 
 template <typename Visit, RecordOf<BezierNode>... R>
 void VisitFields(Visit& visit, R&... r) {
-    visit("position", r.position...);
-    visit("controlIn", r.controlIn...);
-    visit("controlOut", r.controlOut...);
-    visit("roll", r.roll...);
-    visit("nodeFlag1", r.nodeFlag1...);
-    visit("rollFlag", r.rollFlag...);
-    visit("nodeFlag2", r.nodeFlag2...);
+    OSTRAVEL_FIELDS(position, controlIn, controlOut, roll, nodeFlag1, rollFlag, nodeFlag2);
 }
 
 template <typename Visit, RecordOf<TrackSegment>... R>
 void VisitFields(Visit& visit, R&... r) {
-    visit("segmentType", r.segmentType...);
-    visit("colour1", r.colour1...);
-    visit("colour2", r.colour2...);
-    visit("colour3", r.colour3...);
-    visit("ownColours", r.ownColours...);
-    visit("tunnel", r.tunnel...);
-    visit("t1Float1", r.t1Float1...);
-    visit("t1Float2", r.t1Float2...);
-    visit("t1Float3", r.t1Float3...);
-    visit("t1Float4", r.t1Float4...);
-    visit("t1Flag1", r.t1Flag1...);
-    visit("t1Float5", r.t1Float5...);
-    visit("t1Byte1", r.t1Byte1...);
-    visit("t1Byte2", r.t1Byte2...);
-    visit("t1Byte3", r.t1Byte3...);
-    visit("t1Flag2", r.t1Flag2...);
-    visit("t1Float6", r.t1Float6...);
-    visit("t1Float7", r.t1Float7...);
-    visit("t1Float8", r.t1Float8...);
-    visit("t1Flag3", r.t1Flag3...);
-    visit("t1Float9", r.t1Float9...);
-    visit("t1Float10", r.t1Float10...);
-    visit("t1Float11", r.t1Float11...);
-    visit("t2Float1", r.t2Float1...);
-    visit("t2Float2", r.t2Float2...);
-    visit("t2Float3", r.t2Float3...);
-    visit("t2Byte1", r.t2Byte1...);
-    visit("t2Flag1", r.t2Flag1...);
-    visit("t2Flag2", r.t2Flag2...);
-    visit("t3Float1", r.t3Float1...);
-    visit("t3Float2", r.t3Float2...);
-    visit("t3Float3", r.t3Float3...);
-    visit("t3Byte1", r.t3Byte1...);
-    visit("t3Flag1", r.t3Flag1...);
-    visit("t3Flag2", r.t3Flag2...);
-    visit("t4Flag1", r.t4Flag1...);
-    visit("t4Flag2", r.t4Flag2...);
-    visit("t4Float1", r.t4Float1...);
-    visit("t4Float2", r.t4Float2...);
-    visit("t4Float3", r.t4Float3...);
-    visit("t4Flag3", r.t4Flag3...);
-    visit("t4Float4", r.t4Float4...);
-    visit("t4Float5", r.t4Float5...);
-    visit("t4Float6", r.t4Float6...);
-    visit("t4Float7", r.t4Float7...);
-    visit("t4Flag4", r.t4Flag4...);
-    visit("t4Flag5", r.t4Flag5...);
+    OSTRAVEL_FIELDS(segmentType, colour1, colour2, colour3, ownColours, tunnel);
+    OSTRAVEL_FIELDS(t1Float1, t1Float2, t1Float3, t1Float4, t1Flag1, t1Float5, t1Byte1, t1Byte2, t1Byte3, t1Flag2,
+                    t1Float6, t1Float7, t1Float8, t1Flag3, t1Float9, t1Float10, t1Float11);
+    OSTRAVEL_FIELDS(t2Float1, t2Float2, t2Float3, t2Byte1, t2Flag1, t2Flag2);
+    OSTRAVEL_FIELDS(t3Float1, t3Float2, t3Float3, t3Byte1, t3Flag1, t3Flag2);
+    OSTRAVEL_FIELDS(t4Flag1, t4Flag2, t4Float1, t4Float2, t4Float3, t4Flag3, t4Float4, t4Float5, t4Float6, t4Float7,
+                    t4Flag4, t4Flag5);
 }
 
 template <typename Visit, RecordOf<FundEntry>... R>
 void VisitFields(Visit& visit, R&... r) {
-    visit("float1", r.float1...);
-    visit("float2", r.float2...);
-    visit("float3", r.float3...);
-    visit("flag1", r.flag1...);
-    visit("float4", r.float4...);
-    visit("flag2", r.flag2...);
-    visit("float5", r.float5...);
+    OSTRAVEL_FIELDS(float1, float2, float3, flag1, float4, flag2, float5);
 }
 
 template <typename Visit, RecordOf<RascPoint>... R>
 void VisitFields(Visit& visit, R&... r) {
-    visit("intValue", r.intValue...);
-    visit("floatValue", r.floatValue...);
+    OSTRAVEL_FIELDS(intValue, floatValue);
 }
 
 template <typename Visit, RecordOf<RascEntry>... R>
 void VisitFields(Visit& visit, R&... r) {
-    visit("pointCount", r.pointCount...);
-    visit("points", r.points...);
+    OSTRAVEL_FIELDS(pointCount, points);
 }
 
 template <typename Visit, RecordOf<FrenEntry>... R>
 void VisitFields(Visit& visit, R&... r) {
-    visit("float1", r.float1...);
-    visit("float2", r.float2...);
-    visit("float3", r.float3...);
+    OSTRAVEL_FIELDS(float1, float2, float3);
 }
 
 template <typename Visit, RecordOf<TubeEntry>... R>
 void VisitFields(Visit& visit, R&... r) {
-    visit("int1", r.int1...);
-    visit("int2", r.int2...);
-    visit("int3", r.int3...);
-    visit("int4", r.int4...);
-    visit("int5", r.int5...);
-    visit("int6", r.int6...);
-    visit("int7", r.int7...);
-    visit("int8", r.int8...);
-    visit("float1", r.float1...);
+    OSTRAVEL_FIELDS(int1, int2, int3, int4, int5, int6, int7, int8, float1);
 }
 
 template <typename Visit, RecordOf<CatwEntry>... R>
 void VisitFields(Visit& visit, R&... r) {
-    visit("int1", r.int1...);
-    visit("int2", r.int2...);
-    visit("int3", r.int3...);
-    visit("int4", r.int4...);
-    visit("int5", r.int5...);
-    visit("int6", r.int6...);
-    visit("extraLength", r.extraLength...);
-    visit("extraBytes", r.extraBytes...);
+    OSTRAVEL_FIELDS(int1, int2, int3, int4, int5, int6, extraLength, extraBytes);
 }
 
 template <typename Visit, RecordOf<ScenEntry>... R>
 void VisitFields(Visit& visit, R&... r) {
-    visit("float1", r.float1...);
-    visit("float2", r.float2...);
-    visit("float3", r.float3...);
-    visit("float4", r.float4...);
-    visit("int1", r.int1...);
+    OSTRAVEL_FIELDS(float1, float2, float3, float4, int1);
 }
 
 template <typename Visit, RecordOf<SceneryObject>... R>
 void VisitFields(Visit& visit, R&... r) {
-    visit("fileName", r.fileName...);
-    visit("name", r.name...);
-    visit("m11", r.m11...);
-    visit("m12", r.m12...);
-    visit("m13", r.m13...);
-    visit("m21", r.m21...);
-    visit("m22", r.m22...);
-    visit("m23", r.m23...);
-    visit("m31", r.m31...);
-    visit("m32", r.m32...);
-    visit("m33", r.m33...);
-    visit("m14", r.m14...);
-    visit("m24", r.m24...);
-    visit("m34", r.m34...);
-    visit("m41", r.m41...);
-    visit("m42", r.m42...);
-    visit("m43", r.m43...);
+    OSTRAVEL_FIELDS(fileName, name);
+    OSTRAVEL_FIELDS(m11, m12, m13, m21, m22, m23, m31, m32, m33, m14, m24, m34, m41, m42, m43);
 }
 
 template <typename Visit, RecordOf<UnknownChunk>... R>
 void VisitFields(Visit& visit, R&... r) {
-    visit("parent", r.parent...);
-    visit("bytes", r.bytes...);
+    OSTRAVEL_FIELDS(parent, bytes);
 }
 
 // Each group's count comes before its list.
 template <typename Visit, RecordOf<TrackModel>... R>
 void VisitFields(Visit& visit, R&... r) {
-    visit("header", r.header...);
-    visit("versionBytes", r.versionBytes...);
-
-    visit("trck", r.trck...);
-    visit("trckValue1", r.trckValue1...);
-    visit("trckEntryCount", r.trckEntryCount...);
-    visit("trckEntries", r.trckEntries...);
-    visit("trckValue2", r.trckValue2...);
-    visit("trackColours", r.trackColours...);
-
-    visit("info", r.info...);
-    visit("infoText", r.infoText...);
-
-    visit("bezr", r.bezr...);
-    visit("nodeCount", r.nodeCount...);
-    visit("nodes", r.nodes...);
-
-    visit("segm", r.segm...);
-    visit("segmFlag", r.segmFlag...);
-    visit("segmentCount", r.segmentCount...);
-    visit("segments", r.segments...);
-
-    visit("supp", r.supp...);
-
-    visit("fund", r.fund...);
-    visit("fundCount", r.fundCount...);
-    visit("fundEntries", r.fundEntries...);
-
-    visit("rasc", r.rasc...);
-    visit("rascCount", r.rascCount...);
-    visit("rascEntries", r.rascEntries...);
-
-    visit("fren", r.fren...);
-    visit("frenCount", r.frenCount...);
-    visit("frenEntries", r.frenEntries...);
-
-    visit("tube", r.tube...);
-    visit("tubeCount", r.tubeCount...);
-    visit("tubeEntries", r.tubeEntries...);
-
-    visit("catw", r.catw...);
-    visit("catwCount", r.catwCount...);
-    visit("catwEntries", r.catwEntries...);
-
-    visit("scen", r.scen...);
-    visit("scenCount", r.scenCount...);
-    visit("scenEntries", r.scenEntries...);
-
-    visit("scob", r.scob...);
-    visit("sceneryObjectCount", r.sceneryObjectCount...);
-    visit("sceneryObjects", r.sceneryObjects...);
-
-    visit("tera", r.tera...);
-    visit("terrainPresent", r.terrainPresent...);
-    visit("terrainColumns", r.terrainColumns...);
-    visit("terrainRows", r.terrainRows...);
-    visit("terrainFloat1", r.terrainFloat1...);
-    visit("terrainFloat2", r.terrainFloat2...);
-    visit("terrainText1", r.terrainText1...);
-    visit("terrainFloat3", r.terrainFloat3...);
-    visit("terrainText2", r.terrainText2...);
-    visit("terrainFloat4", r.terrainFloat4...);
-    visit("terrainText3", r.terrainText3...);
-    visit("terrainFloat5", r.terrainFloat5...);
-    visit("terrainByte", r.terrainByte...);
-    visit("terrainFlag", r.terrainFlag...);
-    visit("terrainGrid", r.terrainGrid...);
-
-    visit("envc", r.envc...);
-    visit("envcText1", r.envcText1...);
-    visit("envcText2", r.envcText2...);
-
-    visit("unknownChunks", r.unknownChunks...);
+    OSTRAVEL_FIELDS(header, versionBytes);
+    OSTRAVEL_FIELDS(trck, trckValue1, trckEntryCount, trckEntries, trckValue2, trackColours);
+    OSTRAVEL_FIELDS(info, infoText);
+    OSTRAVEL_FIELDS(bezr, nodeCount, nodes);
+    OSTRAVEL_FIELDS(segm, segmFlag, segmentCount, segments);
+    OSTRAVEL_FIELDS(supp);
+    OSTRAVEL_FIELDS(fund, fundCount, fundEntries);
+    OSTRAVEL_FIELDS(rasc, rascCount, rascEntries);
+    OSTRAVEL_FIELDS(fren, frenCount, frenEntries);
+    OSTRAVEL_FIELDS(tube, tubeCount, tubeEntries);
+    OSTRAVEL_FIELDS(catw, catwCount, catwEntries);
+    OSTRAVEL_FIELDS(scen, scenCount, scenEntries);
+    OSTRAVEL_FIELDS(scob, sceneryObjectCount, sceneryObjects);
+    OSTRAVEL_FIELDS(tera, terrainPresent, terrainColumns, terrainRows, terrainFloat1, terrainFloat2,
+                    terrainText1, terrainFloat3, terrainText2, terrainFloat4, terrainText3, terrainFloat5,
+                    terrainByte, terrainFlag, terrainGrid);
+    OSTRAVEL_FIELDS(envc, envcText1, envcText2);
+    OSTRAVEL_FIELDS(unknownChunks);
 }
 
 namespace detail {
@@ -286,3 +148,6 @@ template <typename T>
 concept TrackRecord = requires(detail::IgnoreFields& visit, const T& record) { VisitFields(visit, record); };
 
 }  // namespace ostravel
+
+#undef OSTRAVEL_FIELD_
+#undef OSTRAVEL_FIELDS
