@@ -38,19 +38,18 @@ private:
 CLI::Validator HexColour() {
     return CLI::Validator(
         [](std::string& text) -> std::string {
-            std::string digits = text;
-            if (!digits.empty() && digits[0] == '#') digits.erase(0, 1);
+            const std::string refused = "'" + text + "' is not a colour RRGGBB in hexadecimal";
+            const std::string digits = !text.empty() && text[0] == '#' ? text.substr(1) : text;
+            if (digits.size() != 6) return refused;
             std::int32_t rgb = 0;
-            bool hex = digits.size() == 6;
             for (char c : digits) {
-                int digit = 0;
+                int digit;
                 if (c >= '0' && c <= '9') digit = c - '0';
                 else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
                 else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-                else hex = false;
+                else return refused;
                 rgb = rgb * 16 + digit;
             }
-            if (!hex) return "'" + text + "' is not a colour RRGGBB in hexadecimal";
             text = std::to_string(JoinColour((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
             return {};
         },

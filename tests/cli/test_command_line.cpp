@@ -191,6 +191,8 @@ const ArgsCase kArgsCases[] = {
      "ostravel-cli: --colour: 'GG0000' is not a colour RRGGBB in hexadecimal", "build"},
     {{"build", "t", "-o", "m", "--color", "FFF"}, 2,
      "ostravel-cli: --colour: 'FFF' is not a colour RRGGBB in hexadecimal", "build"},
+    {{"build", "t", "-o", "m", "--colour", "#FFFFFFFFFFFFFFFF"}, 2,
+     "ostravel-cli: --colour: '#FFFFFFFFFFFFFFFF' is not a colour RRGGBB in hexadecimal", "build"},
     {{"build", "t", "-o", "m", "--preshape", "oval"}, 2, "ostravel-cli: --preshape: 'oval' is not box or rounded",
      "build"},
     {{"build", "t", "-o", "m", "--preshape", "box", "--shape", "x.kvts"}, 2,
@@ -213,7 +215,9 @@ TEST(CommandLine, ArgumentListsGiveTheirOutcome) {
         } else {
             EXPECT_EQ(err.str(), "");
             EXPECT_EQ(parsed.command ? Seen(*parsed.command) : FirstLine(out.str()), c.outcome);
-            if (parsed.command) EXPECT_EQ(out.str(), "");
+            if (parsed.command) {
+                EXPECT_EQ(out.str(), "");
+            }
         }
     }
 }
