@@ -55,8 +55,6 @@ std::string Columns(const std::vector<std::pair<std::string, std::string>>& rows
 
 }  // namespace
 
-// The value goes on in its plain decimal form: CLI11 reads a leading zero as
-// an octal prefix, and "050" has always meant fifty here.
 CLI::Validator WholeNumberIn(int lowest, int highest) {
     const std::string range = std::to_string(lowest) + "-" + std::to_string(highest);
     return CLI::Validator(

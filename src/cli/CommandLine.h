@@ -100,8 +100,9 @@ private:
     CommandLine& line_;
 };
 
-// A check that the value is a whole decimal number from lowest to highest,
-// written with digits only.
+// For ->transform(): the value must be a whole decimal number from lowest
+// to highest, written with digits only, and goes on without leading zeros
+// (which CLI11 would read as an octal prefix: "050" means fifty here).
 CLI::Validator WholeNumberIn(int lowest, int highest);
 
 // The tool's command line. Parsing fills the options of the command that is
