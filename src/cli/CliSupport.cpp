@@ -25,25 +25,6 @@ int FileError(std::ostream& err, std::string_view message, std::string_view reas
     return kExitFailure;
 }
 
-bool IsHelpOption(std::string_view arg) { return arg == "-h" || arg == "--help"; }
-
-bool IsOption(std::string_view arg) { return arg.size() > 1 && arg[0] == '-'; }
-
-SplitArguments SplitArgs(std::span<const std::string> args) {
-    SplitArguments split;
-    bool optionsEnded = false;
-    for (const std::string& a : args) {
-        if (!optionsEnded && a == "--") {
-            optionsEnded = true;
-        } else if (!optionsEnded && IsOption(a)) {
-            split.options.push_back(a);
-        } else {
-            split.positionals.push_back(a);
-        }
-    }
-    return split;
-}
-
 std::string FormatFloat(float value) {
     if (std::isnan(value)) return "NaN";
     if (std::isinf(value)) return value < 0 ? "-Infinity" : "Infinity";

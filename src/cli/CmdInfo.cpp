@@ -96,38 +96,24 @@ void PrintSummary(std::ostream& out, const std::string& path, const TrackModel& 
 
 }  // namespace
 
-void PrintInfoHelp(std::ostream& out) {
-    out << "Usage: " << kProgramName << " info [--json] TRACK.kvtrack\n"
-        << "\n"
-        << "Reads a track file and prints its node and segment counts, the segment\n"
-        << "types, the runs of tunnelled segments, the scenery objects, the terrain\n"
-        << "and the number of unrecognised chunks it keeps.\n"
-        << "\n"
-        << "Options:\n"
-        << "  --json      print every field of the whole track model as JSON instead\n"
-        << "  -h, --help  show this help\n";
+void DeclareInfo(Declaration& d, InfoOptions& o) {
+    d.app.description("summary of a track file, or its whole model as JSON");
+    d.Details(
+        "Reads a track file and prints its node and segment counts, the segment\n"
+        "types, the runs of tunnelled segments, the scenery objects, the terrain\n"
+        "and the number of unrecognised chunks it keeps.");
+    d.app.add_flag("--json", o.json, "print every field of the whole track model as JSON instead");
+    d.File("TRACK.kvtrack", o.trackPath)->required();
 }
 
-int RunInfo(const CommandContext& ctx) {
-    const SplitArguments args = SplitArgs(ctx.args);
-    bool json = false;
-    for (const std::string& option : args.options) {
-        if (option == "--json")
-            json = true;
-        else
-            return UsageError(ctx.err, "info", "unknown option '" + option + "'");
-    }
-    if (args.positionals.empty()) return UsageError(ctx.err, "info", "missing TRACK.kvtrack");
-    if (args.positionals.size() > 1)
-        return UsageError(ctx.err, "info", "too many arguments: info reads one track file");
-    const std::string& path = args.positionals[0];
-
+int RunInfo(const InfoOptions& o, std::ostream& out, std::ostream& err) {
     TrackModel model;
-    if (Status read = ReadTrackFile(model, path); !read) return FileError(ctx.err, kInvalidTrackMessage, read.reason);
-    if (json)
-        WriteTrackJson(ctx.out, model);
+    if (Status read = ReadTrackFile(model, o.trackPath); !read)
+        return FileError(err, kInvalidTrackMessage, read.reason);
+    if (o.json)
+        WriteTrackJson(out, model);
     else
-        PrintSummary(ctx.out, path, model);
+        PrintSummary(out, o.trackPath, model);
     return kExitOk;
 }
 

@@ -1,40 +1,61 @@
 #pragma once
 
+#include <cstdint>
 #include <iosfwd>
-#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "cli/CommandLine.h"
+#include "shape/TunnelShape.h"
 #include "trackio/TrackModel.h"
+#include "tunnel/TunnelSettings.h"
 
 namespace ostravel::cli {
 
-inline constexpr const char* kProgramName = "ostravel-cli";
+// Each command: the options its arguments are parsed into, the function
+// that declares them (once, with their names, value names, defaults, checks,
+// exclusions and one-line descriptions) and the function that runs it. To
+// add a command, write a CmdXxx.cpp with the three and add one line to the
+// list in the CommandLine constructor; to add an option, add one line to the
+// command's Declare function and a field to its options.
 
-// Exit codes of every command.
-enum ExitCode : int {
-    kExitOk = 0,       // done
-    kExitFailure = 1,  // an invalid input file, a failed write, an unexpected error
-    kExitUsage = 2,    // unknown command or option, missing or surplus argument
+struct InfoOptions {
+    std::string trackPath;
+    bool json = false;
 };
+void DeclareInfo(Declaration& d, InfoOptions& o);
+int RunInfo(const InfoOptions& o, std::ostream& out, std::ostream& err);
 
-// The arguments after the command name, and where the command writes.
-struct CommandContext {
-    std::span<const std::string> args;
-    std::ostream& out;
-    std::ostream& err;
+struct RewriteOptions {
+    std::string inPath;
+    std::string outPath;
 };
+void DeclareRewrite(Declaration& d, RewriteOptions& o);
+int RunRewrite(const RewriteOptions& o, std::ostream& out, std::ostream& err);
 
-// One command of the tool. To add a command, write a CmdXxx.cpp with its
-// Run and PrintHelp functions and add one entry to the table in main.cpp.
-struct Command {
-    std::string_view name;
-    std::string_view synopsis;  // the arguments, as shown in the tool's help
-    std::string_view summary;   // one line for the tool's help
-    int (*run)(const CommandContext& ctx);
-    void (*printHelp)(std::ostream& out);
+struct ShapeInfoOptions {
+    std::string shapePath;
 };
+void DeclareShapeInfo(Declaration& d, ShapeInfoOptions& o);
+int RunShapeInfo(const ShapeInfoOptions& o, std::ostream& out, std::ostream& err);
+
+struct BuildOptions {
+    std::string trackPath;
+    std::string outputPath;
+    std::string shapePath;
+    std::int16_t preShape = kPreShapeBox;
+    Colour colour = kDefaultTunnelColour;
+    int detailPosition = kDefaultDetailPosition;
+    int transparency = 0;
+    int dimPercent = kDefaultDimPercent;
+    bool dimColours = true;
+    bool removeFlags = true;
+    bool place = true;
+    bool doubleSided = false;
+    std::string trackOutputPath;
+};
+void DeclareBuild(Declaration& d, BuildOptions& o);
+int RunBuild(const BuildOptions& o, std::ostream& out, std::ostream& err);
 
 // Prints "ostravel-cli: <message>" and a one-line hint to err and returns
 // kExitUsage. command names the command whose help the hint points to (empty
@@ -47,20 +68,6 @@ int UsageError(std::ostream& err, std::string_view command, std::string_view mes
 inline constexpr std::string_view kInvalidTrackMessage = "Error - Invalid Track File!";
 inline constexpr std::string_view kInvalidShapeMessage = "Error - Invalid Tunnel Shape File!";
 int FileError(std::ostream& err, std::string_view message, std::string_view reason);
-
-// True when arg is "-h" or "--help".
-bool IsHelpOption(std::string_view arg);
-
-// True when arg looks like an option ("-x", "--xyz"); "-" alone is not one.
-bool IsOption(std::string_view arg);
-
-// The arguments of a command: options (words starting with '-') and the
-// rest, in order. "--" ends the options; everything after it is positional.
-struct SplitArguments {
-    std::vector<std::string> options;
-    std::vector<std::string> positionals;
-};
-SplitArguments SplitArgs(std::span<const std::string> args);
 
 // A float in its shortest form that reads back as the same float; "NaN",
 // "Infinity" and "-Infinity" for the values that have no digits.
@@ -77,17 +84,5 @@ std::string DisplayText(std::string_view bytes);
 
 // The whole model as a JSON document (ends with a newline).
 void WriteTrackJson(std::ostream& out, const TrackModel& model);
-
-int RunInfo(const CommandContext& ctx);
-void PrintInfoHelp(std::ostream& out);
-
-int RunRewrite(const CommandContext& ctx);
-void PrintRewriteHelp(std::ostream& out);
-
-int RunShapeInfo(const CommandContext& ctx);
-void PrintShapeInfoHelp(std::ostream& out);
-
-int RunBuild(const CommandContext& ctx);
-void PrintBuildHelp(std::ostream& out);
 
 }  // namespace ostravel::cli

@@ -4,8 +4,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -20,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "RunProgram.h"
 #include "fileio/WholeFile.h"
 #include "trackio/TrackFile.h"
 #include "trackio/TrackModel.h"
@@ -30,25 +29,11 @@ using namespace ostravel;
 namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
+using ostravel::testing::RunProgram;
+using ostravel::testing::RunResult;
+using ostravel::testing::ShellQuote;
 
 const fs::path kSamples = fs::path(OSTRAVEL_SOURCE_DIR) / "samples";
-
-struct RunResult {
-    int code = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) {
-        if (c == '\'')
-            q += "'\\''";
-        else
-            q += c;
-    }
-    return q + "'";
-}
 
 std::string ReadText(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -79,18 +64,8 @@ protected:
         fs::remove_all(dir_, ec);
     }
 
-    // Runs program with args (through the shell, every argument quoted).
     RunResult Run(const std::string& program, const std::vector<std::string>& args) {
-        std::string cmd = Quote(program);
-        for (const std::string& a : args) cmd += " " + Quote(a);
-        const fs::path out = dir_ / "stdout.txt", err = dir_ / "stderr.txt";
-        cmd += " >" + Quote(out.string()) + " 2>" + Quote(err.string());
-        const int status = std::system(cmd.c_str());
-        RunResult r;
-        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-        r.out = ReadText(out);
-        r.err = ReadText(err);
-        return r;
+        return RunProgram(program, args, dir_);
     }
     RunResult Cli(const std::vector<std::string>& args) { return Run(OSTRAVEL_CLI_PATH, args); }
 
@@ -417,8 +392,8 @@ TEST_F(CliTest, HelpExitsZero) {
 TEST_F(CliTest, DoubleDashEndsTheOptions) {
     const fs::path odd = dir_ / "-odd.kvtrack";
     fs::copy_file(Sample("oval.kvtrack"), odd);
-    const RunResult relative = Run("/bin/sh", {"-c", "cd " + Quote(dir_.string()) + " && " +
-                                                         Quote(OSTRAVEL_CLI_PATH) + " info -- -odd.kvtrack"});
+    const RunResult relative = Run("/bin/sh", {"-c", "cd " + ShellQuote(dir_.string()) + " && " +
+                                                         ShellQuote(OSTRAVEL_CLI_PATH) + " info -- -odd.kvtrack"});
     EXPECT_EQ(relative.code, 0) << relative.err;
     EXPECT_THAT(relative.out, HasSubstr("\ntunnels: 11\u201313\n"));
 }
@@ -426,8 +401,8 @@ TEST_F(CliTest, DoubleDashEndsTheOptions) {
 // A report that cannot be written is a failure, not a success.
 TEST_F(CliTest, UnwritableOutputExitsOne) {
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-    const RunResult r = Run("/bin/sh", {"-c", Quote(OSTRAVEL_CLI_PATH) + " info " + Quote(Sample("oval.kvtrack")) +
-                                                  " >/dev/full"});
+    const RunResult r = Run("/bin/sh", {"-c", ShellQuote(OSTRAVEL_CLI_PATH) + " info " +
+                                                  ShellQuote(Sample("oval.kvtrack")) + " >/dev/full"});
     EXPECT_EQ(r.code, 1);
     EXPECT_THAT(r.err, HasSubstr("could not write to standard output"));
 }

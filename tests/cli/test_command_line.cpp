@@ -1,0 +1,266 @@
+// The command line as parsed: which command an argument list runs with which
+// options, or which help or usage error it gives; and that the help of every
+// command shows each option it declares.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "RunProgram.h"
+#include "cli/CommandLine.h"
+#include "cli/Commands.h"
+#include "support/TempFolder.h"
+
+namespace ostravel::cli {
+namespace {
+
+using ::testing::HasSubstr;
+
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+// The options a command was given, as "name=value" for every field that is
+// not at its default.
+std::string Seen(const Command& command) {
+    std::string text;
+    auto field = [&](const char* name, const auto& value, const auto& byDefault) {
+        if (value == byDefault) return;
+        std::ostringstream s;
+        s << " " << name << "=" << value;
+        text += s.str();
+    };
+    if (auto* c = dynamic_cast<const CommandWith<InfoOptions>*>(&command)) {
+        const InfoOptions& o = c->options;
+        const InfoOptions d;
+        text = "info";
+        field("track", o.trackPath, d.trackPath);
+        field("json", o.json, d.json);
+    } else if (auto* c = dynamic_cast<const CommandWith<RewriteOptions>*>(&command)) {
+        const RewriteOptions& o = c->options;
+        const RewriteOptions d;
+        text = "rewrite";
+        field("in", o.inPath, d.inPath);
+        field("out", o.outPath, d.outPath);
+    } else if (auto* c = dynamic_cast<const CommandWith<ShapeInfoOptions>*>(&command)) {
+        text = "shape-info";
+        field("shape", c->options.shapePath, ShapeInfoOptions().shapePath);
+    } else if (auto* c = dynamic_cast<const CommandWith<BuildOptions>*>(&command)) {
+        const BuildOptions& o = c->options;
+        const BuildOptions d;
+        text = "build";
+        field("track", o.trackPath, d.trackPath);
+        field("output", o.outputPath, d.outputPath);
+        field("shape", o.shapePath, d.shapePath);
+        field("preshape", o.preShape, d.preShape);
+        if (o.colour != d.colour) {
+            std::int32_t r, g, b;
+            SplitColour(o.colour, r, g, b);
+            text += " colour=" + std::to_string(r) + "," + std::to_string(g) + "," + std::to_string(b);
+        }
+        field("detail", o.detailPosition, d.detailPosition);
+        field("transparency", o.transparency, d.transparency);
+        field("dim", o.dimPercent, d.dimPercent);
+        field("dimColours", o.dimColours, d.dimColours);
+        field("removeFlags", o.removeFlags, d.removeFlags);
+        field("place", o.place, d.place);
+        field("doubleSided", o.doubleSided, d.doubleSided);
+        field("trackOut", o.trackOutputPath, d.trackOutputPath);
+    }
+    return text;
+}
+
+struct ArgsCase {
+    std::vector<std::string> args;
+    int code;
+    // Exit 0: the options seen, or the first line of the help printed.
+    // Exit 2: the first line of the error.
+    std::string outcome;
+    // Exit 2: the command whose help the hint names ("" for the tool's).
+    std::string hint = "";
+};
+
+constexpr const char* kToolUsage = "Usage: ostravel-cli <command> [options] [arguments]";
+constexpr const char* kBuildUsage = "Usage: ostravel-cli build TRACK.kvtrack -o OUT.3ds [options]";
+constexpr const char* kInfoUsage = "Usage: ostravel-cli info [--json] TRACK.kvtrack";
+
+const ArgsCase kArgsCases[] = {
+    // What runs, and with what.
+    {{"info", "t.kvtrack"}, 0, "info track=t.kvtrack"},
+    {{"info", "--json", "t.kvtrack"}, 0, "info track=t.kvtrack json=1"},
+    {{"info", "t.kvtrack", "--json", "--json"}, 0, "info track=t.kvtrack json=1"},
+    {{"info", "--", "-odd.kvtrack"}, 0, "info track=-odd.kvtrack"},
+    {{"info", "--", "--help"}, 0, "info track=--help"},
+    {{"info", "-"}, 0, "info track=-"},
+    {{"info", "build"}, 0, "info track=build"},
+    {{"rewrite", "a.kvtrack", "b"}, 0, "rewrite in=a.kvtrack out=b"},
+    {{"rewrite", "--", "-a", "-b"}, 0, "rewrite in=-a out=-b"},
+    {{"shape-info", "s.kvts"}, 0, "shape-info shape=s.kvts"},
+    {{"build", "t.kvtrack", "-o", "m.3ds"}, 0, "build track=t.kvtrack output=m.3ds"},
+    {{"build", "-o", "m.3ds", "t.kvtrack"}, 0, "build track=t.kvtrack output=m.3ds"},
+    {{"build", "t", "--output", "m.3ds"}, 0, "build track=t output=m.3ds"},
+    {{"build", "t", "--output=m.3ds"}, 0, "build track=t output=m.3ds"},
+    {{"build", "t", "-om.3ds"}, 0, "build track=t output=m.3ds"},
+    {{"build", "t", "-o", "-m.3ds"}, 0, "build track=t output=-m.3ds"},
+    {{"build", "t", "-o", "m", "--colour", "FF8000"}, 0, "build track=t output=m colour=255,128,0"},
+    {{"build", "t", "-o", "m", "--color", "#0180ff"}, 0, "build track=t output=m colour=1,128,255"},
+    {{"build", "t", "-o", "m", "--colour", "C0C0C0"}, 0, "build track=t output=m"},
+    {{"build", "t", "-o", "m", "--detail", "extreme"}, 0, "build track=t output=m detail=0"},
+    {{"build", "t", "-o", "m", "--detail", "poor"}, 0, "build track=t output=m detail=4"},
+    {{"build", "t", "-o", "m", "--detail", "low", "--detail", "high"}, 0, "build track=t output=m detail=1"},
+    {{"build", "t", "-o", "m", "--transparency", "35"}, 0, "build track=t output=m transparency=35"},
+    {{"build", "t", "-o", "m", "--transparency", "100"}, 0, "build track=t output=m transparency=100"},
+    {{"build", "t", "-o", "m", "--transparency", "050"}, 0, "build track=t output=m transparency=50"},
+    {{"build", "t", "-o", "m", "--dim", "0"}, 0, "build track=t output=m dim=0"},
+    {{"build", "t", "-o", "m", "--dim", "010"}, 0, "build track=t output=m dim=10"},
+    {{"build", "t", "-o", "m", "--dim", "10", "--dim", "20"}, 0, "build track=t output=m dim=20"},
+    {{"build", "t", "-o", "m", "--no-dim"}, 0, "build track=t output=m dimColours=0"},
+    {{"build", "t", "-o", "m", "--keep-tunnel-flags", "--no-place", "--double-sided"}, 0,
+     "build track=t output=m removeFlags=0 place=0 doubleSided=1"},
+    {{"build", "t", "-o", "m", "--preshape", "rounded"}, 0, "build track=t output=m preshape=1"},
+    {{"build", "t", "-o", "m", "--shape", "x.kvts"}, 0, "build track=t output=m shape=x.kvts"},
+    {{"build", "t", "-o", "m", "--track-out", "e.kvtrack"}, 0, "build track=t output=m trackOut=e.kvtrack"},
+
+    // Help, wherever it is asked for before "--".
+    {{"--help"}, 0, kToolUsage},
+    {{"-h"}, 0, kToolUsage},
+    {{"help"}, 0, kToolUsage},
+    {{"help", "help"}, 0, kToolUsage},
+    {{"help", "info"}, 0, kInfoUsage},
+    {{"info", "--help"}, 0, kInfoUsage},
+    {{"info", "--bogus", "-h"}, 0, kInfoUsage},
+    {{"rewrite", "-h"}, 0, "Usage: ostravel-cli rewrite IN.kvtrack OUT.kvtrack"},
+    {{"help", "shape-info"}, 0, "Usage: ostravel-cli shape-info FILE.kvts"},
+    {{"help", "build"}, 0, kBuildUsage},
+    {{"build", "--help"}, 0, kBuildUsage},
+    {{"build", "t", "-o", "--help"}, 0, kBuildUsage},
+    {{"build", "t", "-o", "m", "--detail", "ultra", "-h"}, 0, kBuildUsage},
+
+    // Usage errors of the tool.
+    {{}, 2, "ostravel-cli: no command given"},
+    {{"frobnicate"}, 2, "ostravel-cli: unknown command 'frobnicate'"},
+    {{"--frobnicate"}, 2, "ostravel-cli: unknown option '--frobnicate'"},
+    {{"--", "info", "t.kvtrack"}, 2, "ostravel-cli: unknown option '--'"},
+    {{"--bogus", "info", "t.kvtrack"}, 2, "ostravel-cli: unknown option '--bogus'"},
+    {{"help", "frobnicate"}, 2, "ostravel-cli: unknown command 'frobnicate'"},
+    {{"help", "info", "build"}, 2, "ostravel-cli: too many arguments: help takes [COMMAND]"},
+    {{"help", "--bogus"}, 2, "ostravel-cli: unknown option '--bogus'"},
+
+    // Usage errors of the commands.
+    {{"info"}, 2, "ostravel-cli: missing TRACK.kvtrack", "info"},
+    {{"info", "--bogus", "t.kvtrack"}, 2, "ostravel-cli: unknown option '--bogus'", "info"},
+    {{"info", "-odd.kvtrack"}, 2, "ostravel-cli: unknown option '-odd.kvtrack'", "info"},
+    {{"info", "t.kvtrack", "t.kvtrack"}, 2, "ostravel-cli: too many arguments: info takes TRACK.kvtrack", "info"},
+    {{"info", "t.kvtrack", "--", "--json"}, 2, "ostravel-cli: too many arguments: info takes TRACK.kvtrack", "info"},
+    {{"rewrite"}, 2, "ostravel-cli: missing IN.kvtrack and OUT.kvtrack", "rewrite"},
+    {{"rewrite", "a.kvtrack"}, 2, "ostravel-cli: missing OUT.kvtrack", "rewrite"},
+    {{"rewrite", "-x", "a", "b"}, 2, "ostravel-cli: unknown option '-x'", "rewrite"},
+    {{"rewrite", "a", "b", "c"}, 2, "ostravel-cli: too many arguments: rewrite takes IN.kvtrack and OUT.kvtrack",
+     "rewrite"},
+    {{"shape-info"}, 2, "ostravel-cli: missing FILE.kvts", "shape-info"},
+    {{"shape-info", "--x", "s.kvts"}, 2, "ostravel-cli: unknown option '--x'", "shape-info"},
+    {{"shape-info", "a", "b"}, 2, "ostravel-cli: too many arguments: shape-info takes FILE.kvts", "shape-info"},
+    {{"build"}, 2, "ostravel-cli: missing TRACK.kvtrack and -o OUT.3ds", "build"},
+    {{"build", "t"}, 2, "ostravel-cli: missing -o OUT.3ds", "build"},
+    {{"build", "-o", "m.3ds"}, 2, "ostravel-cli: missing TRACK.kvtrack", "build"},
+    {{"build", "t", "t", "-o", "m"}, 2, "ostravel-cli: too many arguments: build takes TRACK.kvtrack", "build"},
+    {{"build", "t", "-o"}, 2, "ostravel-cli: option '-o' needs a value", "build"},
+    {{"build", "t", "--output="}, 2, "ostravel-cli: option '--output=' needs a value", "build"},
+    {{"build", "t", "-o", "m", "--dim"}, 2, "ostravel-cli: option '--dim' needs a value", "build"},
+    {{"build", "t", "-o", "m", "--bogus"}, 2, "ostravel-cli: unknown option '--bogus'", "build"},
+    {{"build", "t", "-o", "m", "--detail", "ultra"}, 2,
+     "ostravel-cli: --detail: 'ultra' is not extreme, high, normal, low or poor", "build"},
+    {{"build", "t", "-o", "m", "--detail", "Normal"}, 2,
+     "ostravel-cli: --detail: 'Normal' is not extreme, high, normal, low or poor", "build"},
+    {{"build", "t", "-o", "m", "--transparency", "101"}, 2,
+     "ostravel-cli: --transparency: '101' is not a whole number 0-100", "build"},
+    {{"build", "t", "-o", "m", "--transparency", "-5"}, 2,
+     "ostravel-cli: --transparency: '-5' is not a whole number 0-100", "build"},
+    {{"build", "t", "-o", "m", "--transparency", "+5"}, 2,
+     "ostravel-cli: --transparency: '+5' is not a whole number 0-100", "build"},
+    {{"build", "t", "-o", "m", "--transparency", ""}, 2,
+     "ostravel-cli: --transparency: '' is not a whole number 0-100", "build"},
+    {{"build", "t", "-o", "m", "--dim", "x"}, 2, "ostravel-cli: --dim: 'x' is not a whole number 0-100", "build"},
+    {{"build", "t", "-o", "m", "--dim", "20", "--no-dim"}, 2, "ostravel-cli: --dim and --no-dim exclude each other",
+     "build"},
+    {{"build", "t", "-o", "m", "--no-dim", "--dim", "20"}, 2, "ostravel-cli: --dim and --no-dim exclude each other",
+     "build"},
+    {{"build", "t", "-o", "m", "--colour", "GG0000"}, 2,
+     "ostravel-cli: --colour: 'GG0000' is not a colour RRGGBB in hexadecimal", "build"},
+    {{"build", "t", "-o", "m", "--color", "FFF"}, 2,
+     "ostravel-cli: --colour: 'FFF' is not a colour RRGGBB in hexadecimal", "build"},
+    {{"build", "t", "-o", "m", "--colour", "#FFFFFFFFFFFFFFFF"}, 2,
+     "ostravel-cli: --colour: '#FFFFFFFFFFFFFFFF' is not a colour RRGGBB in hexadecimal", "build"},
+    {{"build", "t", "-o", "m", "--preshape", "oval"}, 2, "ostravel-cli: --preshape: 'oval' is not box or rounded",
+     "build"},
+    {{"build", "t", "-o", "m", "--preshape", "box", "--shape", "x.kvts"}, 2,
+     "ostravel-cli: --shape and --preshape exclude each other", "build"},
+};
+
+TEST(CommandLine, ArgumentListsGiveTheirOutcome) {
+    for (const ArgsCase& c : kArgsCases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        CommandLine line;
+        std::ostringstream out, err;
+        const CommandLine::Parsed parsed = line.Parse(c.args, out, err);
+        const int code = parsed.command ? kExitOk : parsed.exitCode;
+        EXPECT_EQ(code, c.code) << err.str();
+        if (c.code == kExitUsage) {
+            EXPECT_EQ(out.str(), "");
+            EXPECT_EQ(FirstLine(err.str()), c.outcome);
+            const std::string hint = c.hint.empty() ? "--help" : "help " + c.hint;
+            EXPECT_EQ(err.str(), c.outcome + "\nTry 'ostravel-cli " + hint + "' for more information.\n");
+        } else {
+            EXPECT_EQ(err.str(), "");
+            EXPECT_EQ(parsed.command ? Seen(*parsed.command) : FirstLine(out.str()), c.outcome);
+            if (parsed.command) {
+                EXPECT_EQ(out.str(), "");
+            }
+        }
+    }
+}
+
+// The help of each command, as the tool prints it, shows every option the
+// command declares with all of its names and its value name, and what the
+// command takes; the tool's help shows every command.
+TEST(CommandLine, HelpShowsEveryDeclaredOption) {
+    testing::TempFolder scratch;
+    const CommandLine line;
+    const testing::RunResult tool = testing::RunProgram(OSTRAVEL_CLI_PATH, {"--help"}, scratch.path());
+    ASSERT_EQ(tool.code, 0);
+    for (const CLI::App* command : line.Commands()) {
+        SCOPED_TRACE(command->get_name());
+        EXPECT_THAT(tool.out, HasSubstr("\n  " + command->get_name() + " "));
+        EXPECT_THAT(tool.out, HasSubstr(command->get_description() + "\n"));
+        const testing::RunResult help = testing::RunProgram(OSTRAVEL_CLI_PATH, {"help", command->get_name()},
+                                                            scratch.path());
+        ASSERT_EQ(help.code, 0) << help.err;
+        if (command->get_name() == "help") {
+            EXPECT_EQ(help.out, tool.out);
+            continue;
+        }
+        EXPECT_EQ(testing::RunProgram(OSTRAVEL_CLI_PATH, {command->get_name(), "--help"}, scratch.path()).out,
+                  help.out);
+        for (const CLI::Option* p : line.PositionalsOf(*command)) EXPECT_THAT(help.out, HasSubstr(p->get_name()));
+        const std::vector<const CLI::Option*> options = line.OptionsOf(*command);
+        EXPECT_EQ(options.back(), command->get_help_ptr());
+        for (const CLI::Option* o : options) {
+            SCOPED_TRACE(o->get_name());
+            // One line per option: its names, its value name, its description.
+            std::string names;
+            for (const std::string& s : o->get_snames()) names += (names.empty() ? "-" : ", -") + s;
+            for (const std::string& l : o->get_lnames()) names += (names.empty() ? "--" : ", --") + l;
+            if (o->get_expected_max() > 0) {
+                EXPECT_FALSE(line.ValueName(*o).empty());
+                names += " " + line.ValueName(*o);
+            }
+            EXPECT_THAT(help.out, HasSubstr("\n  " + names + "  "));
+            EXPECT_THAT(help.out, HasSubstr(o->get_description()));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace ostravel::cli
