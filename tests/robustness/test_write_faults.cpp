@@ -134,6 +134,7 @@ std::string Describe(const Fault& f) {
         case FilePoint::Write: return "Write " + std::to_string(f.writeIndex);
         case FilePoint::Flush: return "Flush";
         case FilePoint::Rename: return "Rename";
+        case FilePoint::UnnamedTemporary: return "UnnamedTemporary";
     }
     return "?";
 }
