@@ -273,6 +273,14 @@ Status WriteTrackFile(const std::string& path, TrackModel& model, FileFaults* fa
     return WriteFileAtomically(TrackPathWithExtension(path), bytes, faults);
 }
 
+Status ReplaceTrackFile(const std::string& path, TrackModel& model, Replacement& out, FileFaults* faults) {
+    out = {};
+    const Status valid = CheckTrackModel(model);
+    if (!valid) return valid;
+    const std::vector<std::uint8_t> bytes = EncodeTrackFile(model);
+    return ReplaceKeepingGenerations(TrackPathWithExtension(path), bytes, out, faults);
+}
+
 std::string TrackPathWithExtension(const std::string& path) {
     static constexpr std::string_view kExtension = ".kvtrack";
     if (path.size() >= kExtension.size()) {

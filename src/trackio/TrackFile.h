@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "fileio/BackupGenerations.h"
 #include "fileio/FileFaults.h"
 #include "fileio/Status.h"
 #include "trackio/TrackModel.h"
@@ -40,6 +41,11 @@ std::vector<std::uint8_t> EncodeTrackFile(TrackModel& model);
 // file atomically; on failure the old file is unchanged. A model that fails
 // CheckTrackModel is refused and nothing is written.
 Status WriteTrackFile(const std::string& path, TrackModel& model, FileFaults* faults = nullptr);
+
+// WriteTrackFile keeping what the file held as its newest backup generation
+// (see ReplaceKeepingGenerations); a file that already holds exactly the
+// model's bytes is left alone.
+Status ReplaceTrackFile(const std::string& path, TrackModel& model, Replacement& out, FileFaults* faults = nullptr);
 
 // path with ".kvtrack" appended unless it already ends so (any letter case).
 std::string TrackPathWithExtension(const std::string& path);

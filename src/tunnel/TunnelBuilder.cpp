@@ -1,15 +1,12 @@
 #include <cassert>
 #include <cstddef>
-#include <filesystem>
-#include <system_error>
 #include <vector>
 
 #include "export3ds/Write3DS.h"
-#include "fileio/AtomicFile.h"
-#include "fileio/FilePath.h"
-#include "fileio/WholeFile.h"
+#include "fileio/BackupGenerations.h"
 #include "mesh/MeshBuilder.h"
 #include "trackio/TrackFile.h"
+#include "tunnel/BuildChecks.h"
 #include "tunnel/SectionExtrusion.h"
 #include "tunnel/TrackModifications.h"
 #include "tunnel/TunnelBuilder.h"
@@ -38,16 +35,6 @@ void CountScene(const MeshScene& scene, BuildReport& report) {
     }
 }
 
-// Whether two paths name the same file (also when neither exists yet).
-bool SameFile(const std::string& a, const std::string& b) {
-    if (a.empty() || b.empty()) return false;
-    std::error_code ec1, ec2;
-    const std::filesystem::path pa = std::filesystem::weakly_canonical(a, ec1);
-    const std::filesystem::path pb = std::filesystem::weakly_canonical(b, ec2);
-    if (ec1 || ec2) return a == b;
-    return pa == pb;
-}
-
 BuildReport Fail(BuildReport report, BuildOutcome outcome, std::string error, BuildFeedback& feedback) {
     report.outcome = outcome;
     report.error = std::move(error);
@@ -55,9 +42,27 @@ BuildReport Fail(BuildReport report, BuildOutcome outcome, std::string error, Bu
     return report;
 }
 
+// A build the checks before its first write refused, as the user hears of it.
+BuildReport Refuse(BuildReport report, const BuildCheck& check, BuildFeedback& feedback) {
+    switch (check.outcome) {
+        case BuildCheckOutcome::MeshRefused:
+            return Fail(report, BuildOutcome::MeshWriteFailed, "The 3DS file could not be written: " + check.reason,
+                        feedback);
+        case BuildCheckOutcome::TrackRefused:
+            return Fail(report, BuildOutcome::TrackWriteFailed, "The track file could not be written: " + check.reason,
+                        feedback);
+        case BuildCheckOutcome::EmptyShape:
+            report.outcome = BuildOutcome::NothingToSweep;
+            feedback.ShowNotice(check.reason, kNoticeTitle);
+            return report;
+        default:
+            return Fail(report, BuildOutcome::Refused, "Cannot build the tunnel: " + Sentence(check.reason), feedback);
+    }
+}
+
 }  // namespace
 
-std::string TrackBackupPath(const std::string& trackPath) { return trackPath + ".bak"; }
+std::string TrackBackupPath(const std::string& trackPath) { return GenerationPath(trackPath, 0); }
 
 TunnelMeshCounts BuildTunnelMesh(MeshScene& scene, const TunnelShape& shape, const TrackModel& model,
                                  const std::vector<SegmentPath>& segmentPaths, const TunnelSettings& settings,
@@ -134,6 +139,9 @@ BuildReport BuildTunnel(AppState& state, const TunnelSettings& settings, BuildFe
         const std::string why = state.traceFailure.empty() ? "the track has not been traced" : state.traceFailure;
         return Fail(report, BuildOutcome::Untraceable, "Cannot build the tunnel: " + Sentence(why), feedback);
     }
+    // Whether every file can be written is decided before the first is.
+    if (const BuildCheck ready = CheckBuildBeforeWriting(state, settings); ready.outcome != BuildCheckOutcome::Ready)
+        return Refuse(report, ready, feedback);
 
     feedback.Stage(kStageMesh);
     const TunnelMeshCounts counts =
@@ -154,16 +162,7 @@ BuildReport BuildTunnel(AppState& state, const TunnelSettings& settings, BuildFe
         return report;
     }
 
-    // The .3ds must not land on the track or its backup: the one would be
-    // lost, the other overwritten straight after.
-    const std::string trackPath =
-        TrackPathWithExtension(settings.trackOutputPath.empty() ? state.currentTrackPath : settings.trackOutputPath);
-    const std::string backupPath = TrackBackupPath(trackPath);
-    if (SameFile(settings.outputPath, trackPath) || SameFile(settings.outputPath, backupPath) ||
-        SameFile(settings.outputPath, state.currentTrackPath))
-        return Fail(report, BuildOutcome::MeshWriteFailed,
-                    "The 3DS file could not be written: \"" + settings.outputPath + "\" is the track file or its backup",
-                    feedback);
+    const std::string trackPath = FilesOfBuild(state, settings).track;
 
     feedback.Stage(kStageMeshFile);
     const auto meshFileProgress = [&feedback](std::int64_t done, std::int64_t total) {
@@ -174,21 +173,17 @@ BuildReport BuildTunnel(AppState& state, const TunnelSettings& settings, BuildFe
                     feedback);
     report.meshPath = settings.outputPath;
 
-    // Every build rewrites the user's track, so the content it replaces is
-    // kept beside it first; without that copy the track is not replaced.
+    // The content the track had is kept beside it as its newest backup
+    // before it is replaced; without that copy the track is not replaced.
     feedback.Stage(kStageTrackFile);
     const std::string trackError = "The track file could not be written: ";
-    if (FileExists(trackPath)) {
-        std::vector<std::uint8_t> previous;
-        Status kept = ReadWholeFile(previous, trackPath);
-        if (kept) kept = WriteFileAtomically(backupPath, previous, faults);
-        if (!kept)
-            return Fail(report, BuildOutcome::TrackWriteFailed,
-                        trackError + "no copy of the old track could be kept: " + kept.reason, feedback);
-        report.backupPath = backupPath;
+    Replacement replaced;
+    if (Status written = ReplaceTrackFile(trackPath, model, replaced, faults); !written) {
+        const std::string step = replaced.keepingFailed ? "no copy of the old track could be kept: " : "";
+        return Fail(report, BuildOutcome::TrackWriteFailed, trackError + step + written.reason, feedback);
     }
-    if (Status written = WriteTrackFile(trackPath, model, faults); !written)
-        return Fail(report, BuildOutcome::TrackWriteFailed, trackError + written.reason, feedback);
+    report.backupPath = replaced.kept;
+    report.trackUnchanged = replaced.unchanged;
     report.trackPath = trackPath;
     report.outcome = BuildOutcome::Built;
     return report;
