@@ -99,18 +99,18 @@ Status LocateFile(const std::string& path, FileLocation& out, FinalLink finalLin
         if (::fstatat(at.folder.get(), at.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
             const int err = errno;
             if (err == ENOENT || err == ENAMETOOLONG) break;  // the file to create (or a name no file can have)
-            return Status::Failure("cannot look at " + Quoted(path) + ": " + std::strerror(err));
+            return Status::Failure(std::string("cannot look at it: ") + std::strerror(err));
         }
         if (!S_ISLNK(st.st_mode)) break;
         if (links == kMaxLinks)
-            return Status::Failure(Quoted(path) + " is a loop of symbolic links: " + std::strerror(ELOOP));
+            return Status::Failure(std::string("it is a loop of symbolic links: ") + std::strerror(ELOOP));
         std::string target;
         if (Status read = ReadLinkAt(at, target); !read) return read;
-        if (target.empty()) return Status::Failure(Quoted(path) + " is a symbolic link to nothing");
+        if (target.empty()) return Status::Failure("it is a symbolic link to nothing");
         SplitPath(target, folder, name);
         FileLocation next;
         if (Status opened = OpenFolder(at.folder.get(), folder, next.folder); !opened)
-            return Status::Failure("the symbolic link " + Quoted(path) + " leads nowhere: " + opened.reason);
+            return Status::Failure("its symbolic link leads nowhere: " + opened.reason);
         next.name = name;
         at = std::move(next);
     }

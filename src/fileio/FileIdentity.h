@@ -55,7 +55,7 @@ enum class FinalLink { Follow, Keep };
 // followed to what it points to (again and again): a dangling link leads to
 // the file it would create, a loop fails. Links among the folders are always
 // followed, as the system does. Fails when a folder on the way is missing or
-// cannot be searched.
+// cannot be searched; the reason does not repeat the path.
 Status LocateFile(const std::string& path, FileLocation& out, FinalLink finalLink = FinalLink::Follow);
 
 // What a path names, comparable across spellings: an existing file by its

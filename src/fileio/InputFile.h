@@ -18,6 +18,7 @@ public:
     Status Open(const std::string& path);
 
     bool isOpen() const { return fd_.valid(); }
+    const std::string& path() const { return path_; }
     int fd() const { return fd_.get(); }
     std::uint64_t size() const { return size_; }
     const FileIdentity& identity() const { return identity_; }

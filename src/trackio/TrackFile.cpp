@@ -180,6 +180,11 @@ Status ReadTrackFile(TrackModel& model, const std::string& path) {
     ClearTrackModel(model);
     InputFile file;
     if (Status opened = file.Open(path); !opened) return opened;
+    return DecodeTrackFile(model, file);
+}
+
+Status DecodeTrackFile(TrackModel& model, const InputFile& file) {
+    ClearTrackModel(model);
     // The first tag and the header's size come first: a file that is no
     // track is refused from them, and a track followed by padding is read
     // only as far as its header says. The walk reads nothing beyond what it
@@ -192,7 +197,7 @@ Status ReadTrackFile(TrackModel& model, const std::string& path) {
     std::int32_t headerSize = -1;
     if (head.ReadTag(tag) && !TagIs(tag, Root().tag))
         return Status::Failure("first tag is not " + std::string(Root().tag));
-    if (file.size() > kMaxTrackFileBytes) return Status::Failure("\"" + path + "\" is too large");
+    if (file.size() > kMaxTrackFileBytes) return Status::Failure("\"" + file.path() + "\" is too large");
     std::uint64_t length = file.size();
     if (head.ReadInt32(headerSize) && headerSize >= 0)
         length = std::min<std::uint64_t>(length, 8 + static_cast<std::uint64_t>(headerSize));

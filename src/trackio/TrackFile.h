@@ -7,6 +7,7 @@
 
 #include "fileio/BackupGenerations.h"
 #include "fileio/FileFaults.h"
+#include "fileio/InputFile.h"
 #include "fileio/Status.h"
 #include "trackio/TrackModel.h"
 
@@ -17,6 +18,12 @@ namespace ostravel {
 // them the model is cleared and filled. A failure says why, for example
 // "truncated in BEZR at byte 1234".
 Status ReadTrackFile(TrackModel& model, const std::string& path);
+
+// Decodes the track file open as file, reading no more of it than the
+// decoder needs: the first tag and the header's size are looked at first,
+// and a track followed by padding is read only as far as it goes. For files
+// whose names are not a track's (a backup), without the path checks.
+Status DecodeTrackFile(TrackModel& model, const InputFile& file);
 
 // Decodes a whole track file held in memory (the part of ReadTrackFile after
 // the path checks). Never reads outside bytes.

@@ -75,9 +75,9 @@ std::optional<Known> Identified(const std::string& path, std::string role, Final
 // name the folder takes.
 Status Writable(const std::string& path) {
     FileLocation where;
-    if (Status located = LocateFile(path, where); !located) return located;
+    if (Status located = LocateFile(path, where); !located) return Status::Failure(Quoted(path) + ": " + located.reason);
     FileIdentity there;
-    if (Status looked = IdentifyAt(where, there); !looked) return looked;
+    if (Status looked = IdentifyAt(where, there); !looked) return Status::Failure(Quoted(path) + ": " + looked.reason);
     if (there.exists && !there.IsRegular()) return Status::Failure(Quoted(path) + " is " + FileKindText(there.type) + ", not a file");
     if (where.name.size() > LongestNameIn(where)) {
         return Status::Failure("the name of " + Quoted(path) + " is " + std::to_string(where.name.size()) +
