@@ -154,6 +154,8 @@ CommandLine::CommandLine() : root_(kToolDescription, kProgramName) {
     Add<RewriteOptions>("rewrite", DeclareRewrite, RunRewrite);
     Add<ShapeInfoOptions>("shape-info", DeclareShapeInfo, RunShapeInfo);
     Add<BuildOptions>("build", DeclareBuild, RunBuild);
+    Add<BackupsOptions>("backups", DeclareBackups, RunBackups);
+    Add<RestoreOptions>("restore", DeclareRestore, RunRestore);
 
     // help [COMMAND]: parsed like the others, answered by Parse.
     std::vector<std::string> names;

@@ -83,11 +83,13 @@ struct CompletionCase {
 TEST_F(Completion, OffersWhatTheWordAtTheCursorCanBe) {
     const std::vector<std::string> kvtrack = {"-odd.kvtrack", "a.kvtrack", "sub"};
     const CompletionCase cases[] = {
-        {{""}, {"build", "help", "info", "rewrite", "shape-info"}},
+        {{""}, {"backups", "build", "help", "info", "restore", "rewrite", "shape-info"}},
         {{"sh"}, {"shape-info"}},
         {{"-"}, {"--help", "-h"}},
         {{"frobnicate", ""}, {}},
-        {{"help", ""}, {"build", "info", "rewrite", "shape-info"}},
+        {{"help", ""}, {"backups", "build", "info", "restore", "rewrite", "shape-info"}},
+        {{"restore", ""}, kvtrack},
+        {{"backups", "-"}, {"--help", "-h"}},
         {{"info", "-"}, {"--help", "--json", "-h"}},
         {{"info", ""}, kvtrack},
         {{"info", "--", "-"}, {"-odd.kvtrack"}},
