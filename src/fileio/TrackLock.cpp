@@ -52,6 +52,7 @@ bool StillTheTarget(const std::string& path, const LockTarget& locked) {
 Status TrackLock::Acquire(const std::string& path, std::chrono::milliseconds wait,
                           const std::function<void()>& waiting) {
     Release();
+    busy_ = false;
     const auto deadline = std::chrono::steady_clock::now() + wait;
     bool told = false;
     for (;;) {
@@ -69,7 +70,10 @@ Status TrackLock::Acquire(const std::string& path, std::chrono::milliseconds wai
         }
         if (errno != EWOULDBLOCK && errno != EINTR)
             return Status::Failure("cannot lock \"" + path + "\": " + std::strerror(errno));
-        if (std::chrono::steady_clock::now() >= deadline) return Status::Failure(TrackBusyText(path, wait));
+        if (std::chrono::steady_clock::now() >= deadline) {
+            busy_ = true;
+            return Status::Failure(TrackBusyText(path, wait));
+        }
         if (!told && waiting) waiting();
         told = true;
         std::this_thread::sleep_for(kRetry);

@@ -33,9 +33,13 @@ public:
                    const std::function<void()>& waiting = {});
     void Release() { fd_.Reset(); }
     bool held() const { return fd_.valid(); }
+    // Whether the last Acquire failed because another process held the lock
+    // for the whole wait.
+    bool busy() const { return busy_; }
 
 private:
     FileDescriptor fd_;
+    bool busy_ = false;
 };
 
 // What a wait for the lock of the track at path that ran out says.

@@ -209,11 +209,16 @@ std::int64_t LeastMeshFileBytes(const TrackModel& model, const std::vector<Segme
     return total;
 }
 
+bool HasTunnelledSegment(const TrackModel& model) {
+    for (std::int32_t i = 0; i < SegmentsOf(model); ++i) {
+        if (model.segments[static_cast<std::size_t>(i)].tunnel) return true;
+    }
+    return false;
+}
+
 BuildCheck CheckBuildBeforeWriting(const AppState& state, const TunnelSettings& settings) {
     const TrackModel& model = state.trackModel;
-    bool anyTunnel = false;
-    for (std::int32_t i = 0; i < SegmentsOf(model); ++i) anyTunnel = anyTunnel || model.segments[static_cast<std::size_t>(i)].tunnel;
-    if (!anyTunnel) return {};
+    if (!HasTunnelledSegment(model)) return {};
 
     if (Status ok = CheckShapeForBuild(state.tunnelShape); !ok) return {BuildCheckOutcome::ShapeRefused, ok.reason};
     if (state.tunnelShape.nodeRing.empty())

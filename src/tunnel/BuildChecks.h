@@ -46,6 +46,9 @@ struct BuildCheck {
 // without a tunnelled segment is Ready: the build says so itself.
 BuildCheck CheckBuildBeforeWriting(const AppState& state, const TunnelSettings& settings);
 
+// Whether any segment of the model has its tunnel flag set.
+bool HasTunnelledSegment(const TrackModel& model);
+
 // A cross-section whose points are all finite.
 Status CheckShapeForBuild(const TunnelShape& shape);
 

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "tunnel/LockedBuild.h"
 #include "ui/Colours.h"
 #include "ui/DialogBuildFeedback.h"
 #include "ui/ProgramFolder.h"
@@ -207,7 +208,8 @@ void frmTunnelSettings::btnStart_Click() {
     }
     lastSettings_ = SettingsFromControls(outputPath);
     DialogBuildFeedback feedback(dialogs_, this);
-    lastReport_ = BuildTunnel(state_, *lastSettings_, feedback);
+    // Under the track's lock, from the track as it is now on disk.
+    lastReport_ = BuildTunnelLocked(state_, *lastSettings_, feedback, kDesktopLockWait);
     accept();  // closes whatever the build did
 }
 

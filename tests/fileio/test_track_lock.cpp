@@ -76,6 +76,7 @@ TEST(TrackLock, ASecondProcessWaitsThenGivesUpWithAMessage) {
     const Status r = lock.Acquire(track, 300ms, [&] { ++waited; });
     EXPECT_FALSE(r.ok);
     EXPECT_FALSE(lock.held());
+    EXPECT_TRUE(lock.busy());
     EXPECT_THAT(r.reason, HasSubstr("another Ostravel process is changing the track \"" + track + "\""));
     EXPECT_EQ(waited, 1);
     EXPECT_GE(Since(start), 300ms);
