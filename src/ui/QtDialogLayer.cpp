@@ -4,7 +4,14 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QAbstractButton>
+#include <QFileSystemModel>
+#include <QHeaderView>
 #include <QMessageBox>
+#include <QTimer>
+#include <QTreeView>
+
+#include <algorithm>
 
 #include "ui/Colours.h"
 #include "ui/DialogFilters.h"
@@ -12,6 +19,29 @@
 namespace ostravel {
 
 namespace {
+
+// Widens the columns of the detail view of Qt's own file dialog to their
+// contents and their headings; Qt sizes them before the folder is read, and
+// cuts off dates and types. Does nothing to native dialogs.
+void FitColumns(QFileDialog& dialog) {
+    for (QTreeView* view : dialog.findChildren<QTreeView*>()) {
+        QHeaderView* header = view->header();
+        const QAbstractItemView* items = view;  // where the column size hint is public
+        for (int column = 0; column < header->count(); ++column) {
+            const int wanted = std::max(items->sizeHintForColumn(column), header->sectionSizeHint(column));
+            if (header->sectionSize(column) < wanted) header->resizeSection(column, wanted);
+        }
+    }
+}
+
+void FitColumnsWhenLoaded(QFileDialog& dialog) {
+    // The dialog's widgets exist once its event loop runs.
+    QTimer::singleShot(0, &dialog, [&dialog] {
+        FitColumns(dialog);
+        if (auto* model = dialog.findChild<QFileSystemModel*>())
+            QObject::connect(model, &QFileSystemModel::directoryLoaded, &dialog, [&dialog] { FitColumns(dialog); });
+    });
+}
 
 // Runs a file dialog set up from the arguments both kinds share. The name
 // passed in is selected: a full path opens its folder with the file
@@ -43,6 +73,7 @@ bool RunFileDialog(QFileDialog& dialog, QtDialogLayer::Style style, std::string&
         }
     }
 
+    FitColumnsWhenLoaded(dialog);
     if (dialog.exec() == QDialog::Accepted) {
         const QStringList chosen = dialog.selectedFiles();
         if (!chosen.isEmpty() && !chosen.front().isEmpty()) {
@@ -103,11 +134,27 @@ bool QtDialogLayer::ShowColorDialog(std::int32_t& colour, bool /*anyColour*/, bo
 }
 
 void QtDialogLayer::ShowMessage(const std::string& text, const std::string& title, MessageIcon icon,
-                                QWidget* owner) {
+                                QWidget* owner, const std::string& detail) {
     QMessageBox box(icon == MessageIcon::Exclamation ? QMessageBox::Warning : QMessageBox::Information,
                     QString::fromStdString(title), QString::fromStdString(text), QMessageBox::Ok, owner);
+    if (!detail.empty()) box.setInformativeText(QString::fromStdString(detail));
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
+}
+
+DialogLayer::SaveChangesAnswer QtDialogLayer::AskSaveChanges(const std::string& text, const std::string& title,
+                                                             QWidget* owner) {
+    QMessageBox box(QMessageBox::Question, QString::fromStdString(title), QString::fromStdString(text),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, owner);
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+    // A box closed by the window system counts as its escape button.
+    const QAbstractButton* clicked = box.clickedButton();
+    if (clicked == box.button(QMessageBox::Save)) return SaveChangesAnswer::Save;
+    if (clicked == box.button(QMessageBox::Discard)) return SaveChangesAnswer::Discard;
+    return SaveChangesAnswer::Cancel;
 }
 
 }  // namespace ostravel

@@ -136,8 +136,14 @@ void TestFlow::buildsTheTunnel() {
     QCOMPARE(f.state.currentTrackPath, f.track.toStdString());
     QVERIFY(f.state.trackLoaded);
 
-    // The build ran without a message and wrote both files.
-    QVERIFY(f.dialogs.Messages().empty());
+    // The build wrote both files, and one message says what and where.
+    const auto messages = f.dialogs.Messages();
+    QCOMPARE(messages.size(), std::size_t{1});
+    const QString said = QString::fromStdString(messages[0].text);
+    QVERIFY2(said.contains(mesh) && said.contains(f.track) && said.contains(f.track + ".bak"), qPrintable(said));
+    QVERIFY2(said.contains(" faces, ") && said.contains(" bytes"), qPrintable(said));
+    QCOMPARE(messages[0].title, std::string("Notice!"));
+    QCOMPARE(messages[0].icon, Icon::Information);
     QVERIFY(f.dialogs.unscripted.empty());
     QCOMPARE(f.dialogs.CallsOf(Kind::Save).at(0).initialDir, f.Path("objects").toStdString());
     QVERIFY(QFile::exists(mesh));

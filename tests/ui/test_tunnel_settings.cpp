@@ -391,7 +391,9 @@ void TestTunnelSettings::buildNoticeIsShownAndTheDialogCloses() {
     Opening opening;
     opening.state.trackLoaded = true;  // a track without segments has no tunnels
     opening.dialog->show();
-    opening.Make();
+    // Nothing to build: the notice comes before any file is asked for.
+    opening.ClickMake();
+    QVERIFY(opening.dialogs.CallsOf(ScriptedDialogLayer::Kind::Save).empty());
     const auto messages = opening.dialogs.Messages();
     QCOMPARE(messages.size(), std::size_t(1));
     QCOMPARE(messages[0].text, std::string("Track does not have any tunnels!"));
