@@ -8,7 +8,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   qt6-base-dev qt6-svg-dev libgl-dev libassimp-dev
-  xvfb xauth x11-utils python3
+  xvfb xauth x11-utils xdotool python3
   "$@"
 )
 missing=()

@@ -20,6 +20,15 @@ namespace ostravel {
 
 namespace {
 
+// Runs a dialog modally and then hands the keyboard back to its owner's
+// window. A window manager does that when a dialog closes; without one the
+// keyboard would be left with no window.
+int RunModal(QDialog& dialog) {
+    const int result = dialog.exec();
+    if (QWidget* owner = dialog.parentWidget()) owner->window()->activateWindow();
+    return result;
+}
+
 // Widens the columns of the detail view of Qt's own file dialog to their
 // contents and their headings; Qt sizes them before the folder is read, and
 // cuts off dates and types. Does nothing to native dialogs.
@@ -74,7 +83,7 @@ bool RunFileDialog(QFileDialog& dialog, QtDialogLayer::Style style, std::string&
     }
 
     FitColumnsWhenLoaded(dialog);
-    if (dialog.exec() == QDialog::Accepted) {
+    if (RunModal(dialog) == QDialog::Accepted) {
         const QStringList chosen = dialog.selectedFiles();
         if (!chosen.isEmpty() && !chosen.front().isEmpty()) {
             fileName = QDir::cleanPath(chosen.front()).toStdString();
@@ -118,7 +127,7 @@ bool QtDialogLayer::ShowColorDialog(std::int32_t& colour, bool /*anyColour*/, bo
     if (style_ == Style::QtWidgets) dialog.setOption(QColorDialog::DontUseNativeDialog, true);
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.setCurrentColor(ColourToQColor(colour));
-    const bool accepted = dialog.exec() == QDialog::Accepted;
+    const bool accepted = RunModal(dialog) == QDialog::Accepted;
 
     for (int i = 0; i < 16; ++i) customColours_[i] = QColorToColour(QColorDialog::customColor(i));
 
@@ -139,7 +148,7 @@ void QtDialogLayer::ShowMessage(const std::string& text, const std::string& titl
                     QString::fromStdString(title), QString::fromStdString(text), QMessageBox::Ok, owner);
     if (!detail.empty()) box.setInformativeText(QString::fromStdString(detail));
     box.setWindowModality(Qt::ApplicationModal);
-    box.exec();
+    RunModal(box);
 }
 
 DialogLayer::SaveChangesAnswer QtDialogLayer::AskSaveChanges(const std::string& text, const std::string& title,
@@ -149,7 +158,7 @@ DialogLayer::SaveChangesAnswer QtDialogLayer::AskSaveChanges(const std::string& 
     box.setDefaultButton(QMessageBox::Save);
     box.setEscapeButton(QMessageBox::Cancel);
     box.setWindowModality(Qt::ApplicationModal);
-    box.exec();
+    RunModal(box);
     // A box closed by the window system counts as its escape button.
     const QAbstractButton* clicked = box.clickedButton();
     if (clicked == box.button(QMessageBox::Save)) return SaveChangesAnswer::Save;

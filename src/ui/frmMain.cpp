@@ -835,6 +835,7 @@ void frmMain::BuildFromTrack(const std::string& path) {
     // choices, or from those the user made last.
     frmTunnelSettings settings(state_, dialogs_, programFolder_, this, settings_.Store());
     settings.exec();
+    activateWindow();  // the keyboard back from the dialog, also without a window manager
     FocusEditor();
 }
 
