@@ -414,9 +414,11 @@ void frmMain::BuildShortcuts() {
     for (const Shortcut& shortcut : shortcuts) {
         auto* action = new QAction(this);
         QList<QKeySequence> keys = QKeySequence::keyBindings(shortcut.key);
-        // Ctrl+Y redoes as well, where the platform does not bind it already.
+        // Ctrl+Y redoes as well, where the platform does not bind it already;
+        // where it binds no key to Quit, Ctrl+Q quits, as on Linux desktops.
         if (shortcut.key == QKeySequence::Redo && !keys.contains(QKeySequence(Qt::CTRL | Qt::Key_Y)))
             keys.append(QKeySequence(Qt::CTRL | Qt::Key_Y));
+        if (shortcut.key == QKeySequence::Quit && keys.isEmpty()) keys.append(QKeySequence(Qt::CTRL | Qt::Key_Q));
         action->setShortcuts(keys);
         action->setShortcutContext(Qt::WindowShortcut);
         connect(action, &QAction::triggered, this, shortcut.run);

@@ -5,10 +5,14 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QTemporaryDir>
+#include <QUrl>
+#include <QWheelEvent>
 #include <QToolButton>
 #include <QtTest/QtTest>
 
+#include <cmath>
 #include <memory>
 
 #include "shape/RingEdit.h"
@@ -16,6 +20,7 @@
 #include "shape/ShapeViewOps.h"
 #include "support/ScriptedDialogLayer.h"
 #include "tunnel/AppState.h"
+#include "ui/WindowPlacement.h"
 #include "ui/frmMain.h"
 
 using namespace ostravel;
@@ -71,6 +76,13 @@ private slots:
     void openShape();
     void saveShape();
     void resizing();
+    void escapeAndCtrlClickDeselect();
+    void wheelZoomsAboutTheCursor();
+    void standardShortcuts();
+    void readerReasonsAsDetail();
+    void droppedTrackStartsTheTrackCommand();
+    void fitOnScreen_data();
+    void fitOnScreen();
 };
 
 void TestMainWindow::toolbar_data() {
@@ -593,6 +605,181 @@ void TestMainWindow::resizing() {
     QCOMPARE(picture->size(), QSize(640, 448 - bar));
     f.window->setWindowState(Qt::WindowNoState);
     QTRY_COMPARE(picture->size(), QSize(400, 268 - bar));
+}
+
+void TestMainWindow::escapeAndCtrlClickDeselect() {
+    Fixture f;
+    QVERIFY(f.Ready());
+    auto& ring = f.state.tunnelShape.nodeRing;
+    f.state.shapeView.selectedNode = 2;
+    QTest::keyClick(f.Picture(), Qt::Key_Escape);
+    QCOMPARE(f.state.shapeView.selectedNode, -1);
+    // The orange edge of the selection is gone from the picture.
+    const ShapePoint from = ShapeToScreen(f.state.shapeView, -2, 3);
+    const QImage shown = f.Picture()->grab().toImage();
+    QCOMPARE(QColor(shown.pixel(int(from.x), int(from.y) + 25)), QColor(0, 0, 255));
+
+    // Ctrl+click on empty space clears the selection and adds nothing;
+    // Ctrl+click on a point picks it.
+    f.state.shapeView.selectedNode = 1;
+    const ShapePoint empty = ShapeToScreen(f.state.shapeView, -5, 4);
+    QTest::mouseClick(f.Picture(), Qt::LeftButton, Qt::ControlModifier, QPoint(int(empty.x), int(empty.y)));
+    QCOMPARE(ring.size(), std::size_t{4});
+    QCOMPARE(f.state.shapeView.selectedNode, -1);
+    const ShapePoint outside = ShapeToScreen(f.state.shapeView, 2.5f, 3.5f);
+    QTest::mouseClick(f.Picture(), Qt::LeftButton, Qt::ControlModifier, QPoint(int(outside.x), int(outside.y)));
+    QCOMPARE(f.state.shapeView.selectedNode, 1);
+    QVERIFY(f.state.shapeView.selectedIsOutside);
+    // A plain click on empty space still adds a node.
+    QTest::mouseClick(f.Picture(), Qt::LeftButton, Qt::NoModifier, QPoint(int(empty.x), int(empty.y)));
+    QCOMPARE(ring.size(), std::size_t{5});
+    QVERIFY(f.window->UndoStack().count() == 1);
+}
+
+void TestMainWindow::wheelZoomsAboutTheCursor() {
+    Fixture f;
+    QVERIFY(f.Ready());
+    ShapeView& view = f.state.shapeView;
+    const auto turn = [&](int delta, QPointF at) {
+        QWheelEvent event(at, f.Picture()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(f.Picture(), &event);
+    };
+    const QPointF at(600, 120);
+    const ShapePoint under = ScreenToShape(view, float(at.x()), float(at.y()));
+    turn(120, at);
+    QCOMPARE(view.zoom, 60.f);
+    const ShapePoint now = ShapeToScreen(view, under.x, under.y);
+    QVERIFY(std::fabs(now.x - 600) < 0.01f && std::fabs(now.y - 120) < 0.01f);
+    // Half notches add up; the drawing follows.
+    turn(60, at);
+    QCOMPARE(view.zoom, 60.f);
+    turn(60, at);
+    QCOMPARE(view.zoom, 70.f);
+    turn(-240, at);
+    QCOMPARE(view.zoom, 50.f);
+    const ShapePoint node = ShapeToScreen(view, 2, -1);
+    QCOMPARE(QColor(f.Picture()->grab().toImage().pixel(int(node.x) + 3, int(node.y) - 2)), QColor(128, 128, 255));
+    // The limits of the zoom buttons hold.
+    turn(120 * 30, at);
+    QCOMPARE(view.zoom, 200.f);
+    QVERIFY(std::fabs(view.panX) <= 20 * 200 && std::fabs(view.panY) <= 20 * 200);
+    QVERIFY(f.window->UndoStack().count() == 0);  // the view is no change of the shape
+}
+
+void TestMainWindow::standardShortcuts() {
+    Fixture f;
+    QVERIFY(f.Ready());
+    QWidget* picture = f.Picture();
+    f.dialogs.CancelOpen();
+    QTest::keyClick(picture, Qt::Key_O, Qt::ControlModifier);
+    f.dialogs.CancelSave();
+    QTest::keyClick(picture, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(f.dialogs.CallsOf(Kind::Open).size(), std::size_t{1});
+    QCOMPARE(f.dialogs.CallsOf(Kind::Save).size(), std::size_t{1});
+    QTest::keyClick(picture, Qt::Key_N, Qt::ControlModifier);  // the Box unchanged: no question
+    QVERIFY(f.state.tunnelShape.nodeRing.empty());
+    QTest::keyClick(picture, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(f.state.tunnelShape.nodeRing.size(), std::size_t{4});
+    // In the snap box undo and redo are the box's, not the shape's; Quit
+    // works there too.
+    f.SnapBox()->setFocus();
+    QTest::keyClick(f.SnapBox(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(f.state.tunnelShape.nodeRing.size(), std::size_t{4});
+    QTest::keyClick(picture, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(f.state.tunnelShape.nodeRing.empty());
+    f.SnapBox()->setFocus();
+    f.dialogs.AnswerSaveChanges(DialogLayer::SaveChangesAnswer::Discard);
+    QTest::keyClick(f.SnapBox(), Qt::Key_Q, Qt::ControlModifier);
+    QVERIFY(!f.window->isVisible());
+    QVERIFY(f.dialogs.unscripted.empty());
+}
+
+void TestMainWindow::readerReasonsAsDetail() {
+    // The shape and track messages keep their text and title and tell why.
+    Fixture f;
+    QVERIFY(f.Ready());
+    const std::string shape = f.Path("bad.kvts");
+    const std::string track = f.Path("bad.kvtrack");
+    for (const std::string& path : {shape, track}) {
+        QFile file(QString::fromStdString(path));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("WXYZ not what it claims to be");
+    }
+    f.dialogs.AnswerOpen(shape);
+    f.Find<QAbstractButton>("btnShapeTools_3")->click();
+    f.dialogs.AnswerOpen(track);
+    f.Find<QAbstractButton>("btnToolBar_0")->click();
+    const auto messages = f.dialogs.Messages();
+    QCOMPARE(messages.size(), std::size_t{2});
+    QCOMPARE(messages[0].text, std::string("Error - Invalid Tunnel Shape File!"));
+    QCOMPARE(messages[1].text, std::string("Error - Invalid Track File!"));
+    for (const auto& message : messages) {
+        QCOMPARE(message.title, std::string("Error!"));
+        QCOMPARE(message.icon, Icon::Exclamation);
+        QVERIFY2(!message.detail.empty(), message.text.c_str());
+    }
+    QVERIFY2(QString::fromStdString(messages[0].detail).contains("KVTS"), messages[0].detail.c_str());
+    QVERIFY2(QString::fromStdString(messages[1].detail).contains("KVRD"), messages[1].detail.c_str());
+    // A failed read leaves the shape and its history as they were.
+    QCOMPARE(f.state.tunnelShape.nodeRing.size(), std::size_t{4});
+    QCOMPARE(f.window->UndoStack().count(), 0);
+}
+
+void TestMainWindow::droppedTrackStartsTheTrackCommand() {
+    Fixture f;
+    QVERIFY(f.Ready());
+    const std::string track = f.Path("dropped.kvtrack");
+    {
+        QFile file(QString::fromStdString(track));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("KVRD and then nothing a track has");
+    }
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(track))});
+    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(f.window.get(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(f.window.get(), &drop);
+    QTRY_COMPARE(f.dialogs.Messages().size(), std::size_t{1});
+    // No open dialog: the dropped file is the track.
+    QVERIFY(f.dialogs.CallsOf(Kind::Open).empty());
+    QCOMPARE(f.dialogs.Messages()[0].text, std::string("Error - Invalid Track File!"));
+
+    // Other files are not taken.
+    QMimeData text;
+    text.setUrls({QUrl::fromLocalFile(QString::fromStdString(f.Path("notes.txt")))});
+    QDragEnterEvent refused(QPoint(50, 50), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    refused.setAccepted(false);
+    QApplication::sendEvent(f.window.get(), &refused);
+    QVERIFY(!refused.isAccepted());
+}
+
+void TestMainWindow::fitOnScreen_data() {
+    QTest::addColumn<QRect>("frame");
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QRect>("fitted");
+    const QSize minimum(773, 148);
+    Q_UNUSED(minimum);
+    QTest::newRow("inside stays") << QRect(100, 50, 792, 586) << QRect(0, 0, 1280, 1024) << QRect(100, 50, 792, 586);
+    QTest::newRow("off the right and bottom")
+        << QRect(900, 800, 792, 586) << QRect(0, 0, 1280, 1024) << QRect(488, 438, 792, 586);
+    QTest::newRow("above and left") << QRect(-300, -40, 792, 586) << QRect(0, 24, 1280, 1000)
+                                    << QRect(0, 24, 792, 586);
+    QTest::newRow("second screen") << QRect(1500, 100, 792, 586) << QRect(1280, 0, 1920, 1080)
+                                   << QRect(1500, 100, 792, 586);
+    // Twice the scale on 1280 x 1024: 640 x 512 logical pixels. The window
+    // shrinks to the minimum and keeps its top left corner on the screen.
+    QTest::newRow("larger than the screen")
+        << QRect(-76, -37, 792, 586) << QRect(0, 0, 640, 512) << QRect(0, 0, 773, 512);
+}
+
+void TestMainWindow::fitOnScreen() {
+    QFETCH(QRect, frame);
+    QFETCH(QRect, available);
+    QFETCH(QRect, fitted);
+    QCOMPARE(FitOnScreen(frame, available, QSize(773, 148)), fitted);
 }
 
 QTEST_MAIN(TestMainWindow)
