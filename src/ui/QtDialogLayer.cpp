@@ -8,6 +8,7 @@
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
 #include <QTreeView>
 
@@ -30,8 +31,9 @@ int RunModal(QDialog& dialog) {
 }
 
 // Widens the columns of the detail view of Qt's own file dialog to their
-// contents and their headings; Qt sizes them before the folder is read, and
-// cuts off dates and types. Does nothing to native dialogs.
+// contents and their headings, and the dialog so that every column shows
+// whole (as far as the screen allows); Qt's first size leaves the dates and
+// types out of sight. Does nothing to native dialogs.
 void FitColumns(QFileDialog& dialog) {
     for (QTreeView* view : dialog.findChildren<QTreeView*>()) {
         QHeaderView* header = view->header();
@@ -40,6 +42,12 @@ void FitColumns(QFileDialog& dialog) {
             const int wanted = std::max(items->sizeHintForColumn(column), header->sectionSizeHint(column));
             if (header->sectionSize(column) < wanted) header->resizeSection(column, wanted);
         }
+        if (!view->isVisible()) continue;
+        const int missing = header->length() - view->viewport()->width();
+        if (missing <= 0) continue;
+        int width = dialog.width() + missing;
+        if (const QScreen* screen = dialog.screen()) width = std::min(width, screen->availableGeometry().width());
+        if (width > dialog.width()) dialog.resize(width, dialog.height());
     }
 }
 
