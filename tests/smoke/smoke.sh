@@ -65,4 +65,24 @@ if [ "$status" -ne 0 ]; then
   echo "smoke: the program ended with status $status"
   exit 1
 fi
+
+# At twice the scale the window (at least as wide as its toolbar, 1546
+# pixels then) cannot fit the screen's width; it must open with its top left
+# corner on the screen and no taller than the screen.
+rm -rf "$config"/*
+QT_SCALE_FACTOR=2 XDG_CONFIG_HOME="$config" "$app" &
+pid=$!
+line=""
+for _ in $(seq 1 100); do
+  line=$(xwininfo -root -tree 2>/dev/null | grep -F "$quoted" | head -n 1)
+  [ -n "$line" ] && break
+  sleep 0.05
+done
+kill -TERM "$pid" 2>/dev/null
+wait "$pid"
+echo "smoke: at twice the scale: $line"
+if ! echo "$line" | grep -qE 'x(10[01][0-9]|10[2][0-4]|[0-9]{1,3})\+0\+0 '; then
+  echo "smoke: at twice the scale the window is not on the screen"
+  exit 1
+fi
 echo "smoke: passed"

@@ -201,16 +201,22 @@ void TestRememberedSettings::tunnelDialogChoices() {
                                dialog.findChild<QCheckBox*>("chkPlaceIt")->isChecked(),
                                dialog.findChild<QCheckBox*>("chkDoubleSided")->isChecked());
     };
-    decltype(controls(std::declval<frmTunnelSettings&>())) chosen;
-    {
-        frmTunnelSettings dialog(runs.state, runs.dialogs, runs.folder.path().toStdString(), &owner, &runs.store);
+    // Every control away from its initial state.
+    const auto choose = [&](frmTunnelSettings& dialog) {
         runs.dialogs.AnswerColour(0x3366CC);
         QTest::mouseClick(dialog.findChild<QWidget*>("lblTColor"), Qt::LeftButton);
         dialog.findChild<QComboBox*>("cmbDetail")->setCurrentIndex(0);
         dialog.findChild<QScrollBar*>("hsTrans")->setValue(35);
         dialog.findChild<QScrollBar*>("hsDimPercent")->setValue(20);
+        dialog.findChild<QCheckBox*>("chkRemTunnels")->setChecked(false);
         dialog.findChild<QCheckBox*>("chkDimColors")->setChecked(false);
+        dialog.findChild<QCheckBox*>("chkPlaceIt")->setChecked(false);
         dialog.findChild<QCheckBox*>("chkDoubleSided")->setChecked(true);
+    };
+    decltype(controls(std::declval<frmTunnelSettings&>())) chosen;
+    {
+        frmTunnelSettings dialog(runs.state, runs.dialogs, runs.folder.path().toStdString(), &owner, &runs.store);
+        choose(dialog);
         chosen = controls(dialog);
         // Cancelled choices are not kept.
         dialog.findChild<QAbstractButton*>("btnCancel")->click();
@@ -218,13 +224,7 @@ void TestRememberedSettings::tunnelDialogChoices() {
     {
         frmTunnelSettings dialog(runs.state, runs.dialogs, runs.folder.path().toStdString(), &owner, &runs.store);
         QCOMPARE(dialog.TunnelColour(), kDefaultTunnelColour);
-        runs.dialogs.AnswerColour(0x3366CC);
-        QTest::mouseClick(dialog.findChild<QWidget*>("lblTColor"), Qt::LeftButton);
-        dialog.findChild<QComboBox*>("cmbDetail")->setCurrentIndex(0);
-        dialog.findChild<QScrollBar*>("hsTrans")->setValue(35);
-        dialog.findChild<QScrollBar*>("hsDimPercent")->setValue(20);
-        dialog.findChild<QCheckBox*>("chkDimColors")->setChecked(false);
-        dialog.findChild<QCheckBox*>("chkDoubleSided")->setChecked(true);
+        choose(dialog);
         const std::string objects = runs.Folder("my-objects");
         runs.dialogs.AnswerSave(objects + "/t.3ds");
         dialog.findChild<QAbstractButton*>("btnStart")->click();  // no track loaded: nothing is built
