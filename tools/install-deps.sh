@@ -9,7 +9,7 @@ packages=(
   clang libclang-rt-14-dev
   qt6-base-dev qt6-svg-dev libgl-dev libassimp-dev
   libcli11-dev groff-base
-  xvfb xauth x11-utils python3
+  xvfb xauth x11-utils xdotool python3
   "$@"
 )
 missing=()

@@ -1,9 +1,11 @@
 // ostravel-screenshots OUTPUT_FOLDER PROGRAM_FOLDER
 //
 // Takes the documentation's pictures of the desktop program's windows: the
-// main window with a node picked and the mouse read-out filled in
-// (main-window.png), then the tunnel settings dialog over the first track in
-// PROGRAM_FOLDER/tracks (settings-dialog.png). It builds the windows the
+// main window after a node was added to the Box (so that Undo is at hand and
+// the status bar tells of the unsaved change), with a node picked and the
+// mouse read-out filled in (main-window.png), then the tunnel settings
+// dialog over the first track in PROGRAM_FOLDER/tracks, with its line about
+// the track's tunnels (settings-dialog.png). It builds the windows the
 // program builds, over the same state, then ends. tools/screenshots.sh runs
 // it in a virtual X server.
 
@@ -27,10 +29,27 @@ namespace {
 bool TakeScreenshots(ostravel::AppState& state, ostravel::DialogLayer& dialogs, ostravel::frmMain& window,
                      const std::string& programFolder, const QString& folder) {
     QDir().mkpath(folder);
+    // A roof on the Box: a node inserted after the top-right one, then
+    // dragged up.
     const ostravel::ShapePoint node = ostravel::ShapeToScreen(state.shapeView, 2.0f, 3.0f);
     window.pbShape_MouseDown(Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, node.x, node.y);
     window.pbShape_MouseUp(Qt::LeftButton, Qt::NoButton, Qt::NoModifier, node.x, node.y);
+    window.btnShapeTools_Click(1);
+    const ostravel::ShapePoint middle = ostravel::ShapeToScreen(state.shapeView, 0.0f, 3.0f);
+    const ostravel::ShapePoint roof = ostravel::ShapeToScreen(state.shapeView, 0.0f, 4.5f);
+    window.pbShape_MouseDown(Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, middle.x, middle.y);
+    window.pbShape_MouseMove(Qt::LeftButton, Qt::NoModifier, roof.x, roof.y);
+    window.pbShape_MouseUp(Qt::LeftButton, Qt::NoButton, Qt::NoModifier, roof.x, roof.y);
+    // and its outside point above it.
+    const ostravel::ShapePoint outside = ostravel::ShapeToScreen(state.shapeView, 0.5f, 3.5f);
+    const ostravel::ShapePoint ridge = ostravel::ShapeToScreen(state.shapeView, 0.0f, 5.0f);
+    window.pbShape_MouseDown(Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, outside.x, outside.y);
+    window.pbShape_MouseMove(Qt::LeftButton, Qt::NoModifier, ridge.x, ridge.y);
+    window.pbShape_MouseUp(Qt::LeftButton, Qt::NoButton, Qt::NoModifier, ridge.x, ridge.y);
+    window.pbShape_MouseDown(Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, node.x, node.y);
+    window.pbShape_MouseUp(Qt::LeftButton, Qt::NoButton, Qt::NoModifier, node.x, node.y);
     window.pbShape_MouseMove(Qt::NoButton, Qt::NoModifier, node.x - 60, node.y + 40);
+    QCoreApplication::processEvents();  // the status bar laid out for its new texts
     bool written = window.grab().save(folder + "/main-window.png");
 
     const QDir tracks(QString::fromStdString(window.ProgramFolderPlus("tracks")));
@@ -69,6 +88,7 @@ int main(int argc, char* argv[]) {
     int result = 1;
     QTimer::singleShot(500, &window, [&] {
         if (TakeScreenshots(state, dialogs, window, programFolder, outputFolder)) result = 0;
+        window.EndSession();  // the drawing was only for the pictures: close without asking
         QCoreApplication::quit();
     });
     app.exec();

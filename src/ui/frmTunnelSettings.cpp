@@ -3,9 +3,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
@@ -15,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "tunnel/TunnelledSegments.h"
 #include "ui/Colours.h"
 #include "ui/DialogBuildFeedback.h"
 #include "ui/ProgramFolder.h"
@@ -53,6 +56,52 @@ void ShadowText(QLabel* label) {
     label->setPalette(palette);
 }
 
+// Shows the progress of a build as DialogBuildFeedback does, but holds its
+// notices and errors back, so that the dialog can say them in one message
+// together with what the build left written.
+class HeldMessagesFeedback final : public BuildFeedback {
+public:
+    HeldMessagesFeedback(DialogLayer& dialogs, QWidget* owner) : progress_(dialogs, owner) {}
+
+    void ShowNotice(const std::string& text, const std::string& title) override { Hold(text, title, false); }
+    void ShowError(const std::string& text, const std::string& title) override { Hold(text, title, true); }
+    void Stage(const std::string& stage) override { progress_.Stage(stage); }
+    void Progress(const std::string& stage, std::int64_t done, std::int64_t total) override {
+        progress_.Progress(stage, done, total);
+    }
+
+    void Finish() { progress_.Finish(); }
+    bool Held() const { return !text_.empty(); }
+    const std::string& Text() const { return text_; }
+    const std::string& Title() const { return title_; }
+    DialogLayer::MessageIcon Icon() const {
+        return error_ ? DialogLayer::MessageIcon::Exclamation : DialogLayer::MessageIcon::Information;
+    }
+
+private:
+    void Hold(const std::string& text, const std::string& title, bool error) {
+        if (!text_.empty()) text_ += "\n";
+        text_ += text;
+        title_ = title;
+        error_ = error_ || error;
+    }
+
+    DialogBuildFeedback progress_;
+    std::string text_;
+    std::string title_;
+    bool error_ = false;
+};
+
+std::string FileNameOf(const std::string& path) {
+    return QFileInfo(QString::fromStdString(path)).fileName().toStdString();
+}
+
+std::string Grouped(std::int64_t number) { return QLocale(QLocale::English).toString(number).toStdString(); }
+
+std::string Counted(std::int64_t count, const char* one, const char* many) {
+    return Grouped(count) + " " + (count == 1 ? one : many);
+}
+
 constexpr const char* kSaveTitle = "Save Tunnel as 3DS Object...";
 constexpr const char* kSaveFilter = "3DStudioMax Files (*.3ds)|*.3ds";
 constexpr const char* kSaveExtension = "3ds";
@@ -60,8 +109,8 @@ constexpr const char* kSaveExtension = "3ds";
 }  // namespace
 
 frmTunnelSettings::frmTunnelSettings(AppState& state, DialogLayer& dialogs, const std::string& programFolder,
-                                     QWidget* owner)
-    : QDialog(owner), state_(state), dialogs_(dialogs), programFolder_(programFolder) {
+                                     QWidget* owner, QSettings* settings)
+    : QDialog(owner), state_(state), dialogs_(dialogs), programFolder_(programFolder), settings_(settings) {
     setObjectName(QStringLiteral("frmTunnelSettings"));
     setWindowTitle(QStringLiteral("3DS Tunnel Settings..."));
     // A fixed tool window: a close button only, not in the task bar.
@@ -77,6 +126,8 @@ frmTunnelSettings::frmTunnelSettings(AppState& state, DialogLayer& dialogs, cons
     colourSwatch_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     colourSwatch_->setLineWidth(1);
     colourSwatch_->setAutoFillBackground(true);
+    colourSwatch_->setFocusPolicy(Qt::StrongFocus);  // Space or Enter opens the colour dialog
+    colourSwatch_->setToolTip(QStringLiteral("Choose the tunnel's colour (Space)"));
     colourSwatch_->installEventFilter(this);
     SetTunnelColour(kDefaultTunnelColour);
 
@@ -125,6 +176,10 @@ frmTunnelSettings::frmTunnelSettings(AppState& state, DialogLayer& dialogs, cons
     backUpNote_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     ShadowText(backUpNote_);
 
+    // The track's line, left of the buttons.
+    trackLine_ = Place(new QLabel(this), "lblTrack", 60, 3660, 4080, 315);
+    trackLine_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
     makeButton_ = Place(new QPushButton(QStringLiteral("Make"), this), "btnStart", 4200, 3660, 1095, 315);
     cancelButton_ = Place(new QPushButton(QStringLiteral("Cancel"), this), "btnCancel", 5400, 3660, 1095, 315);
     // Enter presses the focused button only.
@@ -133,8 +188,9 @@ frmTunnelSettings::frmTunnelSettings(AppState& state, DialogLayer& dialogs, cons
 
     // Keyboard order: the controls that take the focus, by their tab index.
     const std::vector<std::pair<int, QWidget*>> tabIndexes = {
-        {1, removeFlagsBox_}, {2, dimColoursBox_}, {3, makeButton_},       {4, cancelButton_},    {5, placeInTrackBox_},
-        {7, dimBar_},         {13, detailList_},   {15, transparencyBar_}, {17, doubleSidedBox_},
+        {1, removeFlagsBox_}, {2, dimColoursBox_},  {3, makeButton_},       {4, cancelButton_},
+        {5, placeInTrackBox_}, {7, dimBar_},        {11, colourSwatch_},    {13, detailList_},
+        {15, transparencyBar_}, {17, doubleSidedBox_},
     };
     for (std::size_t i = 1; i < tabIndexes.size(); ++i) setTabOrder(tabIndexes[i - 1].second, tabIndexes[i].second);
 
@@ -146,9 +202,68 @@ frmTunnelSettings::frmTunnelSettings(AppState& state, DialogLayer& dialogs, cons
     connect(dimBar_, &QScrollBar::sliderMoved, this, &frmTunnelSettings::hsDimPercent_Scroll);
     connect(makeButton_, &QPushButton::clicked, this, &frmTunnelSettings::btnStart_Click);
     connect(cancelButton_, &QPushButton::clicked, this, &frmTunnelSettings::btnCancel_Click);
+    // Without dimming the percentage means nothing.
+    connect(dimColoursBox_, &QCheckBox::toggled, this, [this](bool dim) {
+        dimBar_->setEnabled(dim);
+        dimLabel_->setEnabled(dim);
+    });
 
     FitFont();
     Form_Load();
+    if (const std::optional<TunnelDialogChoices> last = settings_.TunnelChoices()) ApplyChoices(*last);
+    ShowTrackLine();
+}
+
+std::string frmTunnelSettings::TrackLine(const AppState& state) {
+    if (!state.trackLoaded) return "No track is loaded.";
+    std::string line = FileNameOf(state.currentTrackPath) + ": ";
+    const TunnelledSegments counts = CountTunnelledSegments(state.trackModel);
+    if (counts.segments == 0) return line + "no tunnelled segments";
+    line += Counted(counts.segments, "tunnelled segment", "tunnelled segments") + " in " +
+            Counted(counts.runs, "run", "runs");
+    if (!state.trackTraced) line += " (the track cannot be traced)";
+    return line;
+}
+
+void frmTunnelSettings::ShowTrackLine() {
+    const QString line = QString::fromStdString(TrackLine(state_));
+    trackLine_->setText(trackLine_->fontMetrics().elidedText(line, Qt::ElideMiddle, trackLine_->width()));
+    trackLine_->setToolTip(state_.trackLoaded ? QString::fromStdString(state_.currentTrackPath) : QString());
+}
+
+std::string frmTunnelSettings::BuiltMessage(const BuildReport& report) {
+    std::string text = "The tunnel was built.\n\n3DS object: " + report.meshPath + "\n" +
+                       Counted(report.objects, "object", "objects") + ", " +
+                       Counted(report.faces, "face", "faces");
+    const QFileInfo mesh(QString::fromStdString(report.meshPath));
+    if (mesh.exists()) text += ", " + Counted(mesh.size(), "byte", "bytes");
+    text += "\n\nTrack: " + report.trackPath;
+    if (!report.backupPath.empty()) text += "\nThe track as it was: " + report.backupPath;
+    return text;
+}
+
+void frmTunnelSettings::ApplyChoices(const TunnelDialogChoices& choices) {
+    SetTunnelColour(choices.colour);
+    detailList_->setCurrentIndex(std::clamp(choices.detailListPosition, 0, kDetailLevelCount - 1));
+    transparencyBar_->setValue(choices.transparency);
+    dimBar_->setValue(choices.dimPercent);
+    removeFlagsBox_->setChecked(choices.removeTunnelFlags);
+    dimColoursBox_->setChecked(choices.dimColours);
+    placeInTrackBox_->setChecked(choices.placeInTrack);
+    doubleSidedBox_->setChecked(choices.doubleSided);
+}
+
+TunnelDialogChoices frmTunnelSettings::Choices() const {
+    TunnelDialogChoices choices;
+    choices.colour = TunnelColour();
+    choices.detailListPosition = detailList_->currentIndex();
+    choices.transparency = transparencyBar_->value();
+    choices.dimPercent = dimBar_->value();
+    choices.removeTunnelFlags = removeFlagsBox_->isChecked();
+    choices.dimColours = dimColoursBox_->isChecked();
+    choices.placeInTrack = placeInTrackBox_->isChecked();
+    choices.doubleSided = doubleSidedBox_->isChecked();
+    return choices;
 }
 
 // The controls' boxes were laid out for a small dialog font. When the system
@@ -191,6 +306,21 @@ void frmTunnelSettings::SetTunnelColour(std::int32_t colour) {
     colourSwatch_->setPalette(palette);
 }
 
+// The swatch has no focus frame of its own: with the focus its border is
+// drawn in the highlight colour, twice as wide.
+void frmTunnelSettings::ShowFocusOnSwatch(bool focused) {
+    if (focused) {
+        colourSwatch_->setFrameStyle(QFrame::Box | QFrame::Plain);
+        colourSwatch_->setLineWidth(2);
+        QPalette palette = colourSwatch_->palette();
+        palette.setColor(QPalette::WindowText, palette.color(QPalette::Highlight));
+        colourSwatch_->setPalette(palette);
+    } else {
+        colourSwatch_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        colourSwatch_->setLineWidth(1);
+    }
+}
+
 std::string frmTunnelSettings::ObjectsFolder() const { return ProgramFolderPlus(programFolder_, "objects"); }
 
 TunnelSettings frmTunnelSettings::SettingsFromControls(const std::string& outputPath) const {
@@ -200,15 +330,60 @@ TunnelSettings frmTunnelSettings::SettingsFromControls(const std::string& output
 }
 
 void frmTunnelSettings::btnStart_Click() {
+    if (state_.trackLoaded) {
+        // What the track holds is known already: nothing to ask a file for.
+        if (CountTunnelledSegments(state_.trackModel).segments == 0) {
+            dialogs_.ShowMessage(kNoTunnelsText, kNoticeTitle, DialogLayer::MessageIcon::Information, this);
+            accept();
+            return;
+        }
+        if (!state_.trackTraced) {
+            // The build stops at once and says why; nothing is changed.
+            DialogBuildFeedback feedback(dialogs_, this);
+            lastReport_ = BuildTunnel(state_, SettingsFromControls(std::string()), feedback);
+            accept();
+            return;
+        }
+    }
+
     std::string outputPath;
-    if (!dialogs_.ShowSaveFileDialog(outputPath, true, kSaveFilter, 1, ObjectsFolder(), kSaveTitle, kSaveExtension,
-                                     this)) {
+    if (!dialogs_.ShowSaveFileDialog(outputPath, true, kSaveFilter, 1,
+                                     settings_.Folder(UserSettings::Dialog::Object, ObjectsFolder()), kSaveTitle,
+                                     kSaveExtension, this)) {
         return;  // cancelled: the dialog stays open as it was
     }
+    settings_.RememberFolderOf(UserSettings::Dialog::Object, outputPath);
+    settings_.SetTunnelChoices(Choices());
     lastSettings_ = SettingsFromControls(outputPath);
-    DialogBuildFeedback feedback(dialogs_, this);
+
+    // The build edits the track in memory; a build that fails leaves it as
+    // it was read, for the next try.
+    TrackModel asRead = state_.trackModel;
+    HeldMessagesFeedback feedback(dialogs_, this);
     lastReport_ = BuildTunnel(state_, *lastSettings_, feedback);
-    accept();  // closes whatever the build did
+    feedback.Finish();
+    const BuildReport& report = *lastReport_;
+    if (report.outcome != BuildOutcome::Built) state_.trackModel = std::move(asRead);
+
+    switch (report.outcome) {
+        case BuildOutcome::Built:
+            dialogs_.ShowMessage(BuiltMessage(report), kNoticeTitle, DialogLayer::MessageIcon::Information, this);
+            accept();
+            return;
+        case BuildOutcome::MeshWriteFailed:
+        case BuildOutcome::TrackWriteFailed: {
+            std::string text = feedback.Text();
+            if (!report.meshPath.empty()) text += "\n\nThe 3DS object was written: " + report.meshPath;
+            dialogs_.ShowMessage(text, feedback.Title(), feedback.Icon(), this);
+            return;  // open again with the user's choices
+        }
+        case BuildOutcome::NotLoaded:
+        case BuildOutcome::NoTunnels:
+        case BuildOutcome::Untraceable:
+            if (feedback.Held()) dialogs_.ShowMessage(feedback.Text(), feedback.Title(), feedback.Icon(), this);
+            accept();
+            return;
+    }
 }
 
 void frmTunnelSettings::btnCancel_Click() { reject(); }
@@ -265,6 +440,16 @@ bool frmTunnelSettings::eventFilter(QObject* watched, QEvent* event) {
             default: break;
         }
     }
+    if (watched == colourSwatch_ && event->type() == QEvent::KeyPress) {
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+            case Qt::Key_Space:
+            case Qt::Key_Return:
+            case Qt::Key_Enter: lblTColor_Click(); return true;
+            default: break;
+        }
+    }
+    if (watched == colourSwatch_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        ShowFocusOnSwatch(event->type() == QEvent::FocusIn);
     if (watched == colourSwatch_ && event->type() == QEvent::MouseButtonRelease) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton && colourSwatch_->rect().contains(mouse->position().toPoint())) {

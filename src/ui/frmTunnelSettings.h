@@ -10,6 +10,7 @@
 #include "tunnel/TunnelBuilder.h"
 #include "tunnel/TunnelSettings.h"
 #include "ui/DialogLayer.h"
+#include "ui/UserSettings.h"
 
 class QCheckBox;
 class QComboBox;
@@ -17,17 +18,34 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QScrollBar;
+class QSettings;
 
 namespace ostravel {
 
 // The modal dialog in which the user chooses how the tunnel is built and
 // which track modifications are made, picks the .3ds file and starts the
-// build. It keeps nothing between openings: construct it afresh for each.
+// build. A line above its buttons names the track and what it has to tunnel.
+//
+// It keeps nothing between openings itself: construct it afresh for each.
+// Given a settings store, it opens with the choices of the last "Make" and
+// its save dialog starts in the folder chosen last.
+//
+// "Make" on a track without tunnelled segments gives the notice at once,
+// without asking for a file. After a build that failed, the dialog stays
+// open with the user's choices, over the track as it was read, so that the
+// build can be tried again; after a good build one message says what was
+// written, and the dialog closes.
 class frmTunnelSettings : public QDialog {
     Q_OBJECT
 
 public:
-    frmTunnelSettings(AppState& state, DialogLayer& dialogs, const std::string& programFolder, QWidget* owner);
+    frmTunnelSettings(AppState& state, DialogLayer& dialogs, const std::string& programFolder, QWidget* owner,
+                      QSettings* settings = nullptr);
+
+    // The text of the track line.
+    static std::string TrackLine(const AppState& state);
+    // The message after a good build.
+    static std::string BuiltMessage(const BuildReport& report);
 
     // The settings a build would get from the controls as they stand.
     TunnelSettings SettingsFromControls(const std::string& outputPath) const;
@@ -61,10 +79,15 @@ private:
     void FitFont();
     void CentreOnOwner();
     void SetTunnelColour(std::int32_t colour);
+    void ApplyChoices(const TunnelDialogChoices& choices);
+    TunnelDialogChoices Choices() const;
+    void ShowTrackLine();
+    void ShowFocusOnSwatch(bool focused);
 
     AppState& state_;
     DialogLayer& dialogs_;
     std::string programFolder_;
+    UserSettings settings_;
     std::optional<TunnelSettings> lastSettings_;
     std::optional<BuildReport> lastReport_;
 
@@ -85,6 +108,7 @@ private:
     QLabel* dimLabel_ = nullptr;
     QCheckBox* placeInTrackBox_ = nullptr;
     QLabel* backUpNote_ = nullptr;
+    QLabel* trackLine_ = nullptr;
     QPushButton* makeButton_ = nullptr;
     QPushButton* cancelButton_ = nullptr;
 };
