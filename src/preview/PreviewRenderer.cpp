@@ -517,7 +517,9 @@ void PreviewRenderer::Render(const PreviewCamera& camera, Viewport viewport) {
     f.glDisable(GL_SCISSOR_TEST);
     f.glDepthMask(GL_TRUE);
     f.glClearDepth(1.0);
-    f.glClear(GL_DEPTH_BUFFER_BIT | GL_COLOR_BUFFER_BIT);
+    f.glClearStencil(0);
+    f.glStencilMask(0xFF);
+    f.glClear(GL_DEPTH_BUFFER_BIT | GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
     // The sky.
     f.glDisable(GL_DEPTH_TEST);
@@ -597,13 +599,19 @@ void PreviewRenderer::Render(const PreviewCamera& camera, Viewport viewport) {
     f.glDisable(GL_CULL_FACE);
 
     // The centre line and the nodes: faint where something hides them,
-    // whole where nothing does.
+    // whole where nothing does. The faint pass marks the pixels it blends
+    // in the stencil buffer, so that where a line's pieces overlap a pixel
+    // is still blended once.
     const auto twoPasses = [&](QOpenGLShaderProgram& program, const auto& draw) {
         program.bind();
         f.glUniformMatrix4fv(program.uniformLocation("viewProjection"), 1, GL_FALSE, vp.data());
+        f.glEnable(GL_STENCIL_TEST);
+        f.glStencilFunc(GL_EQUAL, 0, 0xFF);
+        f.glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
         f.glDepthFunc(GL_GREATER);
         program.setUniformValue("opacity", 0.35f);
         draw();
+        f.glDisable(GL_STENCIL_TEST);
         f.glDepthFunc(GL_LEQUAL);
         program.setUniformValue("opacity", 1.0f);
         draw();
