@@ -42,7 +42,12 @@ TunnelPreview::TunnelPreview(QWidget* parent) : QOpenGLWidget(parent) {
     connect(&playTimer_, &QTimer::timeout, this, &TunnelPreview::PlayStep);
 }
 
-TunnelPreview::~TunnelPreview() { ReleaseGl(); }
+TunnelPreview::~TunnelPreview() {
+    ReleaseGl();
+    // The base class destroys the context, whose last signal must not reach
+    // this half-destroyed view.
+    if (context() != nullptr) disconnect(context(), nullptr, this, nullptr);
+}
 
 void TunnelPreview::ReleaseGl() {
     if (!renderer_.Initialized() || context() == nullptr) return;
