@@ -44,16 +44,6 @@ void QuietHeadlessPlatform(QtMsgType type, const QMessageLogContext& context, co
     std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
 }
 
-QSurfaceFormat CoreFormat() {
-    QSurfaceFormat format;
-    format.setRenderableType(QSurfaceFormat::OpenGL);
-    format.setVersion(3, 3);
-    format.setProfile(QSurfaceFormat::CoreProfile);
-    format.setDepthBufferSize(24);
-    format.setStencilBufferSize(8);
-    return format;
-}
-
 }  // namespace
 
 std::unique_ptr<QGuiApplication> CreatePreviewApplication(int& argc, char** argv) {
@@ -126,7 +116,8 @@ struct OffscreenPreview::Context {
 
     bool MakeQtContext() {
         context = std::make_unique<QOpenGLContext>();
-        context->setFormat(CoreFormat());
+        // The framebuffer holds the samples; the context needs none.
+        context->setFormat(PreviewSurfaceFormat(0));
         return context->create();
     }
 };

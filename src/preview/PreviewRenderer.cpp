@@ -19,10 +19,9 @@ namespace {
 // ---------------------------------------------------------------------------
 // Shaders.
 
-// The mesh: flat shading from the face's own normal, found from the screen
-// derivatives of the position, so that the welded vertices need no normals
-// and every face shows as the faceted surface the file describes.
-constexpr char kMeshVertex[] = R"(#version 330 core
+// Positions in track coordinates, passed on for the fragments: the mesh's
+// and the grid's.
+constexpr char kPositionVertex[] = R"(#version 330 core
 layout(location = 0) in vec3 position;
 uniform mat4 viewProjection;
 out vec3 worldPosition;
@@ -32,6 +31,9 @@ void main() {
 }
 )";
 
+// The mesh: flat shading from the face's own normal, found from the screen
+// derivatives of the position, so that the welded vertices need no normals
+// and every face shows as the faceted surface the file describes.
 constexpr char kMeshFragment[] = R"(#version 330 core
 in vec3 worldPosition;
 uniform vec3 eye;
@@ -119,16 +121,6 @@ void main() {
     if (r > 1.0) discard;
     vec3 colour = r > 0.45 ? vec3(0.12, 0.12, 0.14) : vec3(1.0);
     fragColour = vec4(colour, opacity);
-}
-)";
-
-constexpr char kGridVertex[] = R"(#version 330 core
-layout(location = 0) in vec3 position;
-uniform mat4 viewProjection;
-out vec3 worldPosition;
-void main() {
-    worldPosition = position;
-    gl_Position = viewProjection * vec4(position, 1.0);
 }
 )";
 
@@ -238,6 +230,17 @@ float HighlightExponent(std::int16_t shininess) { return 1.0f + 1.27f * static_c
 
 }  // namespace
 
+QSurfaceFormat PreviewSurfaceFormat(int samples) {
+    QSurfaceFormat format;
+    format.setRenderableType(QSurfaceFormat::OpenGL);
+    format.setVersion(3, 3);
+    format.setProfile(QSurfaceFormat::CoreProfile);
+    format.setDepthBufferSize(24);
+    format.setStencilBufferSize(8);
+    format.setSamples(samples);
+    return format;
+}
+
 SegmentLineStyle SegmentLineStyleFor(int segment, bool tunnelled, bool hovered) {
     const double hue = segment * kGoldenRatio;
     SegmentLineStyle style;
@@ -318,10 +321,10 @@ Status PreviewRenderer::Initialize() {
         const char* vertex;
         const char* fragment;
         const char* name;
-    } programs[] = {{gl->mesh, kMeshVertex, kMeshFragment, "mesh"},
+    } programs[] = {{gl->mesh, kPositionVertex, kMeshFragment, "mesh"},
                     {gl->line, kLineVertex, kLineFragment, "line"},
                     {gl->node, kNodeVertex, kNodeFragment, "node"},
-                    {gl->grid, kGridVertex, kGridFragment, "grid"},
+                    {gl->grid, kPositionVertex, kGridFragment, "grid"},
                     {gl->sky, kSkyVertex, kSkyFragment, "sky"}};
     for (ProgramSource& p : programs) {
         if (!p.program.addShaderFromSourceCode(QOpenGLShader::Vertex, p.vertex) ||

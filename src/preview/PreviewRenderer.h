@@ -11,6 +11,8 @@
 // the matrices and the lighting uniforms. Every call needs the OpenGL
 // context the renderer was initialised in to be current.
 
+#include <QSurfaceFormat>
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -21,6 +23,10 @@
 #include "preview/PreviewScene.h"
 
 namespace ostravel {
+
+// The surface format the renderer draws in: OpenGL 3.3 core with depth and
+// stencil, and `samples` samples per pixel (0 for none).
+QSurfaceFormat PreviewSurfaceFormat(int samples);
 
 struct PreviewStyle {
     bool showTrack = true;

@@ -3,7 +3,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QOpenGLContext>
-#include <QSurfaceFormat>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -19,22 +18,12 @@ constexpr double kMinOrbitDistance = 0.5;
 constexpr int kPlayIntervalMs = 16;
 constexpr double kRideStep = 1.0;        // units per key press
 constexpr double kRideBigStep = 10.0;    // with Shift
-
-QSurfaceFormat PreviewFormat() {
-    QSurfaceFormat format;
-    format.setRenderableType(QSurfaceFormat::OpenGL);
-    format.setVersion(3, 3);
-    format.setProfile(QSurfaceFormat::CoreProfile);
-    format.setDepthBufferSize(24);
-    format.setStencilBufferSize(8);
-    format.setSamples(4);
-    return format;
-}
+constexpr int kSamples = 4;              // per pixel, for smooth edges of the walls and lines
 
 }  // namespace
 
 TunnelPreview::TunnelPreview(QWidget* parent) : QOpenGLWidget(parent) {
-    setFormat(PreviewFormat());
+    setFormat(PreviewSurfaceFormat(kSamples));
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setMinimumSize(160, 120);
