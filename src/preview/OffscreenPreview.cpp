@@ -44,17 +44,33 @@ void QuietHeadlessPlatform(QtMsgType type, const QMessageLogContext& context, co
     std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
 }
 
+// Whether the EGL display eglfs will open can be initialised.
+bool EglDisplayWorks() {
+    const EGLDisplay display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
+    if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr)) return false;
+    eglTerminate(display);
+    return true;
+}
+
 }  // namespace
 
 std::unique_ptr<QGuiApplication> CreatePreviewApplication(int& argc, char** argv) {
     if (HasDisplay() || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         return std::make_unique<QGuiApplication>(argc, argv);
 
-    // eglfs over Mesa's surfaceless EGL. Its screen is a framebuffer device;
-    // /dev/null stands in for one (it only asks the device for the screen's
-    // size, which the sizes given here answer), and it reads no input.
-    qputenv("QT_QPA_PLATFORM", "eglfs");
+    // eglfs over Mesa's surfaceless EGL. Both the platform and Qt's default
+    // X11 one end the program when they cannot start, so without a working
+    // EGL display the application runs on the offscreen platform, where no
+    // context can be made and OffscreenPreview::Create says so.
     SetIfUnset("EGL_PLATFORM", "surfaceless");
+    if (!EglDisplayWorks()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        return std::make_unique<QGuiApplication>(argc, argv);
+    }
+    // The platform's screen is a framebuffer device; /dev/null stands in for
+    // one (it only asks the device for the screen's size, which the sizes
+    // given here answer), and it reads no input.
+    qputenv("QT_QPA_PLATFORM", "eglfs");
     SetIfUnset("QT_QPA_EGLFS_INTEGRATION", "none");
     SetIfUnset("QT_QPA_EGLFS_FB", "/dev/null");
     SetIfUnset("QT_QPA_EGLFS_WIDTH", "1920");

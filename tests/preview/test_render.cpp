@@ -3,10 +3,11 @@
 // cameras, the rider's view inside and outside tunnels, the centre line's
 // highlights, pictures of the asked size, and the headless path.
 //
-// CTest runs the program three times: in a virtual X server of its own
+// CTest runs the program four times: in a virtual X server of its own
 // (everything but Headless and NoContext), with no display and no platform
-// chosen (Headless: the surfaceless EGL path), and with no display on Qt's
-// offscreen platform (NoContext: no context can be made there).
+// chosen (Headless: the surfaceless EGL path), and twice where no context
+// can be made (NoContext): with no display on Qt's offscreen platform, and
+// with no display and an EGL platform that does not exist.
 
 #include <gtest/gtest.h>
 
