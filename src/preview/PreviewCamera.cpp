@@ -15,10 +15,6 @@ constexpr double kFitYaw = -0.6;
 constexpr double kFitPitch = 0.52;
 constexpr double kFitMargin = 0.92;  // of the half picture
 
-Vec3d Corner(const PreviewBounds& b, int i) {
-    return {(i & 1) ? b.max.x : b.min.x, (i & 2) ? b.max.y : b.min.y, (i & 4) ? b.max.z : b.min.z};
-}
-
 Vec3d Right(const CameraPose& pose) { return Normalized(Cross(pose.forward, pose.up)); }
 
 // Clip coordinates to pixels.
@@ -49,7 +45,7 @@ Lens LensFor(const CameraPose& pose, const PreviewBounds& drawn, double fovY) {
     if (drawn.Empty()) return lens;
     double nearest = std::numeric_limits<double>::infinity(), farthest = 0.0;
     for (int i = 0; i < 8; ++i) {
-        const double depth = Dot(Corner(drawn, i) - pose.eye, pose.forward);
+        const double depth = Dot(drawn.Corner(i) - pose.eye, pose.forward);
         nearest = std::min(nearest, depth);
         farthest = std::max(farthest, depth);
     }
@@ -156,7 +152,7 @@ std::vector<Vec3d> FitPoints(const PreviewScene& scene) {
     for (const Vector3D& p : scene.nodes) points.push_back(ToVec3d(p));
     for (const PreviewBounds& box : scene.objectBounds)
         if (!box.Empty())
-            for (int i = 0; i < 8; ++i) points.push_back(Corner(box, i));
+            for (int i = 0; i < 8; ++i) points.push_back(box.Corner(i));
     return points;
 }
 
@@ -200,9 +196,12 @@ int PickSegment(const std::vector<std::vector<Vector3D>>& centreLines, const Mat
             // In front of the near plane: z >= -w in clip coordinates.
             const double da = a.z + a.w, db = b.z + b.w;
             if (da < 0.0 && db < 0.0) continue;
+            // p moved towards q to where the distance to the plane, dp at p
+            // and dq at q, is 0.
             const auto cut = [](Vec4d p, Vec4d q, double dp, double dq) {
                 const double f = dp / (dp - dq);
-                return Vec4d{p.x + (q.x - p.x) * f, p.y + (q.y - p.y) * f, p.z + (q.z - p.z) * f, p.w + (q.w - p.w) * f};
+                return Vec4d{p.x + (q.x - p.x) * f, p.y + (q.y - p.y) * f, p.z + (q.z - p.z) * f,
+                             p.w + (q.w - p.w) * f};
             };
             if (da < 0.0) a = cut(a, b, da, db);
             if (db < 0.0) b = cut(b, a, db, da);

@@ -201,9 +201,7 @@ bool OutsideFrustum(const PreviewBounds& box, const Mat4d& viewProjection) {
     if (box.Empty()) return true;
     int outside[6] = {};
     for (int i = 0; i < 8; ++i) {
-        const Vec3d p{(i & 1) ? box.max.x : box.min.x, (i & 2) ? box.max.y : box.min.y,
-                      (i & 4) ? box.max.z : box.min.z};
-        const Vec4d c = Transform(viewProjection, p);
+        const Vec4d c = Transform(viewProjection, box.Corner(i));
         outside[0] += c.x < -c.w;
         outside[1] += c.x > c.w;
         outside[2] += c.y < -c.w;
@@ -226,7 +224,9 @@ struct LineVertex {
 };
 
 // The shininess percentage as a highlight exponent: 0 % broad, 100 % tight.
-float HighlightExponent(std::int16_t shininess) { return 1.0f + 1.27f * static_cast<float>(std::clamp<int>(shininess, 0, 100)); }
+float HighlightExponent(std::int16_t shininess) {
+    return 1.0f + 1.27f * static_cast<float>(std::clamp<int>(shininess, 0, 100));
+}
 
 }  // namespace
 
@@ -358,10 +358,12 @@ Status PreviewRenderer::Initialize() {
                             reinterpret_cast<const void*>(offsetof(LineVertex, end)));
     f.glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(LineVertex),
                             reinterpret_cast<const void*>(offsetof(LineVertex, corner)));
-    f.glVertexAttribIPointer(3, 1, GL_INT, sizeof(LineVertex), reinterpret_cast<const void*>(offsetof(LineVertex, segment)));
+    f.glVertexAttribIPointer(3, 1, GL_INT, sizeof(LineVertex),
+                             reinterpret_cast<const void*>(offsetof(LineVertex, segment)));
     gl->lineVao.release();
 
-    for (auto [vao, buffer] : {std::pair{&gl->nodeVao, &gl->nodeVertices}, std::pair{&gl->gridVao, &gl->gridVertices}}) {
+    for (auto [vao, buffer] :
+         {std::pair{&gl->nodeVao, &gl->nodeVertices}, std::pair{&gl->gridVao, &gl->gridVertices}}) {
         vao->bind();
         buffer->bind();
         f.glEnableVertexAttribArray(0);
@@ -494,8 +496,8 @@ void PreviewRenderer::SetSegmentStates(const std::vector<bool>& tunnel, int hove
     for (int s = 0; s < gl.segmentCount; ++s) {
         const bool tunnelled = static_cast<std::size_t>(s) < tunnel.size() && tunnel[static_cast<std::size_t>(s)];
         const SegmentLineStyle style = SegmentLineStyleFor(s, tunnelled, s == hovered);
-        styles.insert(styles.end(), {style.colour.red, style.colour.green, style.colour.blue,
-                                     static_cast<std::uint8_t>(std::lround(std::clamp(style.width / 16.0f, 0.0f, 1.0f) * 255.0f))});
+        const auto width = static_cast<std::uint8_t>(std::lround(std::clamp(style.width / 16.0f, 0.0f, 1.0f) * 255.0f));
+        styles.insert(styles.end(), {style.colour.red, style.colour.green, style.colour.blue, width});
     }
     if (styles.empty()) styles.assign(4, 0);  // a buffer texture needs storage
     QOpenGLFunctions_3_3_Core& f = *gl.f;
@@ -624,7 +626,8 @@ void PreviewRenderer::Render(const PreviewCamera& camera, Viewport viewport) {
         f.glBindTexture(GL_TEXTURE_BUFFER, gl.styleTexture);
         gl.line.bind();
         gl.line.setUniformValue("segmentStyles", 0);
-        gl.line.setUniformValue("viewportSize", static_cast<float>(viewport.width), static_cast<float>(viewport.height));
+        gl.line.setUniformValue("viewportSize", static_cast<float>(viewport.width),
+                                static_cast<float>(viewport.height));
         gl.lineVao.bind();
         twoPasses(gl.line, [&] { f.glDrawElements(GL_TRIANGLES, gl.lineIndexCount, GL_UNSIGNED_INT, nullptr); });
         f.glBindTexture(GL_TEXTURE_BUFFER, 0);

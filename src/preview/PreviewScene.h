@@ -28,6 +28,10 @@ struct PreviewBounds {
     void Include(Vec3d p);
     void Include(const PreviewBounds& other);
     Vec3d Centre() const { return (min + max) * 0.5; }
+    // Corner i of 0..7: bit 0 picks max.x over min.x, bit 1 y, bit 2 z.
+    Vec3d Corner(int i) const {
+        return {(i & 1) ? max.x : min.x, (i & 2) ? max.y : min.y, (i & 4) ? max.z : min.z};
+    }
 };
 
 // The ground grid: lines `spacing` apart over [minX, maxX] x [minZ, maxZ] at

@@ -204,8 +204,8 @@ void TunnelPreview::mouseMoveEvent(QMouseEvent* event) {
         SetHovered(SegmentAt(position));
         return;
     }
-    if (!dragging_ && std::hypot(position.x() - pressPosition_.x(), position.y() - pressPosition_.y()) < kClickSlopPixels)
-        return;
+    const QPointF moved = position - pressPosition_;
+    if (!dragging_ && std::hypot(moved.x(), moved.y()) < kClickSlopPixels) return;
     dragging_ = true;
     orbit_ = CurrentOrbit();
     fitPending_ = false;

@@ -53,7 +53,8 @@ frmPreview::frmPreview(QWidget* parent) : QWidget(parent, Qt::Window) {
 
     rideSlider_ = new QSlider(Qt::Horizontal, this);
     rideSlider_->setObjectName("hsRide");
-    rideSlider_->setToolTip("Where the ride is on the track (Left and Right step, Page Up and Page Down go by segments)");
+    rideSlider_->setToolTip(
+        "Where the ride is on the track (Left and Right step, Page Up and Page Down go by segments)");
     rideSlider_->setRange(0, 0);
 
     positionLabel_ = new QLabel(this);
@@ -134,9 +135,10 @@ void frmPreview::hsRide_Change(int value) {
 
 void frmPreview::pvPreview_SegmentClicked(int segment) {
     if (segment < 0) return;
-    if (static_cast<std::size_t>(segment) >= tunnelFlags_.size()) tunnelFlags_.resize(static_cast<std::size_t>(segment) + 1);
-    const bool tunnelled = !tunnelFlags_[static_cast<std::size_t>(segment)];
-    tunnelFlags_[static_cast<std::size_t>(segment)] = tunnelled;
+    const auto index = static_cast<std::size_t>(segment);
+    if (index >= tunnelFlags_.size()) tunnelFlags_.resize(index + 1);
+    const bool tunnelled = !tunnelFlags_[index];
+    tunnelFlags_[index] = tunnelled;
     preview_->SetTunnelFlags(tunnelFlags_);
     ShowTunnels();
     emit segmentToggled(segment, tunnelled);

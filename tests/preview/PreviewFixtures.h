@@ -100,7 +100,8 @@ inline PreviewScene SampleTrackScene(const std::string& name, int detail = kDefa
     LoadPreShape(state.tunnelShape, state.shapeView, kPreShapeBox);
     const std::string path = std::string(OSTRAVEL_SOURCE_DIR) + "/samples/tracks/" + name;
     if (!OpenTrackForBuild(state, path).ok || !state.trackTraced) return {};
-    const TunnelSettings settings = MakeTunnelSettings(kDefaultTunnelColour, detail, 0, 50, true, true, true, false, "");
+    const TunnelSettings settings =
+        MakeTunnelSettings(kDefaultTunnelColour, detail, 0, 50, true, true, true, false, "");
     BuildTunnelMesh(state.meshScene, state.tunnelShape, state.trackModel, state.segmentPaths, settings);
     MarkMaterials(state.meshScene);
     return MakePreviewScene(std::move(state.meshScene), state.segmentPaths, state.trackModel);

@@ -91,11 +91,7 @@ TEST(PreviewProjection, ClipPlanesHoldEverythingDrawn) {
     for (const CameraPose& pose : {outside, inside}) {
         const Lens lens = LensFor(pose, box);
         EXPECT_GT(lens.nearDistance, 0.0);
-        for (int i = 0; i < 8; ++i) {
-            const Vec3d corner{(i & 1) ? box.max.x : box.min.x, (i & 2) ? box.max.y : box.min.y,
-                               (i & 4) ? box.max.z : box.min.z};
-            EXPECT_LT(Dot(corner - pose.eye, pose.forward), lens.farDistance);
-        }
+        for (int i = 0; i < 8; ++i) EXPECT_LT(Dot(box.Corner(i) - pose.eye, pose.forward), lens.farDistance);
     }
     EXPECT_GT(LensFor(outside, box).nearDistance, 1.0) << "from outside, the near plane moves up to the box";
     EXPECT_LE(LensFor(inside, box).nearDistance, 0.1) << "from inside, walls close to the eye stay in view";

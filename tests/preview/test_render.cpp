@@ -97,10 +97,12 @@ void ExpectTheSideOfTheStraightTunnel(const Picture& side) {
     };
     for (const Case& c : cases) {
         const QColor colour = side.At(c.point);
+        const std::string where = std::to_string(c.point.y) + ", " + std::to_string(c.point.z) + ": " +
+                                  colour.name().toStdString();
         if (c.tunnel)
-            EXPECT_EQ(side.SeenWhere(c.point), Seen::Outer) << c.point.y << ", " << c.point.z << ": " << colour.name().toStdString();
+            EXPECT_EQ(side.SeenWhere(c.point), Seen::Outer) << where;
         else
-            EXPECT_TRUE(IsBackground(colour)) << c.point.y << ", " << c.point.z << ": " << colour.name().toStdString();
+            EXPECT_TRUE(IsBackground(colour)) << where;
     }
 }
 
@@ -198,8 +200,9 @@ TEST(PreviewTrack, TunnelledSegmentsAreDrawnWiderInTheirHighlight) {
     ASSERT_EQ(highlit.width, 7.0f);
     const std::optional<Vec3d> centre = ProjectToPixel(ViewProjection(after.camera, kSize), kSize, onLine);
     const int x = static_cast<int>(std::floor(centre->x)), beside = static_cast<int>(std::floor(centre->y + 2.5));
-    EXPECT_TRUE(IsBackground(before.image.pixelColor(x, beside))) << before.image.pixelColor(x, beside).name().toStdString();
-    EXPECT_TRUE(same(after.image.pixelColor(x, beside), highlit.colour)) << after.image.pixelColor(x, beside).name().toStdString();
+    const QColor plainBeside = before.image.pixelColor(x, beside), highlitBeside = after.image.pixelColor(x, beside);
+    EXPECT_TRUE(IsBackground(plainBeside)) << plainBeside.name().toStdString();
+    EXPECT_TRUE(same(highlitBeside, highlit.colour)) << highlitBeside.name().toStdString();
 }
 
 TEST(PreviewTrack, TheFitViewShowsTheWholeTrackOnItsGrid) {
