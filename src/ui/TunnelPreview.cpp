@@ -89,7 +89,6 @@ void TunnelPreview::SetOrbit(const OrbitView& orbit) {
 }
 
 OrbitView TunnelPreview::CurrentOrbit() const {
-    // Fitted to the widget's size as it is when the view is drawn or used.
     if (fitPending_ && scene_) return FitView(FitPoints(*scene_), WidgetViewport());
     return orbit_;
 }
@@ -177,6 +176,11 @@ void TunnelPreview::paintGL() {
     if (stylesChanged_) {
         renderer_.SetSegmentStates(tunnelFlags_, hovered_);
         stylesChanged_ = false;
+    }
+    // A fit waits for the first picture at the widget's size.
+    if (fitPending_ && scene_) {
+        orbit_ = CurrentOrbit();
+        fitPending_ = false;
     }
     const qreal ratio = devicePixelRatioF();
     const Viewport pixels{std::max(1, static_cast<int>(std::lround(width() * ratio))),
