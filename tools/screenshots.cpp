@@ -5,27 +5,59 @@
 // the status bar tells of the unsaved change), with a node picked and the
 // mouse read-out filled in (main-window.png), then the tunnel settings
 // dialog over the first track in PROGRAM_FOLDER/tracks, with its line about
-// the track's tunnels (settings-dialog.png). It builds the windows the
-// program builds, over the same state, then ends. tools/screenshots.sh runs
-// it in a virtual X server.
+// the track's tunnels (settings-dialog.png), then the preview window over
+// twin-tunnels.kvtrack built with the dialog's settings, in the orbit view
+// (preview-orbit.png) and riding through its second tunnel
+// (preview-ride.png). It builds the windows the program builds, over the
+// same state, then ends. tools/screenshots.sh runs it in a virtual X server.
 
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include <QApplication>
 #include <QDir>
 #include <QTimer>
 
+#include "preview/PreviewScene.h"
 #include "shape/ShapeViewOps.h"
 #include "tunnel/AppState.h"
 #include "tunnel/OpenTrack.h"
+#include "tunnel/TunnelBuilder.h"
 #include "ui/QtDialogLayer.h"
+#include "ui/TunnelPreview.h"
 #include "ui/frmMain.h"
+#include "ui/frmPreview.h"
 #include "ui/frmTunnelSettings.h"
 
 namespace {
 
-// Returns whether both pictures were written.
+// The preview of a track built in memory with the given settings, in the
+// orbit view and in the rider's view 40 % into segment 13; returns whether
+// both pictures were written.
+bool TakePreviewScreenshots(ostravel::AppState& state, const ostravel::TunnelSettings& settings,
+                            const std::string& track, const QString& folder) {
+    if (!ostravel::OpenTrackForBuild(state, track) || !state.trackTraced) return false;
+    ostravel::MeshScene mesh;
+    ostravel::BuildTunnelMesh(mesh, state.tunnelShape, state.trackModel, state.segmentPaths, settings);
+    const auto scene = std::make_shared<const ostravel::PreviewScene>(
+        ostravel::MakePreviewScene(std::move(mesh), state.segmentPaths, state.trackModel));
+    ostravel::frmPreview preview;
+    preview.resize(960, 640);
+    preview.SetScene(scene);
+    preview.show();
+    QCoreApplication::processEvents();
+    bool written = preview.grab().save(folder + "/preview-orbit.png");
+    preview.preview()->SetRiding(true);
+    preview.preview()->SetRideDistance(scene->ride.DistanceOf({13, 0.4}));
+    QCoreApplication::processEvents();
+    written = preview.grab().save(folder + "/preview-ride.png") && written;
+    preview.close();
+    return written;
+}
+
+// Returns whether all four pictures were written.
 bool TakeScreenshots(ostravel::AppState& state, ostravel::DialogLayer& dialogs, ostravel::frmMain& window,
                      const std::string& programFolder, const QString& folder) {
     QDir().mkpath(folder);
@@ -60,8 +92,10 @@ bool TakeScreenshots(ostravel::AppState& state, ostravel::DialogLayer& dialogs, 
     settings.show();
     QCoreApplication::processEvents();
     written = settings.grab().save(folder + "/settings-dialog.png") && written;
+    const ostravel::TunnelSettings built = settings.SettingsFromControls("");
     settings.close();
-    return written;
+    return TakePreviewScreenshots(state, built, tracks.filePath("twin-tunnels.kvtrack").toStdString(), folder) &&
+           written;
 }
 
 }  // namespace
