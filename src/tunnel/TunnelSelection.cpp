@@ -122,4 +122,9 @@ TunnelRuns CountTunnelRuns(const SegmentSelection& selection) {
     return counted;
 }
 
+TunnelRuns CountTunnelledSegments(const TrackModel& model) {
+    if (SegmentsOf(model) < 2) return {};
+    return CountTunnelRuns(TunnelFlagsOf(model));
+}
+
 }  // namespace ostravel

@@ -44,4 +44,8 @@ struct TunnelRuns {
 };
 TunnelRuns CountTunnelRuns(const SegmentSelection& selection);
 
+// The same for the track's own flags, as the build will find them: a track of
+// fewer than two segments cannot be traced and so has none to build.
+TunnelRuns CountTunnelledSegments(const TrackModel& model);
+
 }  // namespace ostravel

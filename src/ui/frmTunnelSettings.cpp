@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "tunnel/TunnelledSegments.h"
+#include "tunnel/TunnelSelection.h"
 #include "ui/Colours.h"
 #include "ui/DialogBuildFeedback.h"
 #include "ui/ProgramFolder.h"
@@ -217,7 +217,7 @@ frmTunnelSettings::frmTunnelSettings(AppState& state, DialogLayer& dialogs, cons
 std::string frmTunnelSettings::TrackLine(const AppState& state) {
     if (!state.trackLoaded) return "No track is loaded.";
     std::string line = FileNameOf(state.currentTrackPath) + ": ";
-    const TunnelledSegments counts = CountTunnelledSegments(state.trackModel);
+    const TunnelRuns counts = CountTunnelledSegments(state.trackModel);
     if (counts.segments == 0) return line + "no tunnelled segments";
     line += Counted(counts.segments, "tunnelled segment", "tunnelled segments") + " in " +
             Counted(counts.runs, "run", "runs");

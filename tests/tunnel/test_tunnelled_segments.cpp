@@ -8,7 +8,7 @@
 
 #include "Fixtures.h"
 #include "tunnel/TunnelBuilder.h"
-#include "tunnel/TunnelledSegments.h"
+#include "tunnel/TunnelSelection.h"
 
 namespace ostravel {
 namespace {
@@ -40,7 +40,7 @@ TEST(CountTunnelledSegments, AgreesWithWhatTheBuildSweeps) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const TrackModel model = TrackWith(c.segments, c.tunnelled);
-        const TunnelledSegments counted = CountTunnelledSegments(model);
+        const TunnelRuns counted = CountTunnelledSegments(model);
         EXPECT_EQ(counted.segments, c.expectedSegments);
         EXPECT_EQ(counted.runs, c.expectedRuns);
 
@@ -59,7 +59,7 @@ TEST(CountTunnelledSegments, TracksTheBuildCannotSweepHaveNone) {
     // A count beyond the list: only the segments the model holds are read.
     TrackModel model = TrackWith(3, {0, 2});
     model.segmentCount = 40;
-    const TunnelledSegments counted = CountTunnelledSegments(model);
+    const TunnelRuns counted = CountTunnelledSegments(model);
     EXPECT_EQ(counted.segments, 2);
     EXPECT_EQ(counted.runs, 2);
 }
