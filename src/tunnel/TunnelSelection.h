@@ -25,6 +25,10 @@ using SegmentSelection = std::vector<bool>;
 // and a number that names no segment of the track.
 Status ParseSegmentList(SegmentSelection& selection, std::string_view text, std::int32_t segmentCount);
 
+// The checks of ParseSegmentList that need no track: the list's form alone,
+// for a list given before the track is read.
+Status CheckSegmentList(std::string_view text);
+
 // The selected segments as a list ParseSegmentList reads back: "3-5,9",
 // every run of consecutive segments as one range; "" when none is selected.
 std::string SegmentListText(const SegmentSelection& selection);

@@ -81,7 +81,18 @@ TEST(SegmentList, RefusesBadListsAndSaysWhy) {
         EXPECT_FALSE(parsed.ok) << c.text;
         EXPECT_NE(parsed.reason.find(c.reason), std::string::npos) << c.text << ": " << parsed.reason;
         EXPECT_EQ(MarksOf(s), "#.#") << c.text << ": a refused list leaves the selection as it was";
+
+        // Without the track only the list's form can be judged: it is
+        // refused for the same reason unless it names a missing segment.
+        const bool formOnly = std::string(c.reason).find("exist") == std::string::npos &&
+                              std::string(c.reason).find("the track has") == std::string::npos;
+        const Status checked = CheckSegmentList(c.text);
+        EXPECT_EQ(checked.ok, !formOnly) << c.text;
+        if (formOnly) {
+            EXPECT_EQ(checked.reason, parsed.reason) << c.text;
+        }
     }
+    EXPECT_TRUE(CheckSegmentList("3-5, 9,12\u201314").ok);
 }
 
 TEST(SegmentList, TextReadsBackAsTheSameSelection) {
