@@ -46,6 +46,7 @@ bool TakePreviewScreenshots(ostravel::AppState& state, const ostravel::TunnelSet
     ostravel::frmPreview preview;
     preview.resize(960, 640);
     preview.SetScene(scene);
+    preview.SetTunnelFlagsAsRead(scene->tunnel);  // as the settings dialog opens it, with "Reset"
     preview.show();
     QCoreApplication::processEvents();
     bool written = preview.grab().save(folder + "/preview-orbit.png");
