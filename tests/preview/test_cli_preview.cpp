@@ -28,6 +28,8 @@
 #include "preview/PreviewCamera.h"
 #include "preview/PreviewView.h"
 #include "support/TempFolder.h"
+#include "support/TrackGenerator.h"
+#include "trackio/TrackFile.h"
 #include "tunnel/TunnelSelection.h"
 
 namespace ostravel {
@@ -222,6 +224,12 @@ TEST_F(CliPreview, WritesAPictureOfTheAskedSizeAndNothingElse) {
         EXPECT_EQ(image.size(), c.expected);
         EXPECT_FALSE(image.hasAlphaChannel());
     }
+    // A picture that cannot be written is a failure, and leaves nothing.
+    const RunResult unwritable =
+        Preview(environment, {kTwinTunnels, "-o", (dir.path() / "no-such-folder" / "p.png").string()}, dir.path());
+    EXPECT_EQ(unwritable.code, 1);
+    EXPECT_EQ(unwritable.err.rfind("ostravel-cli: cannot write ", 0), 0u) << unwritable.err;
+    EXPECT_EQ(unwritable.out, "");
     EXPECT_EQ(dir.Names(), (std::set<std::string>{"size.png", "stdout.txt", "stderr.txt"}));
 }
 
@@ -254,6 +262,18 @@ TEST_F(CliPreview, ArgumentsTheTrackRefusesAreUsageErrors) {
     const RunResult bad = Preview("none", {dir.path() / "missing.kvtrack", "-o", Picture("x.png")}, dir.path());
     EXPECT_EQ(bad.code, 1);
     EXPECT_EQ(bad.err.rfind("Error - Invalid Track File! (", 0), 0u) << bad.err;
+
+    // A track of one segment cannot be traced: nothing to draw.
+    const std::string single = (dir.path() / "single.kvtrack").string();
+    generated::ClosedTrackOptions one;
+    one.segmentCount = 1;
+    TrackModel singleModel = generated::GenerateClosedTrack(one);
+    ASSERT_TRUE(WriteTrackFile(single, singleModel).ok);
+    const RunResult untraced = Preview("none", {single, "-o", Picture("x.png")}, dir.path());
+    EXPECT_EQ(untraced.code, 1);
+    EXPECT_EQ(untraced.err.rfind("ostravel-cli: cannot draw the track: ", 0), 0u) << untraced.err;
+    EXPECT_EQ(std::count(untraced.err.begin(), untraced.err.end(), '\n'), 1);
+    EXPECT_FALSE(fs::exists(Picture("x.png")));
 }
 
 }  // namespace
