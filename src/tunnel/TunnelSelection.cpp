@@ -143,9 +143,11 @@ TunnelRuns CountTunnelRuns(const SegmentSelection& selection) {
     return counted;
 }
 
-TunnelRuns CountTunnelledSegments(const TrackModel& model) {
+TunnelRuns CountTunnelledSegments(const TrackModel& model) { return CountTunnelledSegments(model, TunnelFlagsOf(model)); }
+
+TunnelRuns CountTunnelledSegments(const TrackModel& model, const SegmentSelection& selection) {
     if (SegmentsOf(model) < 2) return {};
-    return CountTunnelRuns(TunnelFlagsOf(model));
+    return CountTunnelRuns(selection);
 }
 
 }  // namespace ostravel

@@ -51,5 +51,7 @@ TunnelRuns CountTunnelRuns(const SegmentSelection& selection);
 // The same for the track's own flags, as the build will find them: a track of
 // fewer than two segments cannot be traced and so has none to build.
 TunnelRuns CountTunnelledSegments(const TrackModel& model);
+// And for the flags chosen for a build of the model.
+TunnelRuns CountTunnelledSegments(const TrackModel& model, const SegmentSelection& selection);
 
 }  // namespace ostravel

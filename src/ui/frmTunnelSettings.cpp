@@ -21,9 +21,9 @@
 #include "ui/Colours.h"
 #include "ui/DialogBuildFeedback.h"
 #include "ui/PreviewRebuilder.h"
-#include "ui/frmPreview.h"
 #include "ui/ProgramFolder.h"
 #include "ui/Twips.h"
+#include "ui/frmPreview.h"
 
 namespace ostravel {
 
@@ -102,13 +102,6 @@ std::string Grouped(std::int64_t number) { return QLocale(QLocale::English).toSt
 
 std::string Counted(std::int64_t count, const char* one, const char* many) {
     return Grouped(count) + " " + (count == 1 ? one : many);
-}
-
-// The tunnelled segments and runs a build with these flags will make: a
-// track of fewer than two segments cannot be traced and has none.
-TunnelRuns BuildableTunnels(const TrackModel& model, const SegmentSelection& tunnelFlags) {
-    if (SegmentsOf(model) < 2) return {};
-    return CountTunnelRuns(tunnelFlags);
 }
 
 constexpr const char* kSaveTitle = "Save Tunnel as 3DS Object...";
@@ -251,7 +244,7 @@ std::string frmTunnelSettings::TrackLine(const AppState& state) {
 std::string frmTunnelSettings::TrackLine(const AppState& state, const SegmentSelection& tunnelFlags) {
     if (!state.trackLoaded) return "No track is loaded.";
     std::string line = FileNameOf(state.currentTrackPath) + ": ";
-    const TunnelRuns counts = BuildableTunnels(state.trackModel, tunnelFlags);
+    const TunnelRuns counts = CountTunnelledSegments(state.trackModel, tunnelFlags);
     if (counts.segments == 0) return line + "no tunnelled segments";
     line += Counted(counts.segments, "tunnelled segment", "tunnelled segments") + " in " +
             Counted(counts.runs, "run", "runs");
@@ -366,7 +359,7 @@ TunnelSettings frmTunnelSettings::SettingsFromControls(const std::string& output
 void frmTunnelSettings::btnStart_Click() {
     if (state_.trackLoaded) {
         // What the track holds is known already: nothing to ask a file for.
-        if (BuildableTunnels(state_.trackModel, tunnelFlags_).segments == 0) {
+        if (CountTunnelledSegments(state_.trackModel, tunnelFlags_).segments == 0) {
             dialogs_.ShowMessage(kNoTunnelsText, kNoticeTitle, DialogLayer::MessageIcon::Information, this);
             accept();
             return;

@@ -144,5 +144,25 @@ TEST(TunnelSelection, CountsSegmentsAndRunsWithoutWrapping) {
     }
 }
 
+// What a build will tunnel: the flags chosen for it, not the track's own;
+// none on a track too short to trace.
+TEST(TunnelSelection, CountsWhatABuildOfTheTrackWillTunnel) {
+    TrackModel model;
+    model.segmentCount = 5;
+    model.segments.resize(5);
+    model.segments[0].tunnel = true;
+    const TunnelRuns own = CountTunnelledSegments(model);
+    EXPECT_EQ(own.segments, 1);
+    EXPECT_EQ(own.runs, 1);
+    const TunnelRuns chosen = CountTunnelledSegments(model, Marks(".##.#"));
+    EXPECT_EQ(chosen.segments, 3);
+    EXPECT_EQ(chosen.runs, 2);
+
+    model.segmentCount = 1;
+    model.segments.resize(1);
+    EXPECT_EQ(CountTunnelledSegments(model, Marks("#")).segments, 0);
+    EXPECT_EQ(CountTunnelledSegments(model).runs, 0);
+}
+
 }  // namespace
 }  // namespace ostravel
