@@ -5,7 +5,9 @@
 // the status bar tells of the unsaved change), with a node picked and the
 // mouse read-out filled in (main-window.png), then the tunnel settings
 // dialog over the first track in PROGRAM_FOLDER/tracks, with its line about
-// the track's tunnels (settings-dialog.png), then the preview window over
+// the track's tunnels (settings-dialog.png), then the dialog over
+// twin-tunnels.kvtrack with its preview open beside it and one segment
+// clicked into a tunnel (settings-preview.png), then the preview window over
 // twin-tunnels.kvtrack built with the dialog's settings, in the orbit view
 // (preview-orbit.png) and riding through its second tunnel
 // (preview-ride.png). It builds the windows the program builds, over the
@@ -18,6 +20,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QScreen>
 #include <QTimer>
 
 #include "preview/PreviewScene.h"
@@ -25,6 +29,7 @@
 #include "tunnel/AppState.h"
 #include "tunnel/OpenTrack.h"
 #include "tunnel/TunnelBuilder.h"
+#include "ui/PreviewRebuilder.h"
 #include "ui/QtDialogLayer.h"
 #include "ui/TunnelPreview.h"
 #include "ui/frmMain.h"
@@ -46,6 +51,7 @@ bool TakePreviewScreenshots(ostravel::AppState& state, const ostravel::TunnelSet
     ostravel::frmPreview preview;
     preview.resize(960, 640);
     preview.SetScene(scene);
+    preview.SetTunnelFlagsAsRead(scene->tunnel);  // as the settings dialog opens it, with "Reset"
     preview.show();
     QCoreApplication::processEvents();
     bool written = preview.grab().save(folder + "/preview-orbit.png");
@@ -57,7 +63,37 @@ bool TakePreviewScreenshots(ostravel::AppState& state, const ostravel::TunnelSet
     return written;
 }
 
-// Returns whether all four pictures were written.
+// The settings dialog over a track with its preview open beside it, after a
+// click on segment 6's centre line tunnelled that segment too; returns
+// whether the picture was written.
+bool TakeDialogPreviewScreenshot(ostravel::AppState& state, ostravel::DialogLayer& dialogs, QWidget& window,
+                                 const std::string& programFolder, const std::string& track, const QString& folder) {
+    if (!ostravel::OpenTrackForBuild(state, track) || !state.trackTraced) return false;
+    ostravel::frmTunnelSettings settings(state, dialogs, programFolder, &window);
+    settings.show();
+    QCoreApplication::processEvents();
+    settings.btnPreview_Click();
+    ostravel::frmPreview* preview = settings.PreviewWindow();
+    if (!preview) return false;
+    const auto settle = [&] {
+        QElapsedTimer waited;
+        waited.start();
+        while ((settings.Rebuilder().Busy() || !preview->preview()->Scene()) && waited.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::processEvents();
+    };
+    settle();
+    preview->pvPreview_SegmentClicked(6);
+    settle();
+    const QRect both = settings.frameGeometry().united(preview->frameGeometry());
+    const bool written =
+        settings.screen()->grabWindow(0, both.x(), both.y(), both.width(), both.height()).save(
+            folder + "/settings-preview.png");
+    settings.close();
+    return written;
+}
+
+// Returns whether all five pictures were written.
 bool TakeScreenshots(ostravel::AppState& state, ostravel::DialogLayer& dialogs, ostravel::frmMain& window,
                      const std::string& programFolder, const QString& folder) {
     QDir().mkpath(folder);
@@ -94,8 +130,9 @@ bool TakeScreenshots(ostravel::AppState& state, ostravel::DialogLayer& dialogs, 
     written = settings.grab().save(folder + "/settings-dialog.png") && written;
     const ostravel::TunnelSettings built = settings.SettingsFromControls("");
     settings.close();
-    return TakePreviewScreenshots(state, built, tracks.filePath("twin-tunnels.kvtrack").toStdString(), folder) &&
-           written;
+    const std::string twinTunnels = tracks.filePath("twin-tunnels.kvtrack").toStdString();
+    written = TakeDialogPreviewScreenshot(state, dialogs, window, programFolder, twinTunnels, folder) && written;
+    return TakePreviewScreenshots(state, built, twinTunnels, folder) && written;
 }
 
 }  // namespace

@@ -154,6 +154,9 @@ CommandLine::CommandLine() : root_(kToolDescription, kProgramName) {
     Add<RewriteOptions>("rewrite", DeclareRewrite, RunRewrite);
     Add<ShapeInfoOptions>("shape-info", DeclareShapeInfo, RunShapeInfo);
     Add<BuildOptions>("build", DeclareBuild, RunBuild);
+#ifdef OSTRAVEL_CLI_PREVIEW
+    Add<PreviewOptions>("preview", DeclarePreview, RunPreview);
+#endif
 
     // help [COMMAND]: parsed like the others, answered by Parse.
     std::vector<std::string> names;

@@ -35,11 +35,14 @@ void SetIfUnset(const char* name, const char* value) {
 }
 
 // The headless platform reports, as it starts, that it found no screen and,
-// for every context, that it renders in software; neither matters for a
-// picture.
-void QuietHeadlessPlatform(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+// for every context, that it renders in software; every platform may report
+// that it made up a runtime folder (XDG_RUNTIME_DIR unset, as for root under
+// xvfb-run). None of it matters for a picture, and a program that fails
+// should say why in its own one line.
+void QuietPreviewPlatform(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (type == QtWarningMsg && (message.startsWith(QLatin1String("eglconvenience: Could not query screen info")) ||
-                                 message.startsWith(QLatin1String("Running on a software rasterizer"))))
+                                 message.startsWith(QLatin1String("Running on a software rasterizer")) ||
+                                 message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set"))))
         return;
     std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
 }
@@ -55,6 +58,7 @@ bool EglDisplayWorks() {
 }  // namespace
 
 std::unique_ptr<QGuiApplication> CreatePreviewApplication(int& argc, char** argv) {
+    qInstallMessageHandler(QuietPreviewPlatform);
     if (HasDisplay() || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         return std::make_unique<QGuiApplication>(argc, argv);
 
@@ -86,7 +90,6 @@ std::unique_ptr<QGuiApplication> CreatePreviewApplication(int& argc, char** argv
     const int savedInput = ::dup(STDIN_FILENO);
     const int nullInput = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     const bool swapped = savedInput >= 0 && nullInput >= 0 && ::dup2(nullInput, STDIN_FILENO) >= 0;
-    qInstallMessageHandler(QuietHeadlessPlatform);
     auto app = std::make_unique<QGuiApplication>(argc, argv);
     if (swapped) ::dup2(savedInput, STDIN_FILENO);
     if (nullInput >= 0) ::close(nullInput);

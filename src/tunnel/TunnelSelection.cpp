@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 namespace ostravel {
 namespace {
@@ -44,11 +45,13 @@ Status NoSuchSegment(std::int64_t number, std::int32_t segmentCount) {
                            std::to_string(segmentCount - 1));
 }
 
-}  // namespace
+// The items of a list as ranges of segment numbers, in the order given.
+struct SegmentRange {
+    std::int64_t first = 0, last = 0;
+};
 
-Status ParseSegmentList(SegmentSelection& selection, std::string_view text, std::int32_t segmentCount) {
+Status ParseSegmentRanges(std::vector<SegmentRange>& ranges, std::string_view text) {
     if (Trimmed(text).empty()) return Status::Failure("no segments given");
-    SegmentSelection parsed(segmentCount > 0 ? static_cast<std::size_t>(segmentCount) : 0, false);
     std::string_view rest = text;
     while (true) {
         const std::size_t comma = rest.find(',');
@@ -66,14 +69,32 @@ Status ParseSegmentList(SegmentSelection& selection, std::string_view text, std:
             first = item.substr(0, dash);
             last = item.substr(dash + dashLength);
         }
-        std::int64_t from = 0, to = 0;
-        if (!ParseNumber(first, from) || !ParseNumber(last, to)) return BadItem(item);
-        if (to < from) return Status::Failure("the range " + std::string(item) + " runs backwards");
-        if (to >= segmentCount) return NoSuchSegment(from >= segmentCount ? from : to, segmentCount);
-        for (std::int64_t i = from; i <= to; ++i) parsed[static_cast<std::size_t>(i)] = true;
+        SegmentRange range;
+        if (!ParseNumber(first, range.first) || !ParseNumber(last, range.last)) return BadItem(item);
+        if (range.last < range.first) return Status::Failure("the range " + std::string(item) + " runs backwards");
+        ranges.push_back(range);
 
         if (comma == std::string_view::npos) break;
         rest = rest.substr(comma + 1);
+    }
+    return Status::Ok();
+}
+
+}  // namespace
+
+Status CheckSegmentList(std::string_view text) {
+    std::vector<SegmentRange> ranges;
+    return ParseSegmentRanges(ranges, text);
+}
+
+Status ParseSegmentList(SegmentSelection& selection, std::string_view text, std::int32_t segmentCount) {
+    std::vector<SegmentRange> ranges;
+    if (Status parsed = ParseSegmentRanges(ranges, text); !parsed) return parsed;
+    SegmentSelection parsed(segmentCount > 0 ? static_cast<std::size_t>(segmentCount) : 0, false);
+    for (const SegmentRange& range : ranges) {
+        if (range.last >= segmentCount)
+            return NoSuchSegment(range.first >= segmentCount ? range.first : range.last, segmentCount);
+        for (std::int64_t i = range.first; i <= range.last; ++i) parsed[static_cast<std::size_t>(i)] = true;
     }
     selection = std::move(parsed);
     return Status::Ok();
@@ -122,9 +143,11 @@ TunnelRuns CountTunnelRuns(const SegmentSelection& selection) {
     return counted;
 }
 
-TunnelRuns CountTunnelledSegments(const TrackModel& model) {
+TunnelRuns CountTunnelledSegments(const TrackModel& model) { return CountTunnelledSegments(model, TunnelFlagsOf(model)); }
+
+TunnelRuns CountTunnelledSegments(const TrackModel& model, const SegmentSelection& selection) {
     if (SegmentsOf(model) < 2) return {};
-    return CountTunnelRuns(TunnelFlagsOf(model));
+    return CountTunnelRuns(selection);
 }
 
 }  // namespace ostravel

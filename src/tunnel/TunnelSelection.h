@@ -25,6 +25,10 @@ using SegmentSelection = std::vector<bool>;
 // and a number that names no segment of the track.
 Status ParseSegmentList(SegmentSelection& selection, std::string_view text, std::int32_t segmentCount);
 
+// The checks of ParseSegmentList that need no track: the list's form alone,
+// for a list given before the track is read.
+Status CheckSegmentList(std::string_view text);
+
 // The selected segments as a list ParseSegmentList reads back: "3-5,9",
 // every run of consecutive segments as one range; "" when none is selected.
 std::string SegmentListText(const SegmentSelection& selection);
@@ -47,5 +51,7 @@ TunnelRuns CountTunnelRuns(const SegmentSelection& selection);
 // The same for the track's own flags, as the build will find them: a track of
 // fewer than two segments cannot be traced and so has none to build.
 TunnelRuns CountTunnelledSegments(const TrackModel& model);
+// And for the flags chosen for a build of the model.
+TunnelRuns CountTunnelledSegments(const TrackModel& model, const SegmentSelection& selection);
 
 }  // namespace ostravel

@@ -64,6 +64,11 @@ frmPreview::frmPreview(QWidget* parent) : QWidget(parent, Qt::Window) {
     tunnelsLabel_ = new QLabel(this);
     tunnelsLabel_->setObjectName("lblTunnels");
 
+    resetButton_ = new QPushButton("Reset", this);
+    resetButton_->setObjectName("btnReset");
+    resetButton_->setToolTip("Tunnel the segments the track file flags");
+    resetButton_->setVisible(false);  // until there are flags read from a file to return to
+
     auto* controls = new QHBoxLayout;
     controls->addWidget(fitButton_);
     controls->addSpacing(8);
@@ -77,7 +82,10 @@ frmPreview::frmPreview(QWidget* parent) : QWidget(parent, Qt::Window) {
     layout->setContentsMargins(6, 6, 6, 6);
     layout->addWidget(preview_, 1);
     layout->addLayout(controls);
-    layout->addWidget(tunnelsLabel_);
+    auto* tunnels = new QHBoxLayout;
+    tunnels->addWidget(tunnelsLabel_, 1);
+    tunnels->addWidget(resetButton_);
+    layout->addLayout(tunnels);
 
     connect(fitButton_, &QPushButton::clicked, this, &frmPreview::btnFit_Click);
     connect(rideBox_, &QCheckBox::clicked, this, &frmPreview::chkRide_Click);
@@ -85,6 +93,7 @@ frmPreview::frmPreview(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(speedList_, &QComboBox::currentIndexChanged, this, &frmPreview::cmbSpeed_Change);
     connect(rideSlider_, &QSlider::valueChanged, this, &frmPreview::hsRide_Change);
     connect(preview_, &TunnelPreview::segmentClicked, this, &frmPreview::pvPreview_SegmentClicked);
+    connect(resetButton_, &QPushButton::clicked, this, &frmPreview::btnReset_Click);
     connect(preview_, &TunnelPreview::rideMoved, this, &frmPreview::ShowRidePosition);
     connect(preview_, &TunnelPreview::ridingChanged, rideBox_, &QCheckBox::setChecked);
     connect(preview_, &TunnelPreview::playingChanged, this, &frmPreview::ShowPlaying);
@@ -114,6 +123,18 @@ void frmPreview::SetTunnelFlags(const std::vector<bool>& flags) {
     tunnelFlags_ = flags;
     preview_->SetTunnelFlags(tunnelFlags_);
     ShowTunnels();
+}
+
+void frmPreview::SetTunnelFlagsAsRead(const std::vector<bool>& flags) {
+    flagsAsRead_ = flags;
+    resetButton_->setVisible(true);
+    SetTunnelFlags(flags);
+}
+
+void frmPreview::btnReset_Click() {
+    if (!flagsAsRead_) return;
+    SetTunnelFlags(*flagsAsRead_);
+    emit tunnelFlagsReset();
 }
 
 void frmPreview::btnFit_Click() { preview_->Fit(); }
@@ -177,6 +198,7 @@ void frmPreview::ShowTunnels() {
                    .arg(counted.runs)
                    .arg(counted.runs == 1 ? "" : "s");
     tunnelsLabel_->setText(text);
+    resetButton_->setEnabled(flagsAsRead_ && tunnelFlags_ != *flagsAsRead_);
 }
 
 }  // namespace ostravel

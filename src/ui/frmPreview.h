@@ -4,6 +4,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "preview/PreviewScene.h"
@@ -27,7 +28,8 @@ inline constexpr int kDefaultRideSpeed = 2;  // 10 units per second
 // controls (ride, play and pause, speed, a slider over the whole lap) and a
 // line on the tunnels shown. It keeps the tunnel flags of the build being
 // previewed: a click on a segment's centre line toggles that segment's flag
-// and says so; whoever owns the build rebuilds and hands the new scene over.
+// and says so, "Reset" returns to the flags read from the track file;
+// whoever owns the build rebuilds and hands the new scene over.
 class frmPreview : public QWidget {
     Q_OBJECT
 
@@ -42,12 +44,17 @@ public:
     // read from the track file.
     void SetTunnelFlags(const std::vector<bool>& flags);
     const std::vector<bool>& TunnelFlags() const { return tunnelFlags_; }
+    // The flags read from the track file, which "Reset" returns to; they
+    // become the window's flags as well.
+    void SetTunnelFlagsAsRead(const std::vector<bool>& flags);
 
     TunnelPreview* preview() const { return preview_; }
 
 signals:
     // A click toggled a segment's flag: `tunnelled` is its new value.
     void segmentToggled(int segment, bool tunnelled);
+    // "Reset" put the flags read from the track file back.
+    void tunnelFlagsReset();
 
 public slots:
     void btnFit_Click();
@@ -56,6 +63,7 @@ public slots:
     void cmbSpeed_Change(int index);
     void hsRide_Change(int value);
     void pvPreview_SegmentClicked(int segment);
+    void btnReset_Click();
 
 private:
     void ShowRidePosition(double distance);
@@ -70,7 +78,9 @@ private:
     QSlider* rideSlider_ = nullptr;
     QLabel* positionLabel_ = nullptr;
     QLabel* tunnelsLabel_ = nullptr;
+    QPushButton* resetButton_ = nullptr;
     std::vector<bool> tunnelFlags_;
+    std::optional<std::vector<bool>> flagsAsRead_;
     bool movingSlider_ = false;  // the slider follows the ride, not the other way
 };
 

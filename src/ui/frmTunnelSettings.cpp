@@ -20,8 +20,10 @@
 #include "tunnel/TunnelSelection.h"
 #include "ui/Colours.h"
 #include "ui/DialogBuildFeedback.h"
+#include "ui/PreviewRebuilder.h"
 #include "ui/ProgramFolder.h"
 #include "ui/Twips.h"
+#include "ui/frmPreview.h"
 
 namespace ostravel {
 
@@ -180,6 +182,15 @@ frmTunnelSettings::frmTunnelSettings(AppState& state, DialogLayer& dialogs, cons
     trackLine_ = Place(new QLabel(this), "lblTrack", 60, 3660, 4080, 315);
     trackLine_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
+    // "Preview..." in the free corner under the note, above "Cancel", so
+    // that every other control keeps its place.
+    previewButton_ = Place(new QPushButton(QStringLiteral("Preview..."), this), "btnPreview", 5400, 3120, 1095, 315);
+    previewButton_->setAutoDefault(false);
+    previewButton_->setEnabled(state_.trackLoaded && state_.trackTraced);
+    previewButton_->setToolTip(previewButton_->isEnabled()
+                                   ? QStringLiteral("Look at the tunnel on its track before it is made")
+                                   : QStringLiteral("There is no traced track to preview"));
+
     makeButton_ = Place(new QPushButton(QStringLiteral("Make"), this), "btnStart", 4200, 3660, 1095, 315);
     cancelButton_ = Place(new QPushButton(QStringLiteral("Cancel"), this), "btnCancel", 5400, 3660, 1095, 315);
     // Enter presses the focused button only.
@@ -190,7 +201,7 @@ frmTunnelSettings::frmTunnelSettings(AppState& state, DialogLayer& dialogs, cons
     const std::vector<std::pair<int, QWidget*>> tabIndexes = {
         {1, removeFlagsBox_}, {2, dimColoursBox_},  {3, makeButton_},       {4, cancelButton_},
         {5, placeInTrackBox_}, {7, dimBar_},        {11, colourSwatch_},    {13, detailList_},
-        {15, transparencyBar_}, {17, doubleSidedBox_},
+        {15, transparencyBar_}, {17, doubleSidedBox_}, {19, previewButton_},
     };
     for (std::size_t i = 1; i < tabIndexes.size(); ++i) setTabOrder(tabIndexes[i - 1].second, tabIndexes[i].second);
 
@@ -202,10 +213,22 @@ frmTunnelSettings::frmTunnelSettings(AppState& state, DialogLayer& dialogs, cons
     connect(dimBar_, &QScrollBar::sliderMoved, this, &frmTunnelSettings::hsDimPercent_Scroll);
     connect(makeButton_, &QPushButton::clicked, this, &frmTunnelSettings::btnStart_Click);
     connect(cancelButton_, &QPushButton::clicked, this, &frmTunnelSettings::btnCancel_Click);
+    connect(previewButton_, &QPushButton::clicked, this, &frmTunnelSettings::btnPreview_Click);
+    // What the mesh looks like: an open preview follows.
+    connect(detailList_, &QComboBox::currentIndexChanged, this, &frmTunnelSettings::RebuildPreview);
+    connect(transparencyBar_, &QScrollBar::valueChanged, this, &frmTunnelSettings::RebuildPreview);
+    connect(doubleSidedBox_, &QCheckBox::toggled, this, &frmTunnelSettings::RebuildPreview);
     // Without dimming the percentage means nothing.
     connect(dimColoursBox_, &QCheckBox::toggled, this, [this](bool dim) {
         dimBar_->setEnabled(dim);
         dimLabel_->setEnabled(dim);
+    });
+
+    flagsAsRead_ = TunnelFlagsOf(state_.trackModel);
+    tunnelFlags_ = flagsAsRead_;
+    rebuilder_ = new PreviewRebuilder(this);
+    connect(rebuilder_, &PreviewRebuilder::sceneReady, this, [this](std::shared_ptr<const PreviewScene> scene) {
+        if (previewWindow_) previewWindow_->SetScene(std::move(scene));
     });
 
     FitFont();
@@ -215,9 +238,13 @@ frmTunnelSettings::frmTunnelSettings(AppState& state, DialogLayer& dialogs, cons
 }
 
 std::string frmTunnelSettings::TrackLine(const AppState& state) {
+    return TrackLine(state, TunnelFlagsOf(state.trackModel));
+}
+
+std::string frmTunnelSettings::TrackLine(const AppState& state, const SegmentSelection& tunnelFlags) {
     if (!state.trackLoaded) return "No track is loaded.";
     std::string line = FileNameOf(state.currentTrackPath) + ": ";
-    const TunnelRuns counts = CountTunnelledSegments(state.trackModel);
+    const TunnelRuns counts = CountTunnelledSegments(state.trackModel, tunnelFlags);
     if (counts.segments == 0) return line + "no tunnelled segments";
     line += Counted(counts.segments, "tunnelled segment", "tunnelled segments") + " in " +
             Counted(counts.runs, "run", "runs");
@@ -226,7 +253,7 @@ std::string frmTunnelSettings::TrackLine(const AppState& state) {
 }
 
 void frmTunnelSettings::ShowTrackLine() {
-    const QString line = QString::fromStdString(TrackLine(state_));
+    const QString line = QString::fromStdString(TrackLine(state_, tunnelFlags_));
     trackLine_->setText(trackLine_->fontMetrics().elidedText(line, Qt::ElideMiddle, trackLine_->width()));
     trackLine_->setToolTip(state_.trackLoaded ? QString::fromStdString(state_.currentTrackPath) : QString());
 }
@@ -279,7 +306,7 @@ void frmTunnelSettings::FitFont() {
         for (QWidget* widget : singleLines) {
             if (widget->sizeHint().width() > widget->width()) return false;
         }
-        for (QPushButton* button : {makeButton_, cancelButton_}) {
+        for (QPushButton* button : {makeButton_, cancelButton_, previewButton_}) {
             if (button->fontMetrics().horizontalAdvance(button->text()) + 8 > button->width()) return false;
         }
         for (QGroupBox* frame : frames) {
@@ -332,7 +359,7 @@ TunnelSettings frmTunnelSettings::SettingsFromControls(const std::string& output
 void frmTunnelSettings::btnStart_Click() {
     if (state_.trackLoaded) {
         // What the track holds is known already: nothing to ask a file for.
-        if (CountTunnelledSegments(state_.trackModel).segments == 0) {
+        if (CountTunnelledSegments(state_.trackModel, tunnelFlags_).segments == 0) {
             dialogs_.ShowMessage(kNoTunnelsText, kNoticeTitle, DialogLayer::MessageIcon::Information, this);
             accept();
             return;
@@ -356,9 +383,10 @@ void frmTunnelSettings::btnStart_Click() {
     settings_.SetTunnelChoices(Choices());
     lastSettings_ = SettingsFromControls(outputPath);
 
-    // The build edits the track in memory; a build that fails leaves it as
-    // it was read, for the next try.
+    // The build edits the track in memory, starting from the flags of this
+    // build; a build that fails leaves it as it was read, for the next try.
     TrackModel asRead = state_.trackModel;
+    if (tunnelFlags_ != flagsAsRead_) ApplyTunnelSelection(state_.trackModel, tunnelFlags_);
     HeldMessagesFeedback feedback(dialogs_, this);
     lastReport_ = BuildTunnel(state_, *lastSettings_, feedback);
     feedback.Finish();
@@ -390,7 +418,97 @@ void frmTunnelSettings::btnCancel_Click() { reject(); }
 
 void frmTunnelSettings::lblTColor_Click() {
     std::int32_t colour = TunnelColour();
-    if (dialogs_.ShowColorDialog(colour, true, true, false, this)) SetTunnelColour(colour);
+    if (dialogs_.ShowColorDialog(colour, true, true, false, this)) {
+        SetTunnelColour(colour);
+        RebuildPreview();
+    }
+}
+
+void frmTunnelSettings::btnPreview_Click() {
+    if (!state_.trackLoaded || !state_.trackTraced) return;
+    if (previewWindow_) {
+        previewWindow_->show();
+        previewWindow_->raise();
+        previewWindow_->activateWindow();
+        RebuildPreview();  // what changed while it was closed
+        return;
+    }
+    // A window of the dialog's own: usable while the modal dialog is open,
+    // and gone with it.
+    previewWindow_ = new frmPreview(this);
+    previewWindow_->setWindowTitle(QStringLiteral("Tunnel Preview - ") +
+                                   QString::fromStdString(FileNameOf(state_.currentTrackPath)));
+    previewWindow_->SetTunnelFlagsAsRead(flagsAsRead_);
+    previewWindow_->SetTunnelFlags(tunnelFlags_);
+    connect(previewWindow_, &frmPreview::segmentToggled, this, &frmTunnelSettings::PreviewFlagsChanged);
+    connect(previewWindow_, &frmPreview::tunnelFlagsReset, this, &frmTunnelSettings::PreviewFlagsChanged);
+    previewShape_ = std::make_shared<const TunnelShape>(state_.tunnelShape);
+    previewPaths_ = std::make_shared<const std::vector<SegmentPath>>(state_.segmentPaths);
+    PlacePreviewBeside();
+    previewWindow_->show();
+    RebuildPreview();
+}
+
+void frmTunnelSettings::PreviewFlagsChanged() {
+    tunnelFlags_ = previewWindow_->TunnelFlags();
+    tunnelFlags_.resize(flagsAsRead_.size());
+    ShowTrackLine();
+    RebuildPreview();
+}
+
+// The preview of the controls and flags as they stand, built in the
+// background; the window keeps its picture until the new one is ready.
+void frmTunnelSettings::RebuildPreview() {
+    if (!previewWindow_ || !previewWindow_->isVisible()) return;
+    auto model = std::make_shared<TrackModel>(state_.trackModel);
+    ApplyTunnelSelection(*model, tunnelFlags_);
+    rebuilder_->Request({previewShape_, previewPaths_, std::move(model), SettingsFromControls(std::string())});
+}
+
+// The preview goes beside the dialog, on the side of the screen with the
+// most room, as large as that room allows up to its own size.
+void frmTunnelSettings::PlacePreviewBeside() {
+    const QRect dialog = frameGeometry();
+    const QScreen* shown = screen();
+    if (!shown) return;
+    const QRect available = shown->availableGeometry();
+    const QSize frame = frameGeometry().size() - geometry().size();  // the window manager's border, as the dialog's
+    const QSize wanted = previewWindow_->size() + frame;
+    constexpr int kGap = 8;
+    const QRect sides[] = {
+        QRect(QPoint(dialog.right() + 1 + kGap, available.top()), available.bottomRight()),  // right
+        QRect(available.topLeft(), QPoint(dialog.left() - 1 - kGap, available.bottom())),   // left
+        QRect(QPoint(available.left(), dialog.bottom() + 1 + kGap), available.bottomRight()),  // below
+        QRect(available.topLeft(), QPoint(available.right(), dialog.top() - 1 - kGap)),     // above
+    };
+    int bestSide = -1;
+    QSize best;
+    for (int side = 0; side < 4; ++side) {
+        const QSize fits = wanted.boundedTo(sides[side].size());
+        if (fits.isValid() && fits.width() * fits.height() > best.width() * best.height()) {
+            bestSide = side;
+            best = fits;
+        }
+    }
+    if (bestSide < 0) return;  // no room beside it: where the system puts it
+    // Level with the dialog beside it, centred on it above or below; kept
+    // on the screen.
+    const int level = std::clamp(dialog.top(), available.top(), available.bottom() + 1 - best.height());
+    const int centred = std::clamp(dialog.center().x() - best.width() / 2, available.left(),
+                                   available.right() + 1 - best.width());
+    const QPoint at[] = {
+        {dialog.right() + 1 + kGap, level},
+        {dialog.left() - kGap - best.width(), level},
+        {centred, dialog.bottom() + 1 + kGap},
+        {centred, dialog.top() - kGap - best.height()},
+    };
+    previewWindow_->resize(best - frame);
+    previewWindow_->move(at[bestSide]);
+}
+
+void frmTunnelSettings::done(int result) {
+    if (previewWindow_) previewWindow_->close();
+    QDialog::done(result);
 }
 
 void frmTunnelSettings::hsTrans_Change(int value) { transparencyLabel_->setText(Percent(value)); }

@@ -82,12 +82,19 @@ struct CompletionCase {
 
 TEST_F(Completion, OffersWhatTheWordAtTheCursorCanBe) {
     const std::vector<std::string> kvtrack = {"-odd.kvtrack", "a.kvtrack", "sub"};
+#ifdef OSTRAVEL_CLI_PREVIEW
+    const std::vector<std::string> commands = {"build", "info", "preview", "rewrite", "shape-info"};
+#else
+    const std::vector<std::string> commands = {"build", "info", "rewrite", "shape-info"};
+#endif
+    std::vector<std::string> commandsAndHelp = commands;
+    commandsAndHelp.insert(commandsAndHelp.begin() + 1, "help");
     const CompletionCase cases[] = {
-        {{""}, {"build", "help", "info", "rewrite", "shape-info"}},
+        {{""}, commandsAndHelp},
         {{"sh"}, {"shape-info"}},
         {{"-"}, {"--help", "-h"}},
         {{"frobnicate", ""}, {}},
-        {{"help", ""}, {"build", "info", "rewrite", "shape-info"}},
+        {{"help", ""}, commands},
         {{"info", "-"}, {"--help", "--json", "-h"}},
         {{"info", ""}, kvtrack},
         {{"info", "--", "-"}, {"-odd.kvtrack"}},
@@ -108,6 +115,13 @@ TEST_F(Completion, OffersWhatTheWordAtTheCursorCanBe) {
         {{"build", "--output", "=", "m.3ds", ""}, kvtrack},
         {{"build", "a.kvtrack", ""}, {}},
         {{"build", "a.kvtrack", "--de"}, {"--detail"}},
+#ifdef OSTRAVEL_CLI_PREVIEW
+        {{"preview", ""}, kvtrack},
+        {{"preview", "a.kvtrack", "-o", ""}, {"sub"}},  // PICTURE.png: no pictures here
+        {{"preview", "--detail", "h"}, {"high"}},
+        {{"preview", "a.kvtrack", "--si"}, {"--size"}},
+        {{"preview", "a.kvtrack", "--track"}, {}},
+#endif
     };
     for (const CompletionCase& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.words));

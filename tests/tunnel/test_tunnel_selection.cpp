@@ -81,7 +81,18 @@ TEST(SegmentList, RefusesBadListsAndSaysWhy) {
         EXPECT_FALSE(parsed.ok) << c.text;
         EXPECT_NE(parsed.reason.find(c.reason), std::string::npos) << c.text << ": " << parsed.reason;
         EXPECT_EQ(MarksOf(s), "#.#") << c.text << ": a refused list leaves the selection as it was";
+
+        // Without the track only the list's form can be judged: it is
+        // refused for the same reason unless it names a missing segment.
+        const bool formOnly = std::string(c.reason).find("exist") == std::string::npos &&
+                              std::string(c.reason).find("the track has") == std::string::npos;
+        const Status checked = CheckSegmentList(c.text);
+        EXPECT_EQ(checked.ok, !formOnly) << c.text;
+        if (formOnly) {
+            EXPECT_EQ(checked.reason, parsed.reason) << c.text;
+        }
     }
+    EXPECT_TRUE(CheckSegmentList("3-5, 9,12\u201314").ok);
 }
 
 TEST(SegmentList, TextReadsBackAsTheSameSelection) {
@@ -131,6 +142,26 @@ TEST(TunnelSelection, CountsSegmentsAndRunsWithoutWrapping) {
         EXPECT_EQ(counted.segments, c.segments) << c.marks;
         EXPECT_EQ(counted.runs, c.runs) << c.marks;
     }
+}
+
+// What a build will tunnel: the flags chosen for it, not the track's own;
+// none on a track too short to trace.
+TEST(TunnelSelection, CountsWhatABuildOfTheTrackWillTunnel) {
+    TrackModel model;
+    model.segmentCount = 5;
+    model.segments.resize(5);
+    model.segments[0].tunnel = true;
+    const TunnelRuns own = CountTunnelledSegments(model);
+    EXPECT_EQ(own.segments, 1);
+    EXPECT_EQ(own.runs, 1);
+    const TunnelRuns chosen = CountTunnelledSegments(model, Marks(".##.#"));
+    EXPECT_EQ(chosen.segments, 3);
+    EXPECT_EQ(chosen.runs, 2);
+
+    model.segmentCount = 1;
+    model.segments.resize(1);
+    EXPECT_EQ(CountTunnelledSegments(model, Marks("#")).segments, 0);
+    EXPECT_EQ(CountTunnelledSegments(model).runs, 0);
 }
 
 }  // namespace

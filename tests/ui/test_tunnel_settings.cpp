@@ -83,6 +83,7 @@ private slots:
     void dimBarFollowsItsCheckBox();
     void swatchIsReachedByKeyboard_data();
     void swatchIsReachedByKeyboard();
+    void previewNeedsATracedTrack();
 };
 
 void TestTunnelSettings::windowAndControls_data() {
@@ -115,6 +116,7 @@ void TestTunnelSettings::windowAndControls_data() {
         "you have a back-up copy of the track file.");
     row("btnStart", "QPushButton", "frmTunnelSettings", {280, 244, 73, 21}, "Make");
     row("btnCancel", "QPushButton", "frmTunnelSettings", {360, 244, 73, 21}, "Cancel");
+    row("btnPreview", "QPushButton", "frmTunnelSettings", {360, 208, 73, 21}, "Preview...");
 }
 
 void TestTunnelSettings::windowAndControls() {
@@ -410,7 +412,8 @@ void TestTunnelSettings::buildNoticeIsShownAndTheDialogCloses() {
 void TestTunnelSettings::tabOrderFollowsTheTabIndexes() {
     Opening opening;
     const QStringList expected = {"chkRemTunnels", "chkDimColors", "btnStart", "btnCancel", "chkPlaceIt",
-                                  "hsDimPercent",  "lblTColor",    "cmbDetail", "hsTrans",  "chkDoubleSided"};
+                                  "hsDimPercent",  "lblTColor",    "cmbDetail", "hsTrans",  "chkDoubleSided",
+                                  "btnPreview"};
     QStringList order;
     QWidget* widget = opening.Control<QWidget>("chkRemTunnels");
     for (int guard = 0; guard < 200 && order.size() < expected.size(); ++guard) {
@@ -493,6 +496,17 @@ void TestTunnelSettings::swatchIsReachedByKeyboard() {
     QCOMPARE(opening.dialog->TunnelColour(), opens ? Rgb(0, 128, 255) : Rgb(192, 192, 192));
     QVERIFY(opening.dialog->isVisible());  // Enter on the swatch is not "Make"
     QVERIFY(opening.dialogs.CallsOf(ScriptedDialogLayer::Kind::Save).empty());
+}
+
+// Without a traced track there is nothing to preview; pressing the button
+// anyway opens nothing.
+void TestTunnelSettings::previewNeedsATracedTrack() {
+    Opening opening;
+    auto* button = opening.Control<QPushButton>("btnPreview");
+    QVERIFY(!button->isEnabled());
+    QVERIFY(!button->toolTip().isEmpty());
+    opening.dialog->btnPreview_Click();
+    QVERIFY(opening.dialog->PreviewWindow() == nullptr);
 }
 
 QTEST_MAIN(TestTunnelSettings)
