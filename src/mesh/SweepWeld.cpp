@@ -15,16 +15,16 @@ void AddTriangleRemembering(MeshScene& scene, const Vector3D& p1, const Vector3D
     using mesh_detail::AppendOpenFace;
     using mesh_detail::AppendOpenVertex;
     OpenMesh& open = scene.openMesh;
-    // The stamp of the open object; remembered corners hold only while the
-    // index is in step with the lists (and no object count reaches the mark
-    // of an empty memory).
-    const bool inStep = open.weld.Size() == static_cast<std::int32_t>(open.vertices.size()) &&
-                        scene.objects.size() < RememberedCorner::kNoObject - 1;
-    const std::uint32_t object =
-        inStep ? static_cast<std::uint32_t>(scene.objects.size()) : RememberedCorner::kNoObject - 1;
+    // The stamp of the open object. Remembered corners hold only while the
+    // index is in step with the lists; otherwise nothing is taken from them
+    // or kept in them.
+    const bool inStep = open.weld.Size() == static_cast<std::int32_t>(open.vertices.size());
+    const std::uint32_t object = open.generation;  // never kNoObject
+    const bool known1 = inStep && r1.object == object, known2 = inStep && r2.object == object,
+               known3 = inStep && r3.object == object;
 
     // Most triangles of a sweep have only corners met before.
-    if (r1.object == object && r2.object == object && r3.object == object) {
+    if (known1 && known2 && known3) {
         AppendOpenFace(scene, r1.index, r2.index, r3.index);
         return;
     }
@@ -34,7 +34,6 @@ void AddTriangleRemembering(MeshScene& scene, const Vector3D& p1, const Vector3D
     const MapCoord none{};
     WeldIndex::Probe q1, q2, q3;
     // As in AddTriangle, every corner is resolved before any vertex is made.
-    const bool known1 = r1.object == object, known2 = r2.object == object, known3 = r3.object == object;
     std::int32_t i1 = known1 ? r1.index : open.weld.Find(p1, q1);
     std::int32_t i2 = known2 ? r2.index : open.weld.Find(p2, q2);
     std::int32_t i3 = known3 ? r3.index : open.weld.Find(p3, q3);
@@ -50,8 +49,8 @@ void AddTriangleRemembering(MeshScene& scene, const Vector3D& p1, const Vector3D
     if (new1 && new3 && SamePosition(p1, p3)) last1 = i3;
     else if (new1 && new2 && SamePosition(p1, p2)) last1 = i2;
     if (new2 && new3 && SamePosition(p2, p3)) last2 = i3;
-    const auto remember = [object](RememberedCorner& r, const WeldIndex::Probe& q, std::int32_t index) {
-        r = WeldIndex::Weldable(q) ? RememberedCorner{index, object} : RememberedCorner{};
+    const auto remember = [object, inStep](RememberedCorner& r, const WeldIndex::Probe& q, std::int32_t index) {
+        r = inStep && WeldIndex::Weldable(q) ? RememberedCorner{index, object} : RememberedCorner{};
     };
     if (!known1) remember(r1, q1, last1);
     if (!known2) remember(r2, q2, last2);

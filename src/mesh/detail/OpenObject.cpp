@@ -23,11 +23,13 @@ void SyncWeldIndex(OpenMesh& open) {
 
 void PrepareForTriangle(OpenMesh& open) {
     SyncWeldIndex(open);
-    if (open.faces.capacity() < static_cast<std::size_t>(kMaxFacesPerObject)) {
-        open.faces.reserve(kMaxFacesPerObject);
-        open.vertices.reserve(3 * kMaxFacesPerObject);
-        open.mapCoords.reserve(3 * kMaxFacesPerObject);
-    }
+    constexpr auto kMaxFaces = static_cast<std::size_t>(kMaxFacesPerObject);
+    if (open.faces.capacity() < kMaxFaces) open.faces.reserve(kMaxFaces);
+    // A flush that keeps its object in the scene takes the vertex list with
+    // it and leaves one sized like it; the first object gets room for the
+    // most an object can have.
+    if (open.vertices.capacity() == 0) open.vertices.reserve(3 * kMaxFaces);
+    if (open.mapCoords.capacity() < open.vertices.capacity()) open.mapCoords.reserve(open.vertices.capacity());
 }
 
 std::int32_t AppendOpenVertex(OpenMesh& open, const Vector3D& p, const MapCoord& m, const WeldIndex::Probe& probe) {

@@ -11,8 +11,8 @@
 
 namespace ostravel::mesh_detail {
 
-// Brings the weld index in step with the open object's lists and reserves a
-// whole object's room once, so that adding corners never reallocates.
+// Brings the weld index in step with the open object's lists and reserves
+// room for the lists, so that adding corners seldom reallocates.
 void PrepareForTriangle(OpenMesh& open);
 
 // Appends a vertex at p with mapping coordinate m and records it in the weld
