@@ -23,6 +23,11 @@ std::string FolderOf(const std::string& path) {
 std::string ErrnoText(int err) { return std::strerror(err); }
 
 constexpr std::size_t kBufferSize = std::size_t{1} << 20;
+// The most one low-level write takes, so that a large block goes out in
+// pieces like the buffer does.
+constexpr std::size_t kMaxWrite = kBufferSize;
+// How much is written before the system is asked to start writing it back.
+constexpr std::uint64_t kWriteBackBytes = std::uint64_t{8} << 20;
 
 }  // namespace
 
@@ -86,14 +91,61 @@ Status AtomicFileWriter::Open() {
     return Status::Ok();
 }
 
-Status AtomicFileWriter::FlushBuffer() {
-    const std::uint8_t* data = buffer_.data();
-    std::size_t left = buffer_.size();
-    while (left > 0) {
+Status AtomicFileWriter::WriteOut(const std::uint8_t* data, std::size_t size) {
+    while (size > 0) {
         if (Faulted(FilePoint::Write, writeCalls_++)) {
             return Fail("cannot write \"" + target_ + "\": " + ErrnoText(ENOSPC));
         }
-        const ssize_t n = ::write(fd_, data, left);
+        const ssize_t n = ::write(fd_, data, size < kMaxWrite ? size : kMaxWrite);
+        if (n < 0) {
+            const int err = errno;
+            if (err == EINTR) continue;
+            return Fail("cannot write \"" + target_ + "\": " + ErrnoText(err));
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+        written_ += static_cast<std::uint64_t>(n);
+    }
+    StartWriteBack();
+    return Status::Ok();
+}
+
+// Asks the system to start writing what has piled up since the last time,
+// without waiting for it. Only a hint: the final fsync reports any error.
+void AtomicFileWriter::StartWriteBack() {
+    if (written_ - writeBackAt_ < kWriteBackBytes) return;
+    ::sync_file_range(fd_, static_cast<off_t>(writeBackAt_), static_cast<off_t>(written_ - writeBackAt_),
+                      SYNC_FILE_RANGE_WRITE);
+    writeBackAt_ = written_;
+}
+
+Status AtomicFileWriter::FlushBuffer() {
+    Status r = WriteOut(buffer_.data(), buffer_.size());
+    if (r) buffer_.clear();
+    return r;
+}
+
+Status AtomicFileWriter::WriteDirect(std::span<const std::uint8_t> bytes) {
+    if (failed_ || fd_ < 0) return Status::Failure("cannot write \"" + target_ + "\": the file is not open");
+    Status r = FlushBuffer();
+    if (!r) return r;
+    return WriteOut(bytes.data(), bytes.size());
+}
+
+Status AtomicFileWriter::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+    if (failed_ || fd_ < 0) return Status::Failure("cannot write \"" + target_ + "\": the file is not open");
+    if (offset > Size() || bytes.size() > Size() - offset) {
+        return Fail("cannot write \"" + target_ + "\": internal error, a change beyond the end of the file");
+    }
+    Status r = FlushBuffer();
+    if (!r) return r;
+    const std::uint8_t* data = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        if (Faulted(FilePoint::Write, writeCalls_++)) {
+            return Fail("cannot write \"" + target_ + "\": " + ErrnoText(EIO));
+        }
+        const ssize_t n = ::pwrite(fd_, data, left < kMaxWrite ? left : kMaxWrite, static_cast<off_t>(offset));
         if (n < 0) {
             const int err = errno;
             if (err == EINTR) continue;
@@ -101,8 +153,8 @@ Status AtomicFileWriter::FlushBuffer() {
         }
         data += n;
         left -= static_cast<std::size_t>(n);
+        offset += static_cast<std::uint64_t>(n);
     }
-    buffer_.clear();
     return Status::Ok();
 }
 
@@ -175,7 +227,7 @@ Status WriteFileAtomically(const std::string& path, std::span<const std::uint8_t
     AtomicFileWriter writer(path, faults);
     Status r = writer.Open();
     if (!r) return r;
-    r = writer.Write(bytes);
+    r = writer.WriteDirect(bytes);
     if (!r) return r;
     return writer.Commit();
 }
