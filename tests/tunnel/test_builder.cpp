@@ -162,13 +162,27 @@ protected:
 
 TEST_F(Build, WritesBothFilesAndKeepsTheOldTrackBeside) {
     Open(12, {2, 3, 4, 9});
+    // The build writes its objects out as it makes them and keeps none; the
+    // same mesh made in memory is what it reports on.
+    MeshScene kept;
+    BuildTunnelMesh(kept, state.tunnelShape, state.trackModel, state.segmentPaths, Settings());
     const BuildReport report = Run(Settings());
     ASSERT_EQ(report.outcome, BuildOutcome::Built) << report.error;
     EXPECT_TRUE(feedback.Dialogs().empty());
     EXPECT_EQ(feedback.Stages(), (std::vector<std::string>{kStageMesh, kStageMeshFile, kStageTrackFile}));
     EXPECT_EQ(report.tunnelledSegments, 4);
     EXPECT_EQ(report.tunnelledRuns, 2);
-    EXPECT_EQ(report.objects, static_cast<int>(state.meshScene.objects.size()));
+    EXPECT_EQ(report.objects, static_cast<int>(kept.objects.size()));
+    std::int64_t faces = 0, vertices = 0;
+    for (const MeshObject& o : kept.objects) {
+        faces += static_cast<std::int64_t>(o.faces.size());
+        vertices += static_cast<std::int64_t>(o.vertices.size());
+    }
+    EXPECT_EQ(report.faces, faces);
+    EXPECT_EQ(report.vertices, vertices);
+    EXPECT_TRUE(state.meshScene.objects.empty());
+    EXPECT_EQ(state.meshScene.materials.size(), 2u);
+    EXPECT_EQ(state.meshScene.objectNameCounter, report.objects);
     EXPECT_EQ(report.meshPath, mesh);
     EXPECT_EQ(report.trackPath, track);
     EXPECT_EQ(report.backupPath, track + ".bak");
