@@ -59,6 +59,7 @@ struct BuildOptions {
     bool place = true;
     bool doubleSided = false;
     std::string trackOutputPath;
+    std::int32_t jobs = 0;  // the cores available
 };
 
 // A whole decimal number from lowest to highest.
@@ -71,6 +72,19 @@ bool ParsePercent(const std::string& text, int& value) {
     }
     if (v > 100) return false;
     value = v;
+    return true;
+}
+
+// A thread count: a whole decimal number, 0 (the cores available) to 1024.
+bool ParseJobs(const std::string& text, std::int32_t& jobs) {
+    if (text.empty() || text.size() > 4) return false;
+    std::int32_t v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + (c - '0');
+    }
+    if (v > 1024) return false;
+    jobs = v;
     return true;
 }
 
@@ -115,7 +129,7 @@ Status ParseBuildArgs(std::span<const std::string> args, BuildOptions& o) {
 
         const bool takesValue = a == "-o" || a == "--output" || a == "--shape" || a == "--preshape" ||
                                 a == "--colour" || a == "--color" || a == "--detail" || a == "--transparency" ||
-                                a == "--dim" || a == "--track-out";
+                                a == "--dim" || a == "--track-out" || a == "--jobs";
         if (!takesValue) return Status::Failure("unknown option '" + a + "'");
         if (i + 1 >= args.size()) return Status::Failure("option '" + a + "' needs a value");
         const std::string& v = args[++i];
@@ -146,6 +160,8 @@ Status ParseBuildArgs(std::span<const std::string> args, BuildOptions& o) {
             o.dimGiven = true;
         } else if (a == "--track-out") {
             o.trackOutputPath = v;
+        } else if (a == "--jobs") {
+            if (!ParseJobs(v, o.jobs)) return Status::Failure("--jobs takes a whole number 0-1024, not '" + v + "'");
         }
     }
     if (noDim && o.dimGiven) return Status::Failure("--dim and --no-dim exclude each other");
@@ -188,6 +204,7 @@ void PrintBuildHelp(std::ostream& out) {
         << "  --keep-tunnel-flags       do not clear the segments' tunnel flags\n"
         << "  --no-place                do not add the object to the track's scenery\n"
         << "  --track-out PATH          write the edited track there; TRACK is not touched\n"
+        << "  --jobs N                  sweep on N threads (default 0: the cores available)\n"
         << "  -h, --help                show this help\n"
         << "\n"
         << "Exit status: 0 built, 1 invalid file, nothing to build or failed write,\n"
@@ -213,6 +230,7 @@ int RunBuild(const CommandContext& ctx) {
         MakeTunnelSettings(o.colour, o.detailPosition, o.transparency, o.dimPercent, o.dimColours, o.removeFlags,
                            o.place, o.doubleSided, o.outputPath);
     settings.trackOutputPath = o.trackOutputPath;
+    settings.jobs = o.jobs;
     CliFeedback feedback(ctx.err);
     const BuildReport report = BuildTunnel(state, settings, feedback);
     if (report.outcome != BuildOutcome::Built) return kExitFailure;

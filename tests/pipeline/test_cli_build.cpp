@@ -129,6 +129,19 @@ TEST_F(CliBuild, OptionsReachTheBuild) {
     EXPECT_EQ(Bytes(mesh), Bytes(dir / "again.3ds"));
 }
 
+TEST_F(CliBuild, AnyNumberOfJobsWritesTheSameFiles) {
+    std::vector<std::uint8_t> first;
+    for (const char* jobs : {"1", "2", "0", "5"}) {
+        SCOPED_TRACE(std::string("--jobs ") + jobs);
+        testing::WriteGeneratedTrack(track, 12, {2, 3, 4, 9});
+        const RunResult r = Cli({track, "-o", mesh, "--detail", "extreme", "--preshape", "rounded", "--jobs", jobs});
+        ASSERT_EQ(r.code, 0) << r.err;
+        if (first.empty()) first = Bytes(mesh);
+        EXPECT_EQ(Bytes(mesh), first);
+        EXPECT_EQ(Bytes(track + ".bak"), original);
+    }
+}
+
 TEST_F(CliBuild, NoDimKeepsTheColours) {
     ASSERT_EQ(Cli({track, "-o", mesh, "--no-dim", "--preshape", "rounded"}).code, 0);
     EXPECT_FALSE(Written(track).segments[2].ownColours);
@@ -191,6 +204,10 @@ TEST_F(CliBuild, UsageErrorsExitWithTwoAndWriteNothing) {
         {track, "-o", mesh, "--colour", "FFF"},
         {track, "-o", mesh, "--preshape", "oval"},
         {track, "-o", mesh, "--preshape", "box", "--shape", "x.kvts"},
+        {track, "-o", mesh, "--jobs", "-1"},
+        {track, "-o", mesh, "--jobs", "1025"},
+        {track, "-o", mesh, "--jobs", "two"},
+        {track, "-o", mesh, "--jobs"},
     };
     for (const auto& args : cases) {
         const RunResult r = Cli(args);
