@@ -78,6 +78,25 @@ void SkinTriangle(MeshScene& scene, int which, Ring& b, Ring& a, std::size_t m, 
     }
 }
 
+// The whole triangles of nodes from .. to - 1 of the band between b and a,
+// in the part's order (the same as SkinTriangle node by node, spelt out for
+// the long runs of whole nodes that make up almost every band).
+void JoinNodes(MeshScene& scene, SectionPart part, bool doubleSided, Ring& b, Ring& a, std::size_t from,
+               std::size_t to) {
+    const std::size_t n = a.points.size();
+    for (std::size_t m = from; m < to; ++m) {
+        const std::size_t m2 = m + 1 == n ? 0 : m + 1;
+        if (part == SectionPart::OuterSkin || doubleSided) {
+            Triangle(scene, b, m, a, m, a, m2);
+            Triangle(scene, a, m2, b, m2, b, m);
+        }
+        if (part == SectionPart::InnerSkin || doubleSided) {
+            Triangle(scene, b, m2, a, m2, a, m);
+            Triangle(scene, a, m, b, m, b, m2);
+        }
+    }
+}
+
 void CapTriangle(MeshScene& scene, int which, const std::vector<Vector3D>& in, const std::vector<Vector3D>& o,
                  std::size_t m, std::size_t m2) {
     const auto emit = [&scene](const Vector3D& p1, const Vector3D& p2, const Vector3D& p3) {
@@ -145,16 +164,28 @@ void EmitSkin(MeshScene& scene, const SweepInput& input, const SectionCall& call
     b.Place(rings.Transform(band), nodes, point);
     a.Place(rings.Transform(band + 1), nodes, point);
     for (std::int64_t left = count; left > 0;) {
-        const std::size_t m2 = m + 1 == n ? 0 : m + 1;
-        for (; j < order.count && left > 0; ++j, --left) SkinTriangle(scene, order.triangles[j], b, a, m, m2);
-        if (left == 0) break;
-        j = 0;
-        if (++m < n) continue;
-        // On to the next band: the ring just joined becomes the earlier one.
-        m = 0;
-        ++band;
-        std::swap(a, b);
-        a.Place(rings.Transform(band + 1), nodes, point);
+        if (m == n) {
+            // On to the next band: the ring just joined becomes the earlier one.
+            m = 0;
+            ++band;
+            std::swap(a, b);
+            a.Place(rings.Transform(band + 1), nodes, point);
+        }
+        if (j == 0 && left >= order.count) {
+            const auto whole = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(n - m),
+                                                                               left / order.count));
+            JoinNodes(scene, call.part, input.doubleSided, b, a, m, m + whole);
+            m += whole;
+            left -= static_cast<std::int64_t>(whole) * order.count;
+        } else {
+            // Part of a node's triangles, where a stretch begins or ends.
+            const std::size_t m2 = m + 1 == n ? 0 : m + 1;
+            for (; j < order.count && left > 0; ++j, --left) SkinTriangle(scene, order.triangles[j], b, a, m, m2);
+            if (j == order.count) {
+                j = 0;
+                ++m;
+            }
+        }
     }
 }
 
