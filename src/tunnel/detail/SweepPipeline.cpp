@@ -194,7 +194,7 @@ void RunInOrder(std::int64_t count, int threads, std::int64_t window,
 
     window = std::max<std::int64_t>(window, 1);
     std::mutex mutex;
-    std::condition_variable madeOne;  // the calling thread waits here for the next item
+    std::condition_variable madeOne;  // the calling thread waits here for the item it uses next
     std::condition_variable room;     // the workers wait here for room in the window
     std::int64_t next = 0;            // the next item to begin
     std::int64_t inUse = 0;           // the item the calling thread uses next
@@ -221,11 +221,13 @@ void RunInOrder(std::int64_t count, int threads, std::int64_t window,
                 room.notify_all();
                 return;
             }
+            bool awaited;
             {
                 const std::lock_guard lock(mutex);
                 made[static_cast<std::size_t>(item % window)] = item;
+                awaited = item == inUse;
             }
-            madeOne.notify_all();
+            if (awaited) madeOne.notify_one();
         }
     };
 
@@ -262,7 +264,8 @@ void RunInOrder(std::int64_t count, int threads, std::int64_t window,
                 inUse = i + 1;
                 if (!more) stop = true;
             }
-            room.notify_all();
+            // Room for one more item, which one worker can begin.
+            if (more) room.notify_one();
             if (!more) break;
         }
     }
