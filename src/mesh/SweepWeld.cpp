@@ -8,27 +8,16 @@ namespace {
 
 bool SamePosition(const Vector3D& a, const Vector3D& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
-}  // namespace
-
-void AddTriangleRemembering(MeshScene& scene, const Vector3D& p1, const Vector3D& p2, const Vector3D& p3,
-                            RememberedCorner& r1, RememberedCorner& r2, RememberedCorner& r3) {
+// The triangles with a corner not met before in the open object: every
+// such corner is looked up, as AddTriangle does. Kept out of line, so that
+// the common case above stays small.
+[[gnu::noinline]] void AddSearching(MeshScene& scene, const Vector3D& p1, const Vector3D& p2, const Vector3D& p3,
+                                    RememberedCorner& r1, RememberedCorner& r2, RememberedCorner& r3, bool known1,
+                                    bool known2, bool known3, bool inStep) {
     using mesh_detail::AppendOpenFace;
     using mesh_detail::AppendOpenVertex;
     OpenMesh& open = scene.openMesh;
-    // The stamp of the open object. Remembered corners hold only while the
-    // index is in step with the lists; otherwise nothing is taken from them
-    // or kept in them.
-    const bool inStep = open.weld.Size() == static_cast<std::int32_t>(open.vertices.size());
-    const std::uint32_t object = open.generation;  // never kNoObject
-    const bool known1 = inStep && r1.object == object, known2 = inStep && r2.object == object,
-               known3 = inStep && r3.object == object;
-
-    // Most triangles of a sweep have only corners met before.
-    if (known1 && known2 && known3) {
-        AppendOpenFace(scene, r1.index, r2.index, r3.index);
-        return;
-    }
-
+    const std::uint32_t object = open.generation;
     mesh_detail::PrepareForTriangle(open);
     open.weld.Reserve(3);
     const MapCoord none{};
@@ -58,6 +47,26 @@ void AddTriangleRemembering(MeshScene& scene, const Vector3D& p1, const Vector3D
     // Last, as it may flush the object (which makes the corners just
     // remembered stale, as they should be).
     AppendOpenFace(scene, i1, i2, i3);
+}
+
+}  // namespace
+
+void AddTriangleRemembering(MeshScene& scene, const Vector3D& p1, const Vector3D& p2, const Vector3D& p3,
+                            RememberedCorner& r1, RememberedCorner& r2, RememberedCorner& r3) {
+    const OpenMesh& open = scene.openMesh;
+    // The stamp of the open object. Remembered corners hold only while the
+    // index is in step with the lists; otherwise nothing is taken from them
+    // or kept in them.
+    const bool inStep = open.weld.Size() == static_cast<std::int32_t>(open.vertices.size());
+    const std::uint32_t object = open.generation;  // never kNoObject
+    const bool known1 = inStep && r1.object == object, known2 = inStep && r2.object == object,
+               known3 = inStep && r3.object == object;
+    // Most triangles of a sweep have only corners met before.
+    if (known1 && known2 && known3) {
+        mesh_detail::AppendOpenFace(scene, r1.index, r2.index, r3.index);
+        return;
+    }
+    AddSearching(scene, p1, p2, p3, r1, r2, r3, known1, known2, known3, inStep);
 }
 
 }  // namespace ostravel
