@@ -59,34 +59,24 @@ struct BuildOptions {
     bool place = true;
     bool doubleSided = false;
     std::string trackOutputPath;
-    std::int32_t jobs = 0;  // the cores available
+    int jobs = 0;  // the threads the mesh is swept on; 0: the cores available
 };
 
-// A whole decimal number from lowest to highest.
-bool ParsePercent(const std::string& text, int& value) {
-    if (text.empty() || text.size() > 3) return false;
+// A whole decimal number from 0 to highest, in at most as many digits as
+// highest has.
+bool ParseWhole(const std::string& text, int highest, int& value) {
+    if (text.empty() || text.size() > std::to_string(highest).size()) return false;
     int v = 0;
     for (char c : text) {
         if (c < '0' || c > '9') return false;
         v = v * 10 + (c - '0');
     }
-    if (v > 100) return false;
+    if (v > highest) return false;
     value = v;
     return true;
 }
 
-// A thread count: a whole decimal number, 0 (the cores available) to 1024.
-bool ParseJobs(const std::string& text, std::int32_t& jobs) {
-    if (text.empty() || text.size() > 4) return false;
-    std::int32_t v = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return false;
-        v = v * 10 + (c - '0');
-    }
-    if (v > 1024) return false;
-    jobs = v;
-    return true;
-}
+bool ParsePercent(const std::string& text, int& value) { return ParseWhole(text, 100, value); }
 
 // RRGGBB in hexadecimal (a leading '#' allowed) as a colour with red in the
 // low byte.
@@ -161,7 +151,8 @@ Status ParseBuildArgs(std::span<const std::string> args, BuildOptions& o) {
         } else if (a == "--track-out") {
             o.trackOutputPath = v;
         } else if (a == "--jobs") {
-            if (!ParseJobs(v, o.jobs)) return Status::Failure("--jobs takes a whole number 0-1024, not '" + v + "'");
+            if (!ParseWhole(v, 1024, o.jobs))
+                return Status::Failure("--jobs takes a whole number 0-1024, not '" + v + "'");
         }
     }
     if (noDim && o.dimGiven) return Status::Failure("--dim and --no-dim exclude each other");

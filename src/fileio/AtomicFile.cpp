@@ -91,12 +91,16 @@ Status AtomicFileWriter::Open() {
     return Status::Ok();
 }
 
-Status AtomicFileWriter::WriteOut(const std::uint8_t* data, std::size_t size) {
+// Hands bytes to the system in pieces of at most kMaxWrite: appended with
+// write, or, with at >= 0, over bytes already written from offset at on with
+// pwrite.
+Status AtomicFileWriter::WriteOut(const std::uint8_t* data, std::size_t size, std::int64_t at) {
     while (size > 0) {
         if (Faulted(FilePoint::Write, writeCalls_++)) {
-            return Fail("cannot write \"" + target_ + "\": " + ErrnoText(ENOSPC));
+            return Fail("cannot write \"" + target_ + "\": " + ErrnoText(at < 0 ? ENOSPC : EIO));
         }
-        const ssize_t n = ::write(fd_, data, size < kMaxWrite ? size : kMaxWrite);
+        const std::size_t piece = size < kMaxWrite ? size : kMaxWrite;
+        const ssize_t n = at < 0 ? ::write(fd_, data, piece) : ::pwrite(fd_, data, piece, static_cast<off_t>(at));
         if (n < 0) {
             const int err = errno;
             if (err == EINTR) continue;
@@ -104,9 +108,13 @@ Status AtomicFileWriter::WriteOut(const std::uint8_t* data, std::size_t size) {
         }
         data += n;
         size -= static_cast<std::size_t>(n);
-        written_ += static_cast<std::uint64_t>(n);
+        if (at < 0) {
+            written_ += static_cast<std::uint64_t>(n);
+        } else {
+            at += n;
+        }
     }
-    StartWriteBack();
+    if (at < 0) StartWriteBack();
     return Status::Ok();
 }
 
@@ -139,23 +147,7 @@ Status AtomicFileWriter::WriteAt(std::uint64_t offset, std::span<const std::uint
     }
     Status r = FlushBuffer();
     if (!r) return r;
-    const std::uint8_t* data = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        if (Faulted(FilePoint::Write, writeCalls_++)) {
-            return Fail("cannot write \"" + target_ + "\": " + ErrnoText(EIO));
-        }
-        const ssize_t n = ::pwrite(fd_, data, left < kMaxWrite ? left : kMaxWrite, static_cast<off_t>(offset));
-        if (n < 0) {
-            const int err = errno;
-            if (err == EINTR) continue;
-            return Fail("cannot write \"" + target_ + "\": " + ErrnoText(err));
-        }
-        data += n;
-        left -= static_cast<std::size_t>(n);
-        offset += static_cast<std::uint64_t>(n);
-    }
-    return Status::Ok();
+    return WriteOut(bytes.data(), bytes.size(), static_cast<std::int64_t>(offset));
 }
 
 Status AtomicFileWriter::Write(const void* data, std::size_t size) {

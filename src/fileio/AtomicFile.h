@@ -52,7 +52,7 @@ public:
 private:
     Status Fail(std::string why);
     Status FlushBuffer();
-    Status WriteOut(const std::uint8_t* data, std::size_t size);
+    Status WriteOut(const std::uint8_t* data, std::size_t size, std::int64_t at = -1);
     void StartWriteBack();
     bool Faulted(FilePoint point, int writeIndex) const;
 

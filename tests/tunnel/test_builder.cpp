@@ -280,7 +280,8 @@ TEST_F(Build, FeedbackArrivesInOrderOnTheCallingThreadWhateverTheThreads) {
     std::vector<Message> expected = {{"stage", kStageMesh, ""}};
     for (int pass = 0; pass < 2; ++pass)
         for (int i : {0, 1, 2, 5, 9, 10, 11})
-            expected.push_back({"progress", std::string(kStageMesh) + " " + std::to_string(12 * pass + i + 1) + "/24", ""});
+            expected.push_back(
+                {"progress", std::string(kStageMesh) + " " + std::to_string(12 * pass + i + 1) + "/24", ""});
     expected.push_back({"stage", kStageMeshFile, ""});
     expected.push_back({"stage", kStageTrackFile, ""});
 
@@ -422,7 +423,8 @@ TEST_F(Build, AMeshTooLargeForTheFileIsRefusedBeforeItIsSwept) {
     ThreadedFeedback said;
     const BuildReport report = BuildTunnel(state, s, said);
     EXPECT_EQ(report.outcome, BuildOutcome::MeshWriteFailed);
-    ExpectOneError(said, "The 3DS file could not be written: cannot write \"" + mesh + "\": the file would be at least ");
+    ExpectOneError(said,
+                   "The 3DS file could not be written: cannot write \"" + mesh + "\": the file would be at least ");
     EXPECT_NE(report.error.find(" bytes; a 3DS file holds at most 2147483647"), std::string::npos) << report.error;
     for (const Message& m : said.said) EXPECT_NE(m.kind, "progress") << "something was swept: " << m.text;
     EXPECT_EQ(report.objects, 0);
