@@ -147,7 +147,8 @@ SweepPlan PlanSweep(const TrackModel& model, const SweepInput& input, const std:
             if (item.objects == 0) item.firstObject = c.firstObject + k;
             ++item.objects;
             itemTriangles += faces;
-            item.fileBytesAtLeast += ObjectLength3DS(ObjectNameBytes(c.firstObject + k), materialBytes, 3, faces, false);
+            item.fileBytesAtLeast +=
+                ObjectLength3DS(ObjectNameBytes(c.firstObject + k), materialBytes, 3, faces, false);
             if (itemTriangles >= kItemTriangles || item.objects >= kItemObjects) {
                 plan.items.push_back(item);
                 item = {};
