@@ -39,6 +39,18 @@ inline std::int32_t AppendOpenVertex(OpenMesh& open, const Vector3D& p, const Ma
     return index;
 }
 
+// The same for a corner without a mapping coordinate of its own (a sweep's):
+// the open object keeps a coordinate (0, 0) for it only when the object will
+// carry them, as otherwise they are never read.
+[[gnu::always_inline]] inline std::int32_t AppendOpenVertex(OpenMesh& open, const Vector3D& p,
+                                                          const WeldIndex::Probe& probe) {
+    const auto index = static_cast<std::int32_t>(open.vertices.size());
+    open.vertices.push_back(p);
+    if (open.useMapping) open.mapCoords.push_back({});
+    open.weld.AddAt(probe, index);
+    return index;
+}
+
 // Appends the face and flushes the open object once it holds the most faces
 // an object may have.
 inline void AppendOpenFace(MeshScene& scene, std::int32_t a, std::int32_t b, std::int32_t c) {
