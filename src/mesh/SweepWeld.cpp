@@ -28,7 +28,7 @@ bool InStep(const OpenMesh& open) { return open.weld.Size() == static_cast<std::
                known3 = inStep && r3.object == object;
     mesh_detail::PrepareForTriangle(open);
     open.weld.Reserve(3);
-    WeldIndex::Probe q1, q2, q3;
+    WeldIndex::Probe q1{}, q2{}, q3{};  // set by the searches that run
     // As in AddTriangle, every corner is resolved before any vertex is made.
     std::int32_t i1 = known1 ? r1.index : open.weld.Find(p1, q1);
     std::int32_t i2 = known2 ? r2.index : open.weld.Find(p2, q2);
