@@ -52,6 +52,9 @@ void DeclareBuild(Declaration& d, BuildOptions& o) {
     DeclareTunnelOptions(d, o);
     d.File("--track-out", o.trackOutputPath, "write the edited track there; TRACK is not touched")
         ->type_name("PATH");
+    d.app.add_option("--jobs", o.jobs, "sweep on N threads (default 0: the cores available)")
+        ->type_name("N")
+        ->transform(WholeNumberIn(0, 1024));
 }
 
 int RunBuild(const BuildOptions& o, std::ostream& out, std::ostream& err) {
@@ -61,6 +64,7 @@ int RunBuild(const BuildOptions& o, std::ostream& out, std::ostream& err) {
 
     TunnelSettings settings = TunnelSettingsOf(o, o.outputPath);
     settings.trackOutputPath = o.trackOutputPath;
+    settings.jobs = o.jobs;
     CliFeedback feedback(err);
     const BuildReport report = BuildTunnel(state, settings, feedback);
     if (report.outcome != BuildOutcome::Built) return kExitFailure;

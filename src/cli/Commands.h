@@ -70,6 +70,7 @@ struct BuildOptions : TunnelOptions {
     std::string trackPath;
     std::string outputPath;
     std::string trackOutputPath;
+    int jobs = 0;  // the threads the mesh is swept on; 0: the cores available
 };
 void DeclareBuild(Declaration& d, BuildOptions& o);
 int RunBuild(const BuildOptions& o, std::ostream& out, std::ostream& err);

@@ -130,6 +130,19 @@ TEST_F(CliBuild, OptionsReachTheBuild) {
     EXPECT_EQ(Bytes(mesh), Bytes(dir / "again.3ds"));
 }
 
+TEST_F(CliBuild, AnyNumberOfJobsWritesTheSameFiles) {
+    std::vector<std::uint8_t> first;
+    for (const char* jobs : {"1", "2", "0", "5"}) {
+        SCOPED_TRACE(std::string("--jobs ") + jobs);
+        testing::WriteGeneratedTrack(track, 12, {2, 3, 4, 9});
+        const RunResult r = Cli({track, "-o", mesh, "--detail", "extreme", "--preshape", "rounded", "--jobs", jobs});
+        ASSERT_EQ(r.code, 0) << r.err;
+        if (first.empty()) first = Bytes(mesh);
+        EXPECT_EQ(Bytes(mesh), first);
+        EXPECT_EQ(Bytes(track + ".bak"), original);
+    }
+}
+
 TEST_F(CliBuild, NoDimKeepsTheColours) {
     ASSERT_EQ(Cli({track, "-o", mesh, "--no-dim", "--preshape", "rounded"}).code, 0);
     EXPECT_FALSE(Written(track).segments[2].ownColours);
@@ -195,6 +208,10 @@ TEST_F(CliBuild, UsageErrorsExitWithTwoAndWriteNothing) {
         {track, "-o", mesh, "--tunnels", "3,x"},
         {track, "-o", mesh, "--tunnels", "12"},     // the track has segments 0-11
         {track, "-o", mesh, "--tunnels", "2,11-12"},
+        {track, "-o", mesh, "--jobs", "-1"},
+        {track, "-o", mesh, "--jobs", "1025"},
+        {track, "-o", mesh, "--jobs", "two"},
+        {track, "-o", mesh, "--jobs"},
     };
     for (const auto& args : cases) {
         const RunResult r = Cli(args);
