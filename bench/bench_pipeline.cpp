@@ -8,6 +8,13 @@
 //       the track was opened: read and trace included) and IoLimit (the .3ds
 //       size of bytes written through the atomic writer into the same folder:
 //       temporary file, write, fsync, rename).
+//   Ratio/units:U/nodes:N/threads:T the whole build as EndToEnd (on T threads,
+//       the .3ds written while it is swept) and, straight after it in every
+//       iteration, the same number of bytes written from memory through the
+//       atomic writer (IoLimit); the time is the build's, the counters give
+//       both means and their ratio.
+//   Sweep/units:U/nodes:N/threads:T sweep and weld into a mesh in memory on T
+//       threads (the speed-up against the thread count).
 //   Weld/Indexed, Weld/LinearScan   the whole triangle stream of a build,
 //       welded by the index and by the plain scan (the scan at small sizes).
 //   TrackIO/...                     a track of 10000 nodes and segments with a
@@ -16,10 +23,14 @@
 //
 //   ostravel-bench --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 //   ostravel-bench --make-track UNITS NODES TRACK.kvtrack SHAPE.kvts
-//       writes the generated track and cross-section (for timing ostravel-cli).
+//       writes the generated track and cross-section (for timing ostravel-cli)
+//       and prints "traced BYTES", the memory its traced paths take.
 
 #include <benchmark/benchmark.h>
+#include <sched.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -27,6 +38,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "export3ds/Write3DS.h"
@@ -200,29 +212,43 @@ void BM_WriteTrack(benchmark::State& state, int units, int nodes) {
     Describe(state, c);
 }
 
-// The track is opened (read and traced) and built; both files are written,
-// with the backup of the track.
+// The track written afresh (a build rewrites it) and the application object
+// of a program that has just started; null (the benchmark skipped) when the
+// track cannot be written.
+std::unique_ptr<AppState> FreshApp(Case& c, benchmark::State& state) {
+    if (!WriteTrackFile(c.trackPath, c.model)) {
+        state.SkipWithError("cannot write the track");
+        return nullptr;
+    }
+    auto app = std::make_unique<AppState>();
+    app->tunnelShape = c.shape;
+    return app;
+}
+
+// What "Make" does once the track is picked: the track is opened (read and
+// traced) and built; both files are written, with the backup of the track.
+// false (the benchmark skipped) when that fails.
+bool OpenAndBuild(AppState& app, const Case& c, const TunnelSettings& settings, benchmark::State& state) {
+    if (!OpenTrackForBuild(app, c.trackPath)) {
+        state.SkipWithError("cannot read the track");
+        return false;
+    }
+    Quiet quiet;
+    const BuildReport report = BuildTunnel(app, settings, quiet);
+    if (report.outcome != BuildOutcome::Built) {
+        state.SkipWithError(report.error.c_str());
+        return false;
+    }
+    return true;
+}
+
 void BM_EndToEnd(benchmark::State& state, int units, int nodes) {
     Case& c = CaseFor(units, nodes);
     for (auto _ : state) {
         state.PauseTiming();
-        if (!WriteTrackFile(c.trackPath, c.model)) {
-            state.SkipWithError("cannot write the track");
-            break;
-        }
-        auto app = std::make_unique<AppState>();
-        app->tunnelShape = c.shape;
-        Quiet quiet;
+        auto app = FreshApp(c, state);
         state.ResumeTiming();
-        if (!OpenTrackForBuild(*app, c.trackPath)) {
-            state.SkipWithError("cannot read the track");
-            break;
-        }
-        const BuildReport report = BuildTunnel(*app, c.settings, quiet);
-        if (report.outcome != BuildOutcome::Built) {
-            state.SkipWithError(report.error.c_str());
-            break;
-        }
+        if (!app || !OpenAndBuild(*app, c, c.settings, state)) break;
         state.PauseTiming();
         app.reset();
         state.ResumeTiming();
@@ -230,10 +256,16 @@ void BM_EndToEnd(benchmark::State& state, int units, int nodes) {
     Describe(state, c);
 }
 
+// Bytes that no layer below could compress or skip.
+std::vector<std::uint8_t> SameSizeBytes(std::int64_t size) {
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 2654435761u >> 24);
+    return bytes;
+}
+
 void BM_IoLimit(benchmark::State& state, int units, int nodes) {
     Case& c = CaseFor(units, nodes);
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(c.meshBytes));
-    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 2654435761u >> 24);
+    const std::vector<std::uint8_t> bytes = SameSizeBytes(c.meshBytes);
     const std::string path = (c.folder.path / "same-size.bin").string();
     for (auto _ : state) {
         const Status written = WriteFileAtomically(path, bytes);
@@ -244,6 +276,61 @@ void BM_IoLimit(benchmark::State& state, int units, int nodes) {
     }
     Describe(state, c);
     state.SetBytesProcessed(state.iterations() * c.meshBytes);
+}
+
+// The build and the I/O limit side by side: each iteration opens the track
+// and builds (both files written durably), then writes the .3ds's number of
+// bytes from memory as the atomic writer does (temporary file, writes,
+// fsync, rename, folder fsync).
+void BM_Ratio(benchmark::State& state, int units, int nodes, int threads) {
+    Case& c = CaseFor(units, nodes);
+    const std::vector<std::uint8_t> bytes = SameSizeBytes(c.meshBytes);
+    const std::string rawPath = (c.folder.path / "same-size.bin").string();
+    TunnelSettings settings = c.settings;
+    settings.jobs = threads;
+    double buildSeconds = 0, ioSeconds = 0;
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        auto app = FreshApp(c, state);
+        if (!app) break;
+        const auto start = Clock::now();
+        if (!OpenAndBuild(*app, c, settings, state)) break;
+        const auto built = Clock::now();
+        if (const Status written = WriteFileAtomically(rawPath, bytes); !written) {
+            state.SkipWithError(written.reason.c_str());
+            break;
+        }
+        const auto wrote = Clock::now();
+        const double build = std::chrono::duration<double>(built - start).count();
+        state.SetIterationTime(build);
+        buildSeconds += build;
+        ioSeconds += std::chrono::duration<double>(wrote - built).count();
+    }
+    Describe(state, c);
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["threads"] = threads;
+    state.counters["build_ms"] = n > 0 ? 1e3 * buildSeconds / n : 0;
+    state.counters["io_ms"] = n > 0 ? 1e3 * ioSeconds / n : 0;
+    state.counters["ratio"] = ioSeconds > 0 ? buildSeconds / ioSeconds : 0;
+}
+
+// Sweep and weld into a mesh in memory on a given number of threads.
+void BM_Sweep(benchmark::State& state, int units, int nodes, int threads) {
+    Case& c = CaseFor(units, nodes);
+    TunnelSettings settings = c.settings;
+    settings.jobs = threads;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto scene = std::make_unique<MeshScene>();
+        state.ResumeTiming();
+        BuildTunnelMesh(*scene, c.shape, c.model, c.paths, settings);
+        benchmark::ClobberMemory();
+        state.PauseTiming();
+        scene.reset();
+        state.ResumeTiming();
+    }
+    Describe(state, c);
+    state.counters["threads"] = threads;
 }
 
 // ---------------------------------------------------------------------------
@@ -412,8 +499,24 @@ void BM_TrackWriteRaw(benchmark::State& state) {
 
 // ---------------------------------------------------------------------------
 
-const int kUnits[] = {1000, 2000, 5000, 10000, 20000};
+const int kUnits[] = {1000, 1250, 2000, 5000, 10000, 20000};
 const int kNodes[] = {8, 64, 256};
+
+// The cores this process may run on: "all cores" in the thread counts.
+int Cores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
+// The sizes of the build against the I/O limit: about 0.6, 2.4, 9.3 and 37
+// million triangles.
+bool RatioSize(int units, int nodes) {
+    return (nodes == 64 && (units == 1250 || units == 5000 || units == 20000)) || (nodes == 256 && units == 20000);
+}
+// The sizes of the sweep against the thread count.
+bool SweepSize(int units, int nodes) { return (nodes == 64 && units == 5000) || (nodes == 256 && units == 20000); }
 
 // The scan costs faces x vertices per object, so it runs only where it ends
 // in seconds.
@@ -428,14 +531,37 @@ void RegisterAll() {
         {"Write3DS", BM_Write3DS},       {"WriteTrack", BM_WriteTrack}, {"EndToEnd", BM_EndToEnd},
         {"IoLimit", BM_IoLimit},
     };
+    const int cores = Cores();
+    std::vector<int> sweepThreads = {1, 2, 4, 8};
+    if (cores != 1 && cores != 2 && cores != 4 && cores != 8) sweepThreads.push_back(cores);
     for (int nodes : kNodes) {
         for (int units : kUnits) {
             const std::string size = "/units:" + std::to_string(units) + "/nodes:" + std::to_string(nodes);
+            const bool large = units * nodes >= 5000 * 64;
+            if (RatioSize(units, nodes)) {
+                for (int threads : {1, cores}) {
+                    benchmark::RegisterBenchmark(("Ratio" + size + "/threads:" + std::to_string(threads)).c_str(),
+                                                 BM_Ratio, units, nodes, threads)
+                        ->Unit(benchmark::kMillisecond)
+                        ->UseManualTime()
+                        ->Iterations(units * nodes >= 20000 * 256 ? 3 : 5);
+                }
+            }
+            if (SweepSize(units, nodes)) {
+                for (int threads : sweepThreads) {
+                    benchmark::RegisterBenchmark(("Sweep" + size + "/threads:" + std::to_string(threads)).c_str(),
+                                                 BM_Sweep, units, nodes, threads)
+                        ->Unit(benchmark::kMillisecond)
+                        ->UseRealTime()
+                        ->Iterations(large ? 3 : 5);
+                }
+            }
+            if (units == 1250) continue;  // a size of the ratio only
             for (const auto& [name, stage] : stages) {
                 benchmark::RegisterBenchmark(("Build/" + std::string(name) + size).c_str(), stage, units, nodes)
                     ->Unit(benchmark::kMillisecond)
                     ->UseRealTime()
-                    ->Iterations(units * nodes >= 5000 * 64 ? 1 : 3);
+                    ->Iterations(large ? 1 : 3);
             }
             if (StreamFits(units, nodes)) {
                 benchmark::RegisterBenchmark(("Weld/Indexed" + size).c_str(), BM_Weld<true>, units, nodes)
@@ -481,6 +607,16 @@ int MakeTrackFiles(int argc, char** argv) {
         std::cerr << r.reason << "\n";
         return 1;
     }
+    // What the traced track holds in memory, for the bound on a build's
+    // peak memory.
+    std::vector<SegmentPath> paths;
+    if (Status r = TraceTrack(paths, model); !r) {
+        std::cerr << r.reason << "\n";
+        return 1;
+    }
+    std::size_t traced = paths.capacity() * sizeof(SegmentPath);
+    for (const SegmentPath& p : paths) traced += p.samples.capacity() * sizeof(PathSample);
+    std::cout << "traced " << traced << "\n";
     return 0;
 }
 

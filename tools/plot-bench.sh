@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Runs the benchmarks and makes the figures of bench/README.md:
-# docs/bench/build-time.png (build time against triangle count, log-log) and
-# docs/bench/results.md (every median, the target ratios and the peak memory
-# of ostravel-cli builds).
+# docs/bench/build-time.png (build time against triangle count, log-log),
+# docs/bench/sweep-threads.png (the sweep's speed-up against the thread
+# count) and docs/bench/results.md (every median, the build against the I/O
+# limit on one thread and on all cores, and the peak memory of ostravel-cli
+# builds on one thread and on all cores).
 #
-#   tools/plot-bench.sh [BUILD_DIR]     run everything (about 15 minutes) and plot
+#   tools/plot-bench.sh [BUILD_DIR]     run everything (about 20 minutes) and plot
 #   tools/plot-bench.sh --plot-only DIR re-plot the JSON files an earlier run left in DIR
 #
 # BUILD_DIR defaults to build-perf (configure it with -DCMAKE_BUILD_TYPE=Release).
@@ -38,18 +40,26 @@ else
     echo "benchmarks (drawing) ..." >&2
     "$draw" "${common[@]}" --benchmark_out="$work/draw.json" >&2
   fi
-  # Peak resident memory of whole builds, as a user runs them.
+  # Peak resident memory of whole builds, as a user runs them, on one thread
+  # and on all cores; with the input (track and shape files) and what its
+  # traced paths take, which the bound allows for.
   echo "peak memory ..." >&2
   : > "$work/memory.tsv"
-  for size in "5000 64" "20000 64" "20000 256"; do
+  cores=$(nproc)
+  for size in "1250 64" "5000 64" "20000 64" "20000 256"; do
     set -- $size
-    "$bench" --make-track "$1" "$2" "$work/m.kvtrack" "$work/m.kvts"
-    /usr/bin/time -v -o "$work/time.txt" "$cli" build "$work/m.kvtrack" -o "$work/m.3ds" --shape "$work/m.kvts" \
-      --detail extreme >/dev/null
-    rss=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time.txt")
-    wall=$(awk -F': ' '/Elapsed \(wall clock\)/ {print $2}' "$work/time.txt")
-    printf '%s\t%s\t%s\t%s\t%s\n' "$1" "$2" "$(stat -c %s "$work/m.3ds")" "$rss" "$wall" >> "$work/memory.tsv"
-    rm -f "$work"/m.*
+    traced=$("$bench" --make-track "$1" "$2" "$work/m.kvtrack" "$work/m.kvts" | awk '/^traced/ {print $2}')
+    input=$(( $(stat -c %s "$work/m.kvtrack") + $(stat -c %s "$work/m.kvts") ))
+    for jobs in 1 "$cores"; do
+      cp "$work/m.kvtrack" "$work/b.kvtrack"
+      /usr/bin/time -v -o "$work/time.txt" "$cli" build "$work/b.kvtrack" -o "$work/m.3ds" --shape "$work/m.kvts" \
+        --detail extreme --jobs "$jobs" >/dev/null
+      rss=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time.txt")
+      wall=$(awk -F': ' '/Elapsed \(wall clock\)/ {print $2}' "$work/time.txt")
+      printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$1" "$2" "$jobs" "$(stat -c %s "$work/m.3ds")" "$rss" "$wall" \
+        "$input" "$traced" >> "$work/memory.tsv"
+    done
+    rm -f "$work"/m.* "$work"/b.*
   done
 fi
 
@@ -57,6 +67,14 @@ fi
 jq -r '.benchmarks[] | select(.aggregate_name == "median") | select(.run_name | startswith("Build/"))
        | [(.run_name | split("/")[1]), .units, .nodes, .triangles, .bytes3ds, .real_time] | @tsv' \
   "$work/pipeline.json" > "$work/build.tsv"
+# Ratio rows: units, nodes, threads, triangles, .3ds bytes, build ms, I/O ms, ratio.
+jq -r '.benchmarks[] | select(.aggregate_name == "median") | select(.run_name | startswith("Ratio/"))
+       | [.units, .nodes, .threads, .triangles, .bytes3ds, .build_ms, .io_ms, .ratio] | @tsv' \
+  "$work/pipeline.json" > "$work/ratio.tsv"
+# Sweep rows: units, nodes, threads, triangles, ms.
+jq -r '.benchmarks[] | select(.aggregate_name == "median") | select(.run_name | startswith("Sweep/"))
+       | [.units, .nodes, .threads, .triangles, .real_time] | @tsv' \
+  "$work/pipeline.json" > "$work/sweep.tsv"
 jq -r '.benchmarks[] | select(.aggregate_name == "median") | select(.run_name | startswith("Weld/"))
        | [(.run_name | split("/")[1]), .units, .nodes, .triangles, .real_time] | @tsv' \
   "$work/pipeline.json" > "$work/weld.tsv"
@@ -76,6 +94,14 @@ for stage in EndToEnd SweepAndWeld Write3DS IoLimit; do
       > "$work/$stage-$nodes.dat"
   done
 done
+# The build against the I/O limit, measured side by side: one thread, all cores.
+awk -F'\t' '$3 == 1 {print $4, $6, $7}' "$work/ratio.tsv" | sort -g > "$work/ratio-1.dat"
+awk -F'\t' '$3 != 1 {print $4, $6, $7}' "$work/ratio.tsv" | sort -g > "$work/ratio-all.dat"
+# Sweep speed-up: threads against the one-thread time of the same size.
+for nodes in 64 256; do
+  awk -F'\t' -v n="$nodes" '$2 == n {t[$3] = $5} END {for (k in t) print k, t[1] / t[k]}' "$work/sweep.tsv" | sort -g \
+    > "$work/sweep-$nodes.dat"
+done
 
 gnuplot <<EOF
 set terminal pngcairo size 1100,700 font "DejaVu Sans,11"
@@ -94,16 +120,58 @@ plot "$work/EndToEnd-8.dat"     using 1:2 with linespoints lw 2 pt 7 lc rgb "#1f
      "$work/SweepAndWeld-8.dat" using 1:2 with linespoints dt 2 pt 6 lc rgb "#1f77b4" title "sweep and weld, 8 nodes", \
      "$work/SweepAndWeld-64.dat" using 1:2 with linespoints dt 2 pt 6 lc rgb "#d62728" title "sweep and weld, 64 nodes", \
      "$work/SweepAndWeld-256.dat" using 1:2 with linespoints dt 2 pt 6 lc rgb "#2ca02c" title "sweep and weld, 256 nodes", \
-     "$work/IoLimit-256.dat"    using 1:2 with lines dt 3 lw 2 lc rgb "#555555" title "writing the .3ds bytes only (256 nodes)"
+     "$work/IoLimit-256.dat"    using 1:2 with lines dt 3 lw 2 lc rgb "#555555" title "writing the .3ds bytes only (256 nodes)", \
+     "$work/ratio-1.dat"        using 1:2 with linespoints lw 2 pt 5 lc rgb "#9467bd" title "whole build on 1 thread (side by side with the I/O limit)", \
+     "$work/ratio-all.dat"      using 1:2 with linespoints lw 2 pt 5 lc rgb "#ff7f0e" title "whole build on all cores (side by side)", \
+     "$work/ratio-all.dat"      using 1:3 with linespoints dt 3 lw 2 pt 4 lc rgb "#000000" title "I/O limit, measured side by side"
+EOF
+
+gnuplot <<EOF
+set terminal pngcairo size 800,560 font "DejaVu Sans,11"
+set output "$out_dir/sweep-threads.png"
+set title "Sweep and weld: speed-up against threads ($(nproc) cores)"
+set xlabel "threads"
+set ylabel "speed-up over 1 thread"
+set grid
+set key left top
+set xrange [0:*]
+set yrange [0:*]
+plot "$work/sweep-64.dat"  using 1:2 with linespoints lw 2 pt 7 lc rgb "#d62728" title "5000 units, 64 nodes (2.3 M triangles)", \
+     "$work/sweep-256.dat" using 1:2 with linespoints lw 2 pt 7 lc rgb "#2ca02c" title "20000 units, 256 nodes (37 M triangles)", \
+     x with lines dt 2 lc rgb "#888888" title "linear"
 EOF
 
 # The tables.
 {
   echo "# Benchmark results"
   echo
-  echo "Made by \`tools/plot-bench.sh\` on $(uname -n), $(date -u +%Y-%m-%d). Medians of three runs, in ms."
-  echo "Whole build = open (read and trace) and build as \"Make\" does, both files written with fsync."
+  echo "Made by \`tools/plot-bench.sh\` on $(uname -n) ($(nproc) cores), $(date -u +%Y-%m-%d). Medians of three runs, in ms."
+  echo "Whole build = open (read and trace) and build as \"Make\" does, both files written with fsync; on all cores."
   echo "I/O limit = the .3ds's size of bytes written through the atomic writer into the same folder."
+  echo
+  echo "## The whole build against the I/O limit, side by side"
+  echo
+  echo "Each iteration builds, then writes the same number of bytes from memory as the atomic writer does."
+  echo
+  echo "| units | nodes | threads | triangles | .3ds MB | whole build | I/O limit | build / I/O |"
+  echo "|---:|---:|---:|---:|---:|---:|---:|---:|"
+  awk -F'\t' '{ printf "| %d | %d | %d | %d | %.1f | %.4g | %.4g | %.2f |\n", $1, $2, $3, $4, $5 / 1048576, $6, $7, $8 }' \
+    "$work/ratio.tsv"
+  echo
+  echo "## Sweep and weld into memory against the thread count"
+  echo
+  echo "| units | nodes | threads | triangles | ms | speed-up | ns per triangle |"
+  echo "|---:|---:|---:|---:|---:|---:|---:|"
+  awk -F'\t' '
+    { key = $1 " " $2; if ($3 == 1) one[key] = $5; row[n++] = $0 }
+    END {
+      for (i = 0; i < n; i++) {
+        split(row[i], f, "\t"); key = f[1] " " f[2]
+        printf "| %d | %d | %d | %d | %.4g | %.2f | %.1f |\n", f[1], f[2], f[3], f[4], f[5], one[key] / f[5], f[5] * 1e6 / f[4]
+      }
+    }' "$work/sweep.tsv"
+  echo
+  echo "## Build stages"
   echo
   echo "| units | nodes | triangles | .3ds MB | read track | trace | sweep and weld | write .3ds | write track | whole build | I/O limit | build / I/O | whole build ns per triangle | sweep ns per triangle |"
   echo "|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
@@ -155,13 +223,16 @@ EOF
     echo
     echo "## Peak resident memory of \`ostravel-cli build\` (GNU time)"
     echo
-    echo "| units | nodes | .3ds MB | peak MB | limit 2 x .3ds + 64 MiB | wall clock |"
-    echo "|---:|---:|---:|---:|---:|---:|"
-    awk -F'\t' '{ printf "| %d | %d | %.1f | %.1f | %.1f | %s |\n", $1, $2, $3 / 1048576, $4 / 1024, 2 * $3 / 1048576 + 64, $5 }' \
-      "$work/memory.tsv"
+    echo "Bound: 64 MiB plus the input (track and shape files) and its traced paths."
+    echo
+    echo "| units | nodes | threads | .3ds MB | peak MiB | peak / .3ds | input + traced MiB | bound MiB | wall clock |"
+    echo "|---:|---:|---:|---:|---:|---:|---:|---:|---:|"
+    awk -F'\t' '{ extra = ($7 + $8) / 1048576
+                  printf "| %d | %d | %d | %.1f | %.1f | %.3f | %.1f | %.1f | %s |\n", $1, $2, $3, $4 / 1048576,
+                    $5 / 1024, $5 * 1024 / $4, extra, 64 + extra, $6 }' "$work/memory.tsv"
   fi
 } > "$out_dir/results.md"
 
 cat "$out_dir/results.md"
 echo >&2
-echo "wrote $out_dir/build-time.png and $out_dir/results.md (raw data in $work)" >&2
+echo "wrote $out_dir/build-time.png, $out_dir/sweep-threads.png and $out_dir/results.md (raw data in $work)" >&2

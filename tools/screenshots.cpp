@@ -1,36 +1,123 @@
 // ostravel-screenshots OUTPUT_FOLDER PROGRAM_FOLDER
 //
 // Takes the documentation's pictures of the desktop program's windows: the
-// main window with a node picked and the mouse read-out filled in
-// (main-window.png), then the tunnel settings dialog over the first track in
-// PROGRAM_FOLDER/tracks (settings-dialog.png). It builds the windows the
-// program builds, over the same state, then ends. tools/screenshots.sh runs
-// it in a virtual X server.
+// main window after a node was added to the Box (so that Undo is at hand and
+// the status bar tells of the unsaved change), with a node picked and the
+// mouse read-out filled in (main-window.png), then the tunnel settings
+// dialog over the first track in PROGRAM_FOLDER/tracks, with its line about
+// the track's tunnels (settings-dialog.png), then the dialog over
+// twin-tunnels.kvtrack with its preview open beside it and one segment
+// clicked into a tunnel (settings-preview.png), then the preview window over
+// twin-tunnels.kvtrack built with the dialog's settings, in the orbit view
+// (preview-orbit.png) and riding through its second tunnel
+// (preview-ride.png). It builds the windows the program builds, over the
+// same state, then ends. tools/screenshots.sh runs it in a virtual X server.
 
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QScreen>
 #include <QTimer>
 
+#include "preview/PreviewScene.h"
 #include "shape/ShapeViewOps.h"
 #include "tunnel/AppState.h"
 #include "tunnel/OpenTrack.h"
+#include "tunnel/TunnelBuilder.h"
+#include "ui/PreviewRebuilder.h"
 #include "ui/QtDialogLayer.h"
+#include "ui/TunnelPreview.h"
 #include "ui/frmMain.h"
+#include "ui/frmPreview.h"
 #include "ui/frmTunnelSettings.h"
 
 namespace {
 
-// Returns whether both pictures were written.
+// The preview of a track built in memory with the given settings, in the
+// orbit view and in the rider's view 40 % into segment 13; returns whether
+// both pictures were written.
+bool TakePreviewScreenshots(ostravel::AppState& state, const ostravel::TunnelSettings& settings,
+                            const std::string& track, const QString& folder) {
+    if (!ostravel::OpenTrackForBuild(state, track) || !state.trackTraced) return false;
+    ostravel::MeshScene mesh;
+    ostravel::BuildTunnelMesh(mesh, state.tunnelShape, state.trackModel, state.segmentPaths, settings);
+    const auto scene = std::make_shared<const ostravel::PreviewScene>(
+        ostravel::MakePreviewScene(std::move(mesh), state.segmentPaths, state.trackModel));
+    ostravel::frmPreview preview;
+    preview.resize(960, 640);
+    preview.SetScene(scene);
+    preview.SetTunnelFlagsAsRead(scene->tunnel);  // as the settings dialog opens it, with "Reset"
+    preview.show();
+    QCoreApplication::processEvents();
+    bool written = preview.grab().save(folder + "/preview-orbit.png");
+    preview.preview()->SetRiding(true);
+    preview.preview()->SetRideDistance(scene->ride.DistanceOf({13, 0.4}));
+    QCoreApplication::processEvents();
+    written = preview.grab().save(folder + "/preview-ride.png") && written;
+    preview.close();
+    return written;
+}
+
+// The settings dialog over a track with its preview open beside it, after a
+// click on segment 6's centre line tunnelled that segment too; returns
+// whether the picture was written.
+bool TakeDialogPreviewScreenshot(ostravel::AppState& state, ostravel::DialogLayer& dialogs, QWidget& window,
+                                 const std::string& programFolder, const std::string& track, const QString& folder) {
+    if (!ostravel::OpenTrackForBuild(state, track) || !state.trackTraced) return false;
+    ostravel::frmTunnelSettings settings(state, dialogs, programFolder, &window);
+    settings.show();
+    QCoreApplication::processEvents();
+    settings.btnPreview_Click();
+    ostravel::frmPreview* preview = settings.PreviewWindow();
+    if (!preview) return false;
+    const auto settle = [&] {
+        QElapsedTimer waited;
+        waited.start();
+        while ((settings.Rebuilder().Busy() || !preview->preview()->Scene()) && waited.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::processEvents();
+    };
+    settle();
+    preview->pvPreview_SegmentClicked(6);
+    settle();
+    const QRect both = settings.frameGeometry().united(preview->frameGeometry());
+    const bool written =
+        settings.screen()->grabWindow(0, both.x(), both.y(), both.width(), both.height()).save(
+            folder + "/settings-preview.png");
+    settings.close();
+    return written;
+}
+
+// Returns whether all five pictures were written.
 bool TakeScreenshots(ostravel::AppState& state, ostravel::DialogLayer& dialogs, ostravel::frmMain& window,
                      const std::string& programFolder, const QString& folder) {
     QDir().mkpath(folder);
+    // A roof on the Box: a node inserted after the top-right one, then
+    // dragged up.
     const ostravel::ShapePoint node = ostravel::ShapeToScreen(state.shapeView, 2.0f, 3.0f);
     window.pbShape_MouseDown(Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, node.x, node.y);
     window.pbShape_MouseUp(Qt::LeftButton, Qt::NoButton, Qt::NoModifier, node.x, node.y);
+    window.btnShapeTools_Click(1);
+    const ostravel::ShapePoint middle = ostravel::ShapeToScreen(state.shapeView, 0.0f, 3.0f);
+    const ostravel::ShapePoint roof = ostravel::ShapeToScreen(state.shapeView, 0.0f, 4.5f);
+    window.pbShape_MouseDown(Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, middle.x, middle.y);
+    window.pbShape_MouseMove(Qt::LeftButton, Qt::NoModifier, roof.x, roof.y);
+    window.pbShape_MouseUp(Qt::LeftButton, Qt::NoButton, Qt::NoModifier, roof.x, roof.y);
+    // and its outside point above it.
+    const ostravel::ShapePoint outside = ostravel::ShapeToScreen(state.shapeView, 0.5f, 3.5f);
+    const ostravel::ShapePoint ridge = ostravel::ShapeToScreen(state.shapeView, 0.0f, 5.0f);
+    window.pbShape_MouseDown(Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, outside.x, outside.y);
+    window.pbShape_MouseMove(Qt::LeftButton, Qt::NoModifier, ridge.x, ridge.y);
+    window.pbShape_MouseUp(Qt::LeftButton, Qt::NoButton, Qt::NoModifier, ridge.x, ridge.y);
+    window.pbShape_MouseDown(Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, node.x, node.y);
+    window.pbShape_MouseUp(Qt::LeftButton, Qt::NoButton, Qt::NoModifier, node.x, node.y);
     window.pbShape_MouseMove(Qt::NoButton, Qt::NoModifier, node.x - 60, node.y + 40);
+    QCoreApplication::processEvents();  // the status bar laid out for its new texts
     bool written = window.grab().save(folder + "/main-window.png");
 
     const QDir tracks(QString::fromStdString(window.ProgramFolderPlus("tracks")));
@@ -41,8 +128,11 @@ bool TakeScreenshots(ostravel::AppState& state, ostravel::DialogLayer& dialogs, 
     settings.show();
     QCoreApplication::processEvents();
     written = settings.grab().save(folder + "/settings-dialog.png") && written;
+    const ostravel::TunnelSettings built = settings.SettingsFromControls("");
     settings.close();
-    return written;
+    const std::string twinTunnels = tracks.filePath("twin-tunnels.kvtrack").toStdString();
+    written = TakeDialogPreviewScreenshot(state, dialogs, window, programFolder, twinTunnels, folder) && written;
+    return TakePreviewScreenshots(state, built, twinTunnels, folder) && written;
 }
 
 }  // namespace
@@ -69,6 +159,7 @@ int main(int argc, char* argv[]) {
     int result = 1;
     QTimer::singleShot(500, &window, [&] {
         if (TakeScreenshots(state, dialogs, window, programFolder, outputFolder)) result = 0;
+        window.EndSession();  // the drawing was only for the pictures: close without asking
         QCoreApplication::quit();
     });
     app.exec();

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds ostravel-screenshots and takes the documentation's screenshots: the
-# main window (a node picked, the mouse read-out filled in) and the tunnel
-# settings dialog over a sample track, written to docs/screenshots/.
+# main window (a node picked, the mouse read-out filled in), the tunnel
+# settings dialog over a sample track, alone and with its preview open beside
+# it, and the preview window (orbit and ride views), written to
+# docs/screenshots/.
 # BUILD_DIR chooses the build directory (default: build).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -13,11 +15,12 @@ cmake -S "$root" -B "$build" -G Ninja >/dev/null
 cmake --build "$build" --target ostravel-screenshots
 
 mkdir -p "$out"
-rm -f "$out/main-window.png" "$out/settings-dialog.png"
+shots=(main-window settings-dialog settings-preview preview-orbit preview-ride)
+for shot in "${shots[@]}"; do rm -f "$out/$shot.png"; done
 # The sample tracks and shapes stand in for the program's folder.
 env -u QT_QPA_PLATFORM \
   xvfb-run -a -s "-screen 0 1280x1024x24" "$build/tools/ostravel-screenshots" "$out" "$root/samples"
-for shot in main-window settings-dialog; do
+for shot in "${shots[@]}"; do
   [ -s "$out/$shot.png" ] || { echo "screenshots: $shot.png was not written" >&2; exit 1; }
 done
 echo "screenshots: written to $out"

@@ -28,16 +28,18 @@ extern "C" void OnTerminationSignal(int) {
 
 }  // namespace
 
-bool CloseWindowsOnTermination(QObject* owner) {
+bool CloseWindowsOnTermination(QObject* owner, std::function<void()> beforeClosing) {
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return false;
     signalPipeWriteEnd = ends[1];
 
     auto* notifier = new QSocketNotifier(ends[0], QSocketNotifier::Read, owner);
-    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [readEnd = ends[0]] {
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier,
+                     [readEnd = ends[0], beforeClosing = std::move(beforeClosing)] {
         char bytes[16];
         while (::read(readEnd, bytes, sizeof bytes) > 0) {
         }
+        if (beforeClosing) beforeClosing();
         // Closing a modal dialog ends its own event loop as a cancel would;
         // quit then ends the rest, whatever window was left open.
         QApplication::closeAllWindows();

@@ -156,6 +156,9 @@ CommandLine::CommandLine() : root_(kToolDescription, kProgramName) {
     Add<BuildOptions>("build", DeclareBuild, RunBuild);
     Add<BackupsOptions>("backups", DeclareBackups, RunBackups);
     Add<RestoreOptions>("restore", DeclareRestore, RunRestore);
+#ifdef OSTRAVEL_CLI_PREVIEW
+    Add<PreviewOptions>("preview", DeclarePreview, RunPreview);
+#endif
 
     // help [COMMAND]: parsed like the others, answered by Parse.
     std::vector<std::string> names;

@@ -105,6 +105,18 @@ private:
 // (which CLI11 would read as an octal prefix: "050" means fifty here).
 CLI::Validator WholeNumberIn(int lowest, int highest);
 
+// For ->check(): the value must pass check, a function of the text that
+// returns a Status; the Status's reason is the complaint.
+template <typename Check>
+CLI::Validator StatusCheck(Check check) {
+    return CLI::Validator(
+        [check](std::string& text) -> std::string {
+            const auto checked = check(text);
+            return checked ? std::string() : checked.reason;
+        },
+        "");
+}
+
 // The tool's command line. Parsing fills the options of the command that is
 // named; the same object then describes every command for the help, the
 // completion script and the manual page.

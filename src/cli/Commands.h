@@ -8,6 +8,7 @@
 #include "cli/CommandLine.h"
 #include "shape/TunnelShape.h"
 #include "trackio/TrackModel.h"
+#include "tunnel/AppState.h"
 #include "tunnel/LockedBuild.h"
 #include "tunnel/TunnelSettings.h"
 
@@ -47,21 +48,38 @@ struct ShapeInfoOptions {
 void DeclareShapeInfo(Declaration& d, ShapeInfoOptions& o);
 int RunShapeInfo(const ShapeInfoOptions& o, std::ostream& out, std::ostream& err);
 
-struct BuildOptions {
-    std::string trackPath;
-    std::string outputPath;
+// The options that build and preview share: the shape swept, the look of
+// the mesh, the segments to tunnel and the track modifications. Both
+// commands declare them with DeclareTunnelOptions.
+struct TunnelOptions {
     std::string shapePath;
     std::int16_t preShape = kPreShapeBox;
     Colour colour = kDefaultTunnelColour;
     int detailPosition = kDefaultDetailPosition;
     int transparency = 0;
+    bool doubleSided = false;
+    std::string tunnels;  // the segments to tunnel instead of the track's flags ("" keeps the flags)
     int dimPercent = kDefaultDimPercent;
     bool dimColours = true;
     bool removeFlags = true;
     bool place = true;
-    bool doubleSided = false;
+};
+void DeclareTunnelOptions(Declaration& d, TunnelOptions& o);
+// The settings of the build the options ask for.
+TunnelSettings TunnelSettingsOf(const TunnelOptions& o, const std::string& outputPath);
+// Loads the shape the options name, reads and traces the track and, with
+// --tunnels, sets its tunnel flags to the segments listed. Returns kExitOk,
+// or the exit code after saying on err what failed: 1 for an invalid file,
+// 2 (a usage error of command) for a list naming a segment the track lacks.
+int OpenTunnelInputs(AppState& state, const std::string& trackPath, const TunnelOptions& o, std::string_view command,
+                     std::ostream& err);
+
+struct BuildOptions : TunnelOptions {
+    std::string trackPath;
+    std::string outputPath;
     std::string trackOutputPath;
     int lockWait = kDefaultLockWaitSeconds;
+    int jobs = 0;  // the threads the mesh is swept on; 0: the cores available
 };
 void DeclareBuild(Declaration& d, BuildOptions& o);
 int RunBuild(const BuildOptions& o, std::ostream& out, std::ostream& err);
@@ -79,6 +97,18 @@ struct RestoreOptions {
 };
 void DeclareRestore(Declaration& d, RestoreOptions& o);
 int RunRestore(const RestoreOptions& o, std::ostream& out, std::ostream& err);
+
+// The preview command exists where the preview module is built
+// (OSTRAVEL_CLI_PREVIEW).
+inline constexpr const char* kDefaultPictureSize = "1280x720";
+struct PreviewOptions : TunnelOptions {
+    std::string trackPath;
+    std::string picturePath;
+    std::string size = kDefaultPictureSize;
+    std::string view = "fit";
+};
+void DeclarePreview(Declaration& d, PreviewOptions& o);
+int RunPreview(const PreviewOptions& o, std::ostream& out, std::ostream& err);
 
 // Prints "ostravel-cli: <message>" and a one-line hint to err and returns
 // kExitUsage. command names the command whose help the hint points to (empty

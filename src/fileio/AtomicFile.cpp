@@ -19,6 +19,11 @@ namespace {
 std::string ErrnoText(int err) { return std::strerror(err); }
 
 constexpr std::size_t kBufferSize = std::size_t{1} << 20;
+// The most one low-level write takes, so that a large block goes out in
+// pieces like the buffer does.
+constexpr std::size_t kMaxWrite = kBufferSize;
+// How much is written before the system is asked to start writing it back.
+constexpr std::uint64_t kWriteBackBytes = std::uint64_t{8} << 20;
 
 }  // namespace
 
@@ -83,24 +88,63 @@ Status AtomicFileWriter::OpenAt(FinalLink finalLink, const InputFile* model) {
     return Status::Ok();
 }
 
-Status AtomicFileWriter::FlushBuffer() {
-    const std::uint8_t* data = buffer_.data();
-    std::size_t left = buffer_.size();
-    while (left > 0) {
+// Hands bytes to the system in pieces of at most kMaxWrite: appended with
+// write, or, with at >= 0, over bytes already written from offset at on with
+// pwrite.
+Status AtomicFileWriter::WriteOut(const std::uint8_t* data, std::size_t size, std::int64_t at) {
+    while (size > 0) {
         if (Faulted(FilePoint::Write, writeCalls_++)) {
-            return Fail("cannot write \"" + target_ + "\": " + ErrnoText(ENOSPC));
+            return Fail("cannot write \"" + target_ + "\": " + ErrnoText(at < 0 ? ENOSPC : EIO));
         }
-        const ssize_t n = ::write(fd_, data, left);
+        const std::size_t piece = size < kMaxWrite ? size : kMaxWrite;
+        const ssize_t n = at < 0 ? ::write(fd_, data, piece) : ::pwrite(fd_, data, piece, static_cast<off_t>(at));
         if (n < 0) {
             const int err = errno;
             if (err == EINTR) continue;
             return Fail("cannot write \"" + target_ + "\": " + ErrnoText(err));
         }
         data += n;
-        left -= static_cast<std::size_t>(n);
+        size -= static_cast<std::size_t>(n);
+        if (at < 0) {
+            written_ += static_cast<std::uint64_t>(n);
+        } else {
+            at += n;
+        }
     }
-    buffer_.clear();
+    if (at < 0) StartWriteBack();
     return Status::Ok();
+}
+
+// Asks the system to start writing what has piled up since the last time,
+// without waiting for it. Only a hint: the final fsync reports any error.
+void AtomicFileWriter::StartWriteBack() {
+    if (written_ - writeBackAt_ < kWriteBackBytes) return;
+    ::sync_file_range(fd_, static_cast<off_t>(writeBackAt_), static_cast<off_t>(written_ - writeBackAt_),
+                      SYNC_FILE_RANGE_WRITE);
+    writeBackAt_ = written_;
+}
+
+Status AtomicFileWriter::FlushBuffer() {
+    Status r = WriteOut(buffer_.data(), buffer_.size());
+    if (r) buffer_.clear();
+    return r;
+}
+
+Status AtomicFileWriter::WriteDirect(std::span<const std::uint8_t> bytes) {
+    if (failed_ || fd_ < 0) return Status::Failure("cannot write \"" + target_ + "\": the file is not open");
+    Status r = FlushBuffer();
+    if (!r) return r;
+    return WriteOut(bytes.data(), bytes.size());
+}
+
+Status AtomicFileWriter::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+    if (failed_ || fd_ < 0) return Status::Failure("cannot write \"" + target_ + "\": the file is not open");
+    if (offset > Size() || bytes.size() > Size() - offset) {
+        return Fail("cannot write \"" + target_ + "\": internal error, a change beyond the end of the file");
+    }
+    Status r = FlushBuffer();
+    if (!r) return r;
+    return WriteOut(bytes.data(), bytes.size(), static_cast<std::int64_t>(offset));
 }
 
 Status AtomicFileWriter::Write(const void* data, std::size_t size) {
@@ -176,7 +220,9 @@ Status AtomicFileWriter::CopyFrom(const InputFile& source) {
     if (start != 0) return Fail("cannot write \"" + target_ + "\": a copy goes only into an empty file");
     r = CopyFileData(source.fd(), fd_, source.size(), [this] { return Faulted(FilePoint::Write, writeCalls_++); });
     if (!r) return Fail("cannot write \"" + target_ + "\": " + r.reason);
-    if (::lseek(fd_, 0, SEEK_END) < 0) return Fail("cannot write \"" + target_ + "\": " + ErrnoText(errno));
+    const off_t end = ::lseek(fd_, 0, SEEK_END);
+    if (end < 0) return Fail("cannot write \"" + target_ + "\": " + ErrnoText(errno));
+    written_ = writeBackAt_ = static_cast<std::uint64_t>(end);
     return Status::Ok();
 }
 
@@ -184,7 +230,7 @@ Status WriteFileAtomically(const std::string& path, std::span<const std::uint8_t
     AtomicFileWriter writer(path, faults);
     Status r = writer.Open();
     if (!r) return r;
-    r = writer.Write(bytes);
+    r = writer.WriteDirect(bytes);
     if (!r) return r;
     return writer.Commit();
 }

@@ -27,6 +27,11 @@ class InputFile;
 // the file it names). The replaced file keeps its permission bits and, where
 // the process may set them, its owner and group; a new file gets the usual
 // permissions.
+//
+// The system is asked to start writing a large file to disk while it is
+// still being written, every few megabytes, so that the final flush has
+// little left to wait for. Every low-level write (the system's write or
+// pwrite, at most 1 MiB each) counts as one FilePoint::Write.
 class AtomicFileWriter {
 public:
     explicit AtomicFileWriter(std::string targetPath, FileFaults* faults = nullptr);
@@ -45,7 +50,16 @@ public:
     Status Write(std::span<const std::uint8_t> bytes) { return Write(bytes.data(), bytes.size()); }
     // Appends the whole of source, sparse where source is (see CopyFileData).
     Status CopyFrom(const InputFile& source);
-    // Flushes and syncs, then renames the temporary file over the target.
+    // Appends bytes straight from where they are, without copying them into
+    // the buffer first (what is buffered goes out before them): for large
+    // blocks the caller has already put together.
+    Status WriteDirect(std::span<const std::uint8_t> bytes);
+    // Overwrites bytes already appended, at offset from the start of the file
+    // (what is buffered goes out first): for lengths known only at the end.
+    Status WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes);
+    // Bytes appended so far.
+    std::uint64_t Size() const { return written_ + buffer_.size(); }
+    // Flushes, syncs and renames the temporary file over the target.
     Status Commit();
     // Commit in two steps, for a caller that has to move other files in
     // between: Seal flushes and syncs, Publish renames.
@@ -60,6 +74,8 @@ private:
     Status OpenAt(FinalLink finalLink, const InputFile* model);
     Status Fail(std::string why);
     Status FlushBuffer();
+    Status WriteOut(const std::uint8_t* data, std::size_t size, std::int64_t at = -1);
+    void StartWriteBack();
     bool Faulted(FilePoint point, int writeIndex) const;
 
     std::string target_;
@@ -71,6 +87,8 @@ private:
     bool failed_ = false;
     bool committed_ = false;
     int writeCalls_ = 0;
+    std::uint64_t written_ = 0;      // bytes handed to the system
+    std::uint64_t writeBackAt_ = 0;  // where the write-back started last ends
     std::vector<std::uint8_t> buffer_;
 };
 

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "mesh/detail/OpenObject.h"
 
@@ -22,6 +23,32 @@ std::string NumberedName(const std::string& prefix, std::int32_t number, int min
 MeshObject& ObjectAt(MeshScene& scene, std::int16_t object) {
     assert(object >= 0 && static_cast<std::size_t>(object) < scene.objects.size());
     return scene.objects[static_cast<std::size_t>(object)];
+}
+
+// The open object becomes the scene's last object. Its vertex (and mapping)
+// lists are moved rather than copied, and the open object gets fresh ones of
+// about the same size, as the next object of a sweep is much like this one;
+// the faces are narrowed to 16 bits straight into the object's own list.
+void MoveIntoScene(MeshScene& scene, const std::string& name, OpenMesh& open) {
+    // The new object is always the last one, so its 16-bit index is not needed.
+    AddSceneObject(scene, name, open.materialIndex);
+    MeshObject& target = scene.objects.back();
+    const std::size_t nv = open.vertices.size();
+    target.vertices = std::move(open.vertices);
+    open.vertices = {};
+    open.vertices.reserve(nv + nv / 8 + 16);
+    if (open.useMapping) {
+        target.mapCoords = std::move(open.mapCoords);
+        target.hasMapping = !target.mapCoords.empty();
+        open.mapCoords = {};
+        open.mapCoords.reserve(nv + nv / 8 + 16);
+    }
+    target.faces.reserve(open.faces.size());
+    for (const OpenFace& f : open.faces) {
+        target.faces.push_back(
+            {static_cast<std::int16_t>(f.a), static_cast<std::int16_t>(f.b), static_cast<std::int16_t>(f.c)});
+    }
+    target.smoothingGroups.assign(open.faces.size(), 0u);
 }
 
 }  // namespace
@@ -58,6 +85,8 @@ void BeginMeshObject(MeshScene& scene, const std::string& baseName, std::int16_t
     open.mapCoords.clear();
     open.faces.clear();
     open.weld.Clear();
+    // Skips the value that marks a corner remembered from no object.
+    if (++open.generation == 0xFFFFFFFFu) open.generation = 0;
     open.baseName = baseName;
     open.materialIndex = materialIndex;
     open.useMapping = useMapping;
@@ -89,25 +118,11 @@ void FlushMeshObject(MeshScene& scene) {
     if (open.vertices.empty() && open.faces.empty()) return;
 
     const std::string name = NumberedName(open.baseName, scene.objectNameCounter, 4);
-    // The lists are copied whole rather than element by element; the new
-    // object is always the last one, so its 16-bit index is not needed.
-    AddSceneObject(scene, name, open.materialIndex);
-    MeshObject& target = scene.objects.back();
-    target.vertices.reserve(open.vertices.size());
-    target.faces.reserve(open.faces.size());
-    target.smoothingGroups.reserve(open.faces.size());
-    target.vertices.assign(open.vertices.begin(), open.vertices.end());
-    if (open.useMapping) {
-        target.mapCoords.assign(open.mapCoords.begin(), open.mapCoords.end());
-        target.hasMapping = !open.mapCoords.empty();
+    if (scene.objectSink) {
+        scene.objectSink->TakeObject(name, open);
+    } else {
+        MoveIntoScene(scene, name, open);
     }
-    target.faces.resize(open.faces.size());
-    for (std::size_t i = 0; i < open.faces.size(); ++i) {
-        const OpenFace& f = open.faces[i];
-        target.faces[i] = {static_cast<std::int16_t>(f.a), static_cast<std::int16_t>(f.b),
-                           static_cast<std::int16_t>(f.c)};
-    }
-    target.smoothingGroups.assign(open.faces.size(), 0u);
     ++scene.objectNameCounter;
     const std::string baseName = open.baseName;
     BeginMeshObject(scene, baseName, open.materialIndex, open.useMapping, true);

@@ -61,6 +61,22 @@ struct OpenMesh {
     std::vector<MapCoord> mapCoords;
     std::vector<OpenFace> faces;
     WeldIndex weld;  // finds the last vertex at an exact position
+    // Changes every time the lists are emptied for a new object, so that
+    // what was learnt about one object is never taken for the next.
+    std::uint32_t generation = 0;
+};
+
+// Where finished objects go when they are not to be kept in the scene: a
+// build that writes each object out as soon as it is finished takes them
+// here, straight from the open object, instead of as scene objects.
+class MeshObjectSink {
+public:
+    // The object that FlushMeshObject finishes, as it stands: its name, and
+    // its lists as the open object holds them (emptied straight after).
+    virtual void TakeObject(const std::string& name, const OpenMesh& open) = 0;
+
+protected:
+    ~MeshObjectSink() = default;
 };
 
 struct MeshScene {
@@ -68,6 +84,8 @@ struct MeshScene {
     std::vector<MeshObject> objects;
     OpenMesh openMesh;
     std::int32_t objectNameCounter = 0;
+    // When set, flushed objects go to the sink instead of `objects`.
+    MeshObjectSink* objectSink = nullptr;
 };
 
 inline constexpr std::int32_t kMaxFacesPerObject = 10000;

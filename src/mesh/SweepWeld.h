@@ -12,8 +12,8 @@
 namespace ostravel {
 
 // The vertex a corner's position welds to in the open object, as of the
-// object it was learnt in (a flush starts a new object, which makes every
-// remembered corner stale).
+// object it was learnt in (its OpenMesh::generation; emptying the open object
+// for the next one makes every remembered corner stale).
 struct RememberedCorner {
     std::int32_t index = -1;
     std::uint32_t object = kNoObject;  // kNoObject: nothing remembered

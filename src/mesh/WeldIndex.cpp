@@ -1,7 +1,5 @@
 #include "mesh/WeldIndex.h"
 
-#include <cstring>
-
 namespace ostravel {
 
 namespace {
@@ -9,8 +7,10 @@ constexpr std::size_t kInitialSlots = 4096;
 }  // namespace
 
 void WeldIndex::Clear() {
-    if (entries_ > 0) std::memset(static_cast<void*>(slots_.data()), 0, slots_.size() * sizeof(Slot));
-    entries_ = 0;
+    // The table is sized for the largest object it has held; a small object
+    // (a cap, a short band) empties only its own few slots.
+    for (const std::uint32_t s : taken_) slots_[s] = Slot{0, 0, 0, 0};
+    taken_.clear();
     count_ = 0;
 }
 
@@ -20,11 +20,14 @@ void WeldIndex::Grow() {
     old.swap(slots_);  // slots_ is the new, empty table
     mask_ = static_cast<std::uint32_t>(size - 1);
     shift_ = 64 - std::countr_zero(size);
+    taken_.clear();
+    taken_.reserve(size / 2);
     for (const Slot& entry : old) {
         if (entry.tag == 0) continue;
         std::uint32_t s = Home({entry.x, entry.y, entry.z});
         while (slots_[s].tag != 0) s = (s + 1) & mask_;
         slots_[s] = entry;
+        taken_.push_back(s);
     }
 }
 

@@ -17,7 +17,7 @@ namespace ostravel {
 // half full) keyed by the bit patterns of the three coordinates, with -0.0
 // folded onto +0.0. Each slot holds its key and the latest vertex index
 // recorded there, so a probe reads one 16-byte slot. A cleared index keeps its
-// memory; clearing zeroes the table, which costs far less than filling it.
+// memory, and clearing empties only the slots taken since the last clear.
 class WeldIndex {
     struct Key {
         std::uint32_t x, y, z;
@@ -36,7 +36,7 @@ public:
     // Makes room for `more` entries, so that that many Add calls cannot grow
     // the table (and so cannot move a Probe's slot).
     void Reserve(std::size_t more) {
-        while ((entries_ + more) * 2 > slots_.size()) Grow();
+        while ((taken_.size() + more) * 2 > slots_.size()) Grow();
     }
     // Records that vertex number `index` (always the next index) is at p.
     void Add(const Vector3D& p, std::int32_t index) {
@@ -58,7 +58,7 @@ public:
             Slot& slot = slots_[s];
             if (slot.tag == 0) {
                 slot = {probe.key.x, probe.key.y, probe.key.z, tag};
-                ++entries_;
+                taken_.push_back(s);
                 return;
             }
             // Another corner of the same triangle may have taken the slot.
@@ -120,7 +120,7 @@ private:
     void Grow();
 
     std::vector<Slot> slots_;
-    std::size_t entries_ = 0;  // slots in use
+    std::vector<std::uint32_t> taken_;  // the slots in use, in the order they were taken
     std::uint32_t mask_ = 0;
     int shift_ = 63;  // 64 - log2(slots_.size())
     std::int32_t count_ = 0;

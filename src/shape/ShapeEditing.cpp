@@ -24,7 +24,7 @@ ShapePoint MaybeSnapped(ShapePoint p, const EditorInputs& inputs) {
 
 }  // namespace
 
-void PickOrAppend(TunnelShape& shape, ShapeView& view, float px, float py, const EditorInputs& inputs) {
+bool PickPoint(const TunnelShape& shape, ShapeView& view, float px, float py, const EditorInputs& inputs) {
     const ShapePoint p = ScreenToShape(view, px, py);
     view.selectedNode = -1;
     const std::int64_t count = static_cast<std::int64_t>(shape.nodeRing.size());
@@ -33,16 +33,20 @@ void PickOrAppend(TunnelShape& shape, ShapeView& view, float px, float py, const
         if (inputs.showInside && Near(node.insidePoint, p)) {
             view.selectedNode = static_cast<std::int32_t>(i);
             view.selectedIsOutside = false;
-            return;
+            return true;
         }
         if (inputs.showOutside && Near(node.outsidePoint, p)) {
             view.selectedNode = static_cast<std::int32_t>(i);
             view.selectedIsOutside = true;
-            return;
+            return true;
         }
     }
-    if (!inputs.AnyLayerShown()) return;
-    const ShapePoint at = MaybeSnapped(p, inputs);
+    return false;
+}
+
+void PickOrAppend(TunnelShape& shape, ShapeView& view, float px, float py, const EditorInputs& inputs) {
+    if (PickPoint(shape, view, px, py, inputs) || !inputs.AnyLayerShown()) return;
+    const ShapePoint at = MaybeSnapped(ScreenToShape(view, px, py), inputs);
     AppendNode(shape, Vector3D{at.x, at.y, 0.0f});
     view.selectedNode = static_cast<std::int32_t>(shape.nodeRing.size() - 1);
 }

@@ -107,6 +107,23 @@ void ZoomOut(ShapeView& view) {
 
 void ResetZoom(ShapeView& view) { view.zoom = kDefaultZoom; }
 
+void ZoomAbout(ShapeView& view, int steps, float px, float py, int width, int height) {
+    // More steps than the range has change nothing more.
+    steps = std::clamp(steps, -20, 20);
+    UpdateOrigin(view, width, height);
+    const ShapePoint under = ScreenToShape(view, px, py);
+    const float before = view.zoom;
+    for (int i = 0; i < steps; ++i) ZoomIn(view);
+    for (int i = 0; i > steps; --i) ZoomOut(view);
+    if (view.zoom == before) return;
+    // The origin that puts the point back under the pixel, as a pan.
+    const double zoom = view.zoom;
+    view.panX = static_cast<float>(px - zoom * under.x - std::floor(width / 2.0));
+    view.panY = static_cast<float>(py + zoom * under.y - std::floor(height / 2.0));
+    ClampPan(view);
+    UpdateOrigin(view, width, height);
+}
+
 int MarkerWidth(const ShapeView& view) {
     const int width = static_cast<int>(std::floor(view.zoom / 3.0)) - 1;
     return std::max(width, 3);

@@ -61,6 +61,13 @@ void ZoomIn(ShapeView& view);
 void ZoomOut(ShapeView& view);
 void ResetZoom(ShapeView& view);
 
+// The zoom steps of the mouse wheel: steps of ZoomIn (positive) or ZoomOut
+// (negative) about the pixel (px, py) of a picture of width x height, so
+// that the shape point under it stays there as far as the pan limit allows;
+// the pan is clamped and the origin recomputed. At a zoom limit nothing
+// moves.
+void ZoomAbout(ShapeView& view, int steps, float px, float py, int width, int height);
+
 // Width in pixels of the node and origin dots at the view's zoom.
 int MarkerWidth(const ShapeView& view);
 

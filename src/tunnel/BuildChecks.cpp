@@ -232,7 +232,8 @@ BuildCheck CheckBuildBeforeWriting(const AppState& state, const TunnelSettings& 
     const std::int64_t least = LeastMeshFileBytes(model, state.segmentPaths, state.tunnelShape, settings);
     constexpr std::int64_t kLargest = std::numeric_limits<std::int32_t>::max();
     if (least > kLargest) {
-        return {BuildCheckOutcome::MeshRefused, "the file would be at least " + std::to_string(least) +
+        return {BuildCheckOutcome::MeshRefused, "cannot write " + Quoted(settings.outputPath) +
+                                                    ": the file would be at least " + std::to_string(least) +
                                                     " bytes; a 3DS file holds at most " + std::to_string(kLargest)};
     }
     return {};

@@ -17,7 +17,8 @@ public:
     // How far the stage has got: done of total steps (segments swept, bytes
     // written). Called at a coarse grain (once per segment and pass, every
     // few megabytes), so that a user interface can show progress; it must not
-    // change the build.
+    // change the build. Like every call here, it comes from the thread that
+    // called the build, in order, also when the sweep runs on other threads.
     virtual void Progress(const std::string& /*stage*/, std::int64_t /*done*/, std::int64_t /*total*/) {}
 };
 

@@ -1,5 +1,7 @@
 #include "tunnel/LockedBuild.h"
 
+#include <utility>
+
 #include "fileio/TrackLock.h"
 #include "tunnel/BuildChecks.h"
 #include "tunnel/OpenTrack.h"
@@ -7,12 +9,9 @@
 namespace ostravel {
 
 BuildReport BuildTunnelLocked(AppState& state, const TunnelSettings& settings, BuildFeedback& feedback,
-                              std::chrono::milliseconds wait, FileFaults* faults) {
+                              std::chrono::milliseconds wait, const PrepareTrack& prepare, FileFaults* faults) {
     BuildReport report;
     if (!state.trackLoaded) return report;
-    // A build that writes nothing needs no lock: a track without a tunnelled
-    // segment only gets the notice.
-    if (!HasTunnelledSegment(state.trackModel)) return BuildTunnel(state, settings, feedback, faults);
     TrackLock lock;
     const Status locked =
         lock.Acquire(FilesOfBuild(state, settings).track, wait, [&feedback] { feedback.Stage(kStageWaiting); });
@@ -29,7 +28,11 @@ BuildReport BuildTunnelLocked(AppState& state, const TunnelSettings& settings, B
         feedback.ShowError(report.error, kErrorTitle);
         return report;
     }
-    return BuildTunnel(state, settings, feedback, faults);
+    TrackModel asRead = state.trackModel;
+    if (prepare) prepare(state.trackModel);
+    report = BuildTunnel(state, settings, feedback, faults);
+    if (report.outcome != BuildOutcome::Built) state.trackModel = std::move(asRead);
+    return report;
 }
 
 }  // namespace ostravel

@@ -1,8 +1,8 @@
 #include "tunnel/SectionExtrusion.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstddef>
-#include <string>
 #include <utility>
 
 #include "geometry/Matrix3D.h"
@@ -13,16 +13,9 @@ namespace ostravel {
 
 namespace {
 
-const std::string kObjectBaseName = "SEGT";
 constexpr MapCoord kNoMapping{};
 
-enum class Skin { Outer, Inner };
-
 using NodePoint = Vector3D ShapeNode::*;
-
-inline void Triangle(MeshScene& scene, const Vector3D& p1, const Vector3D& p2, const Vector3D& p3) {
-    AddTriangle(scene, p1, p2, p3, kNoMapping, kNoMapping, kNoMapping);
-}
 
 // ring[m] = the chosen point of node m placed by transform. ring is sized by
 // the caller, so no ring allocates.
@@ -47,26 +40,73 @@ inline void Triangle(MeshScene& scene, Ring& r1, std::size_t k1, Ring& r2, std::
                            r3.corners[k3]);
 }
 
-// The band between the earlier ring b and the later ring a.
-void JoinRings(MeshScene& scene, Skin skin, bool doubleSided, Ring& b, Ring& a) {
+// The triangles a node m (joined to m2) can emit, and in which order each
+// part emits them per node. For a skin, between the earlier ring B and the
+// later ring A:
+//   0: (B[m], A[m], A[m2])    1: (A[m2], B[m2], B[m])
+//   2: (B[m2], A[m2], A[m])   3: (A[m], B[m], B[m2])
+// The outer skin faces with 0 and 1, the inner with 2 and 3; double-sided,
+// both emit all four in this order. For a cap, with I the inside and O the
+// outside points:
+//   0: (I[m], O[m], O[m2])    1: (O[m2], I[m2], I[m])
+//   2: (I[m], I[m2], O[m2])   3: (O[m2], O[m], I[m])
+// The entrance cap faces with 0 and 1, the exit cap with 2 and 3;
+// double-sided, both emit 2, 3, 0, 1.
+struct NodeOrder {
+    int triangles[4];
+    int count;
+};
+
+NodeOrder OrderOf(SectionPart part, bool doubleSided) {
+    switch (part) {
+        case SectionPart::OuterSkin: return doubleSided ? NodeOrder{{0, 1, 2, 3}, 4} : NodeOrder{{0, 1}, 2};
+        case SectionPart::InnerSkin: return doubleSided ? NodeOrder{{0, 1, 2, 3}, 4} : NodeOrder{{2, 3}, 2};
+        case SectionPart::EntranceCap: return doubleSided ? NodeOrder{{2, 3, 0, 1}, 4} : NodeOrder{{0, 1}, 2};
+        case SectionPart::ExitCap: return doubleSided ? NodeOrder{{2, 3, 0, 1}, 4} : NodeOrder{{2, 3}, 2};
+    }
+    return {{}, 0};
+}
+
+bool IsSkin(SectionPart part) { return part == SectionPart::OuterSkin || part == SectionPart::InnerSkin; }
+
+void SkinTriangle(MeshScene& scene, int which, Ring& b, Ring& a, std::size_t m, std::size_t m2) {
+    switch (which) {
+        case 0: Triangle(scene, b, m, a, m, a, m2); break;
+        case 1: Triangle(scene, a, m2, b, m2, b, m); break;
+        case 2: Triangle(scene, b, m2, a, m2, a, m); break;
+        default: Triangle(scene, a, m, b, m, b, m2); break;
+    }
+}
+
+// The whole triangles of nodes from .. to - 1 of the band between b and a,
+// in the part's order (the same as SkinTriangle node by node, spelt out for
+// the long runs of whole nodes that make up almost every band).
+void JoinNodes(MeshScene& scene, SectionPart part, bool doubleSided, Ring& b, Ring& a, std::size_t from,
+               std::size_t to) {
     const std::size_t n = a.points.size();
-    for (std::size_t m = 0; m < n; ++m) {
+    for (std::size_t m = from; m < to; ++m) {
         const std::size_t m2 = m + 1 == n ? 0 : m + 1;
-        if (skin == Skin::Outer) {
+        if (part == SectionPart::OuterSkin || doubleSided) {
             Triangle(scene, b, m, a, m, a, m2);
             Triangle(scene, a, m2, b, m2, b, m);
-            if (doubleSided) {
-                Triangle(scene, b, m2, a, m2, a, m);
-                Triangle(scene, a, m, b, m, b, m2);
-            }
-        } else {
-            if (doubleSided) {
-                Triangle(scene, b, m, a, m, a, m2);
-                Triangle(scene, a, m2, b, m2, b, m);
-            }
+        }
+        if (part == SectionPart::InnerSkin || doubleSided) {
             Triangle(scene, b, m2, a, m2, a, m);
             Triangle(scene, a, m, b, m, b, m2);
         }
+    }
+}
+
+void CapTriangle(MeshScene& scene, int which, const std::vector<Vector3D>& in, const std::vector<Vector3D>& o,
+                 std::size_t m, std::size_t m2) {
+    const auto emit = [&scene](const Vector3D& p1, const Vector3D& p2, const Vector3D& p3) {
+        AddTriangle(scene, p1, p2, p3, kNoMapping, kNoMapping, kNoMapping);
+    };
+    switch (which) {
+        case 0: emit(in[m], o[m], o[m2]); break;
+        case 1: emit(o[m2], in[m2], in[m]); break;
+        case 2: emit(in[m], in[m2], o[m2]); break;
+        default: emit(o[m2], o[m], in[m]); break;
     }
 }
 
@@ -82,97 +122,147 @@ bool HasPath(const std::vector<SegmentPath>& segmentPaths, std::int32_t index) {
            SampleCountOf(segmentPaths[static_cast<std::size_t>(index)]) > 0;
 }
 
-void BuildSkin(MeshScene& scene, Skin skin, const TunnelShape& shape, const std::vector<SegmentPath>& segmentPaths,
-               std::int32_t segmentCount, std::int32_t segmentIndex, std::int16_t materialIndex,
-               std::int32_t detailStep, bool doubleSided) {
-    if (!HasPath(segmentPaths, segmentIndex)) return;
-    const std::int32_t next = segmentIndex + 1 >= segmentCount ? 0 : segmentIndex + 1;
-    if (!HasPath(segmentPaths, next)) return;
-
-    BeginMeshObject(scene, kObjectBaseName, materialIndex, false, true);
-
-    const std::vector<ShapeNode>& nodes = shape.nodeRing;
-    const NodePoint point = skin == Skin::Outer ? &ShapeNode::outsidePoint : &ShapeNode::insidePoint;
-    Ring a(nodes.size()), b(nodes.size());
-
-    const SegmentPath& path = segmentPaths[static_cast<std::size_t>(segmentIndex)];
-    const std::int64_t lastSample = SampleCountOf(path) - 1;
-    const std::int64_t step = std::max<std::int32_t>(detailStep, 1);
-    for (std::int64_t k = 0; k <= lastSample; k += step) {
-        a.Place(path.samples[static_cast<std::size_t>(k)].transform, nodes, point);
-        if (k > 0) JoinRings(scene, skin, doubleSided, b, a);
-        std::swap(a, b);  // the ring just placed is now the earlier one
-    }
-
-    // Close on the next segment's first ring, tunnelled or not, so that the
-    // skin reaches exactly this segment's end node.
-    a.Place(segmentPaths[static_cast<std::size_t>(next)].samples[0].transform, nodes, point);
-    JoinRings(scene, skin, doubleSided, b, a);
-
-    FlushMeshObject(scene);
+std::int32_t NextSegment(const SweepInput& input, std::int32_t segmentIndex) {
+    return segmentIndex + 1 >= input.segmentCount ? 0 : segmentIndex + 1;
 }
 
-enum class Cap { Entrance, Exit };
+// The rings of a skin, 0 .. Bands(): ring r < Bands() is the one at sample
+// r * step of the segment, ring Bands() the next segment's first ring, on
+// which the skin closes (tunnelled or not), so that it reaches exactly this
+// segment's end node. The last sample is skipped when the step does not
+// divide the samples, and the last ring used is joined straight to the next
+// segment's first ring. Band r joins ring r to ring r + 1.
+struct SkinRings {
+    const SegmentPath& path;
+    const SegmentPath& next;
+    std::int64_t step;
 
-void BuildCap(MeshScene& scene, Cap cap, const TunnelShape& shape, const std::vector<SegmentPath>& segmentPaths,
-              std::int32_t segmentIndex, std::int16_t materialIndex, bool doubleSided) {
-    if (!HasPath(segmentPaths, segmentIndex)) return;
+    SkinRings(const SweepInput& input, std::int32_t segmentIndex)
+        : path(input.segmentPaths[static_cast<std::size_t>(segmentIndex)]),
+          next(input.segmentPaths[static_cast<std::size_t>(NextSegment(input, segmentIndex))]),
+          step(std::max<std::int32_t>(input.detailStep, 1)) {}
+    std::int64_t Bands() const { return (SampleCountOf(path) - 1) / step + 1; }
+    const Matrix4& Transform(std::int64_t ring) const {
+        return ring < Bands() ? path.samples[static_cast<std::size_t>(ring * step)].transform
+                              : next.samples[0].transform;
+    }
+};
 
-    BeginMeshObject(scene, kObjectBaseName, materialIndex, false, true);
-
-    const std::vector<ShapeNode>& nodes = shape.nodeRing;
-    const Matrix4& w = segmentPaths[static_cast<std::size_t>(segmentIndex)].samples[0].transform;
-    std::vector<Vector3D> o(nodes.size()), in(nodes.size());
-    PlaceRing(w, nodes, &ShapeNode::outsidePoint, o);
-    PlaceRing(w, nodes, &ShapeNode::insidePoint, in);
-
+void EmitSkin(MeshScene& scene, const SweepInput& input, const SectionCall& call, std::int64_t first,
+              std::int64_t count) {
+    const std::vector<ShapeNode>& nodes = input.shape.nodeRing;
     const std::size_t n = nodes.size();
-    for (std::size_t m = 0; m < n; ++m) {
-        const std::size_t m2 = m + 1 == n ? 0 : m + 1;
-        if (cap == Cap::Entrance) {
-            if (doubleSided) {
-                Triangle(scene, in[m], in[m2], o[m2]);
-                Triangle(scene, o[m2], o[m], in[m]);
-            }
-            Triangle(scene, in[m], o[m], o[m2]);
-            Triangle(scene, o[m2], in[m2], in[m]);
+    const NodePoint point = call.part == SectionPart::OuterSkin ? &ShapeNode::outsidePoint : &ShapeNode::insidePoint;
+    const NodeOrder order = OrderOf(call.part, input.doubleSided);
+    const std::int64_t perBand = static_cast<std::int64_t>(n) * order.count;
+    const SkinRings rings(input, call.segmentIndex);
+
+    std::int64_t band = first / perBand;
+    std::size_t m = static_cast<std::size_t>(first % perBand / order.count);
+    int j = static_cast<int>(first % order.count);
+    Ring b(n), a(n);
+    b.Place(rings.Transform(band), nodes, point);
+    a.Place(rings.Transform(band + 1), nodes, point);
+    for (std::int64_t left = count; left > 0;) {
+        if (m == n) {
+            // On to the next band: the ring just joined becomes the earlier one.
+            m = 0;
+            ++band;
+            std::swap(a, b);
+            a.Place(rings.Transform(band + 1), nodes, point);
+        }
+        if (j == 0 && left >= order.count) {
+            const auto whole = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(n - m),
+                                                                               left / order.count));
+            JoinNodes(scene, call.part, input.doubleSided, b, a, m, m + whole);
+            m += whole;
+            left -= static_cast<std::int64_t>(whole) * order.count;
         } else {
-            Triangle(scene, in[m], in[m2], o[m2]);
-            Triangle(scene, o[m2], o[m], in[m]);
-            if (doubleSided) {
-                Triangle(scene, in[m], o[m], o[m2]);
-                Triangle(scene, o[m2], in[m2], in[m]);
+            // Part of a node's triangles, where a stretch begins or ends.
+            const std::size_t m2 = m + 1 == n ? 0 : m + 1;
+            for (; j < order.count && left > 0; ++j, --left) SkinTriangle(scene, order.triangles[j], b, a, m, m2);
+            if (j == order.count) {
+                j = 0;
+                ++m;
             }
         }
     }
+}
 
-    FlushMeshObject(scene);
+void EmitCap(MeshScene& scene, const SweepInput& input, const SectionCall& call, std::int64_t first,
+             std::int64_t count) {
+    const std::vector<ShapeNode>& nodes = input.shape.nodeRing;
+    const std::size_t n = nodes.size();
+    const NodeOrder order = OrderOf(call.part, input.doubleSided);
+    const Matrix4& w = input.segmentPaths[static_cast<std::size_t>(call.segmentIndex)].samples[0].transform;
+    std::vector<Vector3D> o(n), in(n);
+    PlaceRing(w, nodes, &ShapeNode::outsidePoint, o);
+    PlaceRing(w, nodes, &ShapeNode::insidePoint, in);
+
+    std::size_t m = static_cast<std::size_t>(first / order.count);
+    int j = static_cast<int>(first % order.count);
+    for (std::int64_t left = count; left > 0; ++m, j = 0) {
+        const std::size_t m2 = m + 1 == n ? 0 : m + 1;
+        for (; j < order.count && left > 0; ++j, --left) CapTriangle(scene, order.triangles[j], in, o, m, m2);
+    }
 }
 
 }  // namespace
 
+bool SectionOpensObject(const SweepInput& input, const SectionCall& call) {
+    if (!HasPath(input.segmentPaths, call.segmentIndex)) return false;
+    return !IsSkin(call.part) || HasPath(input.segmentPaths, NextSegment(input, call.segmentIndex));
+}
+
+std::int64_t SectionTriangleCount(const SweepInput& input, const SectionCall& call) {
+    if (!SectionOpensObject(input, call)) return 0;
+    const auto perRing =
+        static_cast<std::int64_t>(input.shape.nodeRing.size()) * OrderOf(call.part, input.doubleSided).count;
+    return IsSkin(call.part) ? perRing * SkinRings(input, call.segmentIndex).Bands() : perRing;
+}
+
+void EmitSectionTriangles(MeshScene& scene, const SweepInput& input, const SectionCall& call, std::int64_t first,
+                          std::int64_t count) {
+    assert(first >= 0 && count >= 0 && first + count <= SectionTriangleCount(input, call));
+    if (count <= 0) return;
+    if (IsSkin(call.part)) {
+        EmitSkin(scene, input, call, first, count);
+    } else {
+        EmitCap(scene, input, call, first, count);
+    }
+}
+
+void BuildSection(MeshScene& scene, const SweepInput& input, const SectionCall& call) {
+    if (!SectionOpensObject(input, call)) return;
+    BeginMeshObject(scene, kSectionBaseName, call.materialIndex, false, true);
+    EmitSectionTriangles(scene, input, call, 0, SectionTriangleCount(input, call));
+    FlushMeshObject(scene);
+}
+
 void BuildOuterSkin(MeshScene& scene, const TunnelShape& shape, const std::vector<SegmentPath>& segmentPaths,
                     std::int32_t segmentCount, std::int32_t segmentIndex, std::int16_t materialIndex,
                     std::int32_t detailStep, bool doubleSided) {
-    BuildSkin(scene, Skin::Outer, shape, segmentPaths, segmentCount, segmentIndex, materialIndex, detailStep,
-              doubleSided);
+    BuildSection(scene, {shape, segmentPaths, segmentCount, detailStep, doubleSided},
+                 {SectionPart::OuterSkin, segmentIndex, materialIndex});
 }
 
 void BuildInnerSkin(MeshScene& scene, const TunnelShape& shape, const std::vector<SegmentPath>& segmentPaths,
                     std::int32_t segmentCount, std::int32_t segmentIndex, std::int16_t materialIndex,
                     std::int32_t detailStep, bool doubleSided) {
-    BuildSkin(scene, Skin::Inner, shape, segmentPaths, segmentCount, segmentIndex, materialIndex, detailStep,
-              doubleSided);
+    BuildSection(scene, {shape, segmentPaths, segmentCount, detailStep, doubleSided},
+                 {SectionPart::InnerSkin, segmentIndex, materialIndex});
 }
 
 void BuildEntranceCap(MeshScene& scene, const TunnelShape& shape, const std::vector<SegmentPath>& segmentPaths,
                       std::int32_t segmentIndex, std::int16_t materialIndex, bool doubleSided) {
-    BuildCap(scene, Cap::Entrance, shape, segmentPaths, segmentIndex, materialIndex, doubleSided);
+    // A cap uses neither the segment count nor the detail step.
+    BuildSection(scene, {shape, segmentPaths, 0, 1, doubleSided},
+                 {SectionPart::EntranceCap, segmentIndex, materialIndex});
 }
 
 void BuildExitCap(MeshScene& scene, const TunnelShape& shape, const std::vector<SegmentPath>& segmentPaths,
                   std::int32_t segmentIndex, std::int16_t materialIndex, bool doubleSided) {
-    BuildCap(scene, Cap::Exit, shape, segmentPaths, segmentIndex, materialIndex, doubleSided);
+    BuildSection(scene, {shape, segmentPaths, 0, 1, doubleSided}, {SectionPart::ExitCap, segmentIndex, materialIndex});
 }
 
 }  // namespace ostravel

@@ -1,5 +1,7 @@
 #include <cassert>
 #include <cstddef>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "export3ds/Write3DS.h"
@@ -10,10 +12,20 @@
 #include "tunnel/SectionExtrusion.h"
 #include "tunnel/TrackModifications.h"
 #include "tunnel/TunnelBuilder.h"
+#include "tunnel/detail/SweepPipeline.h"
 
 namespace ostravel {
 
 namespace {
+
+using tunnel_detail::MadeAs;
+using tunnel_detail::MadeItem;
+using tunnel_detail::PlannedCall;
+using tunnel_detail::PlanSweep;
+using tunnel_detail::SweepInOrder;
+using tunnel_detail::SweepPlan;
+using tunnel_detail::SweepThreads;
+using tunnel_detail::WorkItem;
 
 Color24 Halved(Color24 c) {
     return {ScaleComponent(c.red, 0.5), ScaleComponent(c.green, 0.5), ScaleComponent(c.blue, 0.5)};
@@ -23,16 +35,6 @@ Color24 Halved(Color24 c) {
 std::string Sentence(std::string text) {
     if (text.empty() || text.back() != '.') text += '.';
     return text;
-}
-
-void CountScene(const MeshScene& scene, BuildReport& report) {
-    report.objects = static_cast<int>(scene.objects.size());
-    report.faces = 0;
-    report.vertices = 0;
-    for (const MeshObject& object : scene.objects) {
-        report.faces += static_cast<std::int64_t>(object.faces.size());
-        report.vertices += static_cast<std::int64_t>(object.vertices.size());
-    }
 }
 
 BuildReport Fail(BuildReport report, BuildOutcome outcome, std::string error, BuildFeedback& feedback) {
@@ -60,6 +62,87 @@ BuildReport Refuse(BuildReport report, const BuildCheck& check, BuildFeedback& f
     }
 }
 
+// Reports the mesh stage's progress as the objects are done, in the build's
+// order: once per tunnelled segment and skin, as the serial build did after
+// each skin.
+class MeshProgress {
+public:
+    MeshProgress(const SweepPlan& plan, BuildFeedback* feedback) : plan_(plan), feedback_(feedback) {}
+    // Every object before `objects` is done.
+    void Done(std::int64_t objects) {
+        for (; next_ < plan_.calls.size(); ++next_) {
+            const PlannedCall& c = plan_.calls[next_];
+            if (c.firstObject + c.objects > objects) return;
+            if (feedback_ && c.progressDone >= 0) feedback_->Progress(kStageMesh, c.progressDone, plan_.progressTotal);
+        }
+    }
+
+private:
+    const SweepPlan& plan_;
+    BuildFeedback* feedback_;
+    std::size_t next_ = 0;
+};
+
+// Empties the scene and adds the build's two materials: the outer wall's
+// colours and, for the inner wall seen from the track, half of them.
+void StartScene(MeshScene& scene, const TunnelSettings& settings, std::int16_t& outer, std::int16_t& inner) {
+    scene.objectNameCounter = 0;
+    ResetScene(scene);
+    outer = AddMaterial(scene, settings.darkColour, settings.baseColour, settings.brightColour, 25, 5,
+                        settings.transparency);
+    inner = AddMaterial(scene, Halved(settings.darkColour), Halved(settings.baseColour), Halved(settings.brightColour),
+                        25, 5, settings.transparency);
+}
+
+// The scene as the serial build leaves it: the name counter past the last
+// object, and the open object begun again for the last call that made one.
+void EndScene(MeshScene& scene, const SweepPlan& plan, const SweepInput& input) {
+    scene.objectNameCounter = static_cast<std::int32_t>(plan.objects);
+    for (auto c = plan.calls.rbegin(); c != plan.calls.rend(); ++c) {
+        if (!SectionOpensObject(input, c->call)) continue;
+        BeginMeshObject(scene, kSectionBaseName, c->call.materialIndex, false, true);
+        break;
+    }
+}
+
+void ModifyTrack(TrackModel& model, const TunnelSettings& settings) {
+    // Dimming runs first, while the tunnel flags that clearing removes are
+    // still set.
+    if (settings.dimColours) DimTunnelledSegments(model, settings.dimFactor);
+    if (settings.removeTunnelFlags) ClearTunnelFlags(model);
+    if (settings.placeInTrack) AddTunnelSceneryObject(model, settings.outputPath);
+}
+
+// Sweeps the plan's objects and writes each into the .3ds as it is finished.
+Status StreamMesh(const SweepPlan& plan, const SweepInput& input, const MeshScene& scene,
+                  const TunnelSettings& settings, BuildFeedback& feedback, FileFaults* faults, BuildReport& report) {
+    Stream3DSWriter file(settings.outputPath, faults);
+    Status r = file.Begin(scene.materials);
+    // A mesh that cannot fit in the file is refused before it is swept.
+    if (r) r = file.Expect(plan.FileBytesAtLeast());
+    if (!r) return r;
+    MeshProgress progress(plan, &feedback);
+    SweepInOrder(plan, input, scene.materials, MadeAs::FileBytes, SweepThreads(settings.jobs),
+                 [&](const WorkItem& item, MadeItem& made) {
+                     if (!made.status) {
+                         r = Status::Failure("cannot write \"" + settings.outputPath + "\": " + made.status.reason);
+                         return false;
+                     }
+                     r = file.Expect(static_cast<std::int64_t>(made.bytes.Size()) + item.fileBytesAfter);
+                     if (r) r = file.Put(made.bytes.Bytes());
+                     if (!r) return false;
+                     report.objects += static_cast<int>(item.objects);
+                     report.faces += made.faces;
+                     report.vertices += made.vertices;
+                     progress.Done(item.firstObject + item.objects);
+                     return true;
+                 });
+    if (!r) return r;
+    progress.Done(plan.objects);
+    feedback.Stage(kStageMeshFile);
+    return file.Finish();
+}
+
 }  // namespace
 
 std::string TrackBackupPath(const std::string& trackPath) { return GenerationPath(trackPath, 0); }
@@ -67,58 +150,25 @@ std::string TrackBackupPath(const std::string& trackPath) { return GenerationPat
 TunnelMeshCounts BuildTunnelMesh(MeshScene& scene, const TunnelShape& shape, const TrackModel& model,
                                  const std::vector<SegmentPath>& segmentPaths, const TunnelSettings& settings,
                                  BuildFeedback* progress) {
-    TunnelMeshCounts counts;
     const std::int32_t segmentCount = SegmentsOf(model);
     // The paths are those of this model's trace: one per segment.
     assert(segmentPaths.size() == static_cast<std::size_t>(segmentCount));
-    const std::int64_t steps = 2 * static_cast<std::int64_t>(segmentCount);
-    const auto report = [&](std::int64_t done) {
-        if (progress) progress->Progress(kStageMesh, done, steps);
-    };
-    const auto tunnelled = [&](std::int32_t i) { return model.segments[static_cast<std::size_t>(i)].tunnel; };
+    std::int16_t outer = 0, inner = 0;
+    StartScene(scene, settings, outer, inner);
+    const SweepInput input{shape, segmentPaths, segmentCount, settings.detailStep, settings.doubleSided};
+    const SweepPlan plan = PlanSweep(model, input, scene.materials, outer, inner);
 
-    scene.objectNameCounter = 0;
-    ResetScene(scene);
-
-    // The outer wall and the caps.
-    const std::int16_t outerMaterial = AddMaterial(scene, settings.darkColour, settings.baseColour,
-                                                   settings.brightColour, 25, 5, settings.transparency);
-    for (std::int32_t i = 0; i < segmentCount; ++i) {
-        if (!tunnelled(i)) continue;
-        BuildOuterSkin(scene, shape, segmentPaths, segmentCount, i, outerMaterial, settings.detailStep,
-                       settings.doubleSided);
-        ++counts.tunnelledSegments;
-        report(i + 1);
-    }
-
-    // A cap where each run of tunnelled segments begins, and one at the start
-    // of the first segment after it, which is where the run ends. The pass
-    // does not wrap around the circuit.
-    bool inTunnel = false;
-    for (std::int32_t i = 0; i < segmentCount; ++i) {
-        if (tunnelled(i)) {
-            if (!inTunnel) {
-                BuildEntranceCap(scene, shape, segmentPaths, i, outerMaterial, settings.doubleSided);
-                ++counts.tunnelledRuns;
-            }
-            inTunnel = true;
-        } else {
-            if (inTunnel) BuildExitCap(scene, shape, segmentPaths, i, outerMaterial, settings.doubleSided);
-            inTunnel = false;
-        }
-    }
-
-    // The inner wall, seen from the track, at half the brightness.
-    const std::int16_t innerMaterial =
-        AddMaterial(scene, Halved(settings.darkColour), Halved(settings.baseColour), Halved(settings.brightColour),
-                    25, 5, settings.transparency);
-    for (std::int32_t i = 0; i < segmentCount; ++i) {
-        if (!tunnelled(i)) continue;
-        BuildInnerSkin(scene, shape, segmentPaths, segmentCount, i, innerMaterial, settings.detailStep,
-                       settings.doubleSided);
-        report(segmentCount + i + 1);
-    }
-    return counts;
+    scene.objects.reserve(static_cast<std::size_t>(plan.objects));
+    MeshProgress report(plan, progress);
+    SweepInOrder(plan, input, scene.materials, MadeAs::SceneObjects, SweepThreads(settings.jobs),
+                 [&](const WorkItem& item, MadeItem& made) {
+                     for (MeshObject& o : made.objects) scene.objects.push_back(std::move(o));
+                     report.Done(item.firstObject + item.objects);
+                     return true;
+                 });
+    report.Done(plan.objects);
+    EndScene(scene, plan, input);
+    return {plan.tunnelledSegments, plan.tunnelledRuns};
 }
 
 BuildReport BuildTunnel(AppState& state, const TunnelSettings& settings, BuildFeedback& feedback,
@@ -143,20 +193,20 @@ BuildReport BuildTunnel(AppState& state, const TunnelSettings& settings, BuildFe
     if (const BuildCheck ready = CheckBuildBeforeWriting(state, settings); ready.outcome != BuildCheckOutcome::Ready)
         return Refuse(report, ready, feedback);
 
+    // The mesh is not kept: each object goes into the .3ds as soon as it is
+    // made, so the scene ends with the materials alone.
     feedback.Stage(kStageMesh);
-    const TunnelMeshCounts counts =
-        BuildTunnelMesh(state.meshScene, state.tunnelShape, model, state.segmentPaths, settings, &feedback);
-    report.tunnelledSegments = counts.tunnelledSegments;
-    report.tunnelledRuns = counts.tunnelledRuns;
-    CountScene(state.meshScene, report);
+    MeshScene& scene = state.meshScene;
+    std::int16_t outer = 0, inner = 0;
+    StartScene(scene, settings, outer, inner);
+    const SweepInput input{state.tunnelShape, state.segmentPaths, segmentCount, settings.detailStep,
+                           settings.doubleSided};
+    const SweepPlan plan = PlanSweep(model, input, scene.materials, outer, inner);
+    report.tunnelledSegments = plan.tunnelledSegments;
+    report.tunnelledRuns = plan.tunnelledRuns;
 
-    // Dimming runs first, while the tunnel flags that clearing removes are
-    // still set.
-    if (settings.dimColours) DimTunnelledSegments(model, settings.dimFactor);
-    if (settings.removeTunnelFlags) ClearTunnelFlags(model);
-    if (settings.placeInTrack) AddTunnelSceneryObject(model, settings.outputPath);
-
-    if (counts.tunnelledSegments == 0) {
+    if (plan.tunnelledSegments == 0) {
+        ModifyTrack(model, settings);
         report.outcome = BuildOutcome::NoTunnels;
         feedback.ShowNotice(kNoTunnelsText, kNoticeTitle);
         return report;
@@ -164,11 +214,10 @@ BuildReport BuildTunnel(AppState& state, const TunnelSettings& settings, BuildFe
 
     const std::string trackPath = FilesOfBuild(state, settings).track;
 
-    feedback.Stage(kStageMeshFile);
-    const auto meshFileProgress = [&feedback](std::int64_t done, std::int64_t total) {
-        feedback.Progress(kStageMeshFile, done, total);
-    };
-    if (Status written = Write3DSFile(settings.outputPath, state.meshScene, meshFileProgress, faults); !written)
+    const Status written = StreamMesh(plan, input, scene, settings, feedback, faults, report);
+    EndScene(scene, plan, input);
+    ModifyTrack(model, settings);
+    if (!written)
         return Fail(report, BuildOutcome::MeshWriteFailed, "The 3DS file could not be written: " + written.reason,
                     feedback);
     report.meshPath = settings.outputPath;

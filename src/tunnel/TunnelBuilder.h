@@ -48,9 +48,11 @@ struct TunnelMeshCounts {
 // tunnelled segments (an entrance at a run's first segment, an exit at the
 // first segment after it; a run reaching the last segment has no exit cap),
 // then the second material at half the brightness and the inner skins.
-// segmentPaths must hold one traced path per segment of model. progress, when
-// given, hears of every tunnelled segment swept (stage kStageMesh; the total
-// counts the outer and the inner pass over all segments).
+// segmentPaths must hold one traced path per segment of model. The sweep runs
+// on settings.jobs threads; the objects are the same whatever their number.
+// progress, when given, hears on the calling thread, in order, of every
+// tunnelled segment swept (stage kStageMesh; the total counts the outer and
+// the inner pass over all segments).
 TunnelMeshCounts BuildTunnelMesh(MeshScene& scene, const TunnelShape& shape, const TrackModel& model,
                                  const std::vector<SegmentPath>& segmentPaths, const TunnelSettings& settings,
                                  BuildFeedback* progress = nullptr);
@@ -65,6 +67,15 @@ TunnelMeshCounts BuildTunnelMesh(MeshScene& scene, const TunnelShape& shape, con
 // it would have replaced as it was. A track the build would not change is
 // left alone. faults, when given, makes chosen steps of the writes fail (for
 // tests). The caller holds the track's lock (BuildTunnelLocked does).
+//
+// The .3ds is written while the mesh is swept (on settings.jobs threads):
+// each object goes into the file as soon as it is made, so memory does not
+// grow with the mesh, and state.meshScene is left with the two materials and
+// no objects (BuildTunnelMesh makes the same mesh in memory). A mesh the
+// file format cannot hold is refused before it is swept when its face counts
+// show it, otherwise as soon as the objects made show it. feedback hears
+// everything on the calling thread: the mesh stage's progress as the objects
+// are written, then the mesh file stage while the file is completed.
 BuildReport BuildTunnel(AppState& state, const TunnelSettings& settings, BuildFeedback& feedback,
                         FileFaults* faults = nullptr);
 

@@ -28,6 +28,9 @@ struct TunnelSettings {
     // The file the cross-section was read from, if any: the build must not
     // write over it.
     std::string shapePath;
+    // The threads the mesh is swept on; 0: as many as the cores available.
+    // The files are the same whatever the number.
+    std::int32_t jobs = 0;
 };
 
 // Takes a colour (red in bits 0-7) apart into its three components.

@@ -12,6 +12,7 @@ namespace ostravel {
 class DialogLayer {
 public:
     enum class MessageIcon { Information, Exclamation };
+    enum class SaveChangesAnswer { Save, Discard, Cancel };
 
     virtual ~DialogLayer() = default;
 
@@ -29,9 +30,14 @@ public:
     // colour, or -1 when cancelled.
     virtual bool ShowColorDialog(std::int32_t& colour, bool anyColour, bool fullOpen, bool preventFullOpen,
                                  QWidget* owner) = 0;
-    // A modal message box with an OK button.
-    virtual void ShowMessage(const std::string& text, const std::string& title, MessageIcon icon,
-                             QWidget* owner) = 0;
+    // A modal message box with an OK button. detail, when not empty, is shown
+    // below the text in the box: the reason behind a short message.
+    virtual void ShowMessage(const std::string& text, const std::string& title, MessageIcon icon, QWidget* owner,
+                             const std::string& detail = {}) = 0;
+    // A modal question with the buttons Save, Discard and Cancel; closing it
+    // or pressing Escape answers Cancel.
+    virtual SaveChangesAnswer AskSaveChanges(const std::string& text, const std::string& title,
+                                             QWidget* owner) = 0;
 };
 
 }  // namespace ostravel

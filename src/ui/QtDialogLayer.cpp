@@ -4,7 +4,15 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QAbstractButton>
+#include <QFileSystemModel>
+#include <QHeaderView>
 #include <QMessageBox>
+#include <QScreen>
+#include <QTimer>
+#include <QTreeView>
+
+#include <algorithm>
 
 #include "ui/Colours.h"
 #include "ui/DialogFilters.h"
@@ -12,6 +20,45 @@
 namespace ostravel {
 
 namespace {
+
+// Runs a dialog modally and then hands the keyboard back to its owner's
+// window. A window manager does that when a dialog closes; without one the
+// keyboard would be left with no window.
+int RunModal(QDialog& dialog) {
+    const int result = dialog.exec();
+    if (QWidget* owner = dialog.parentWidget()) owner->window()->activateWindow();
+    return result;
+}
+
+// Widens the columns of the detail view of Qt's own file dialog to their
+// contents and their headings, and the dialog so that every column shows
+// whole (as far as the screen allows); Qt's first size leaves the dates and
+// types out of sight. Does nothing to native dialogs.
+void FitColumns(QFileDialog& dialog) {
+    for (QTreeView* view : dialog.findChildren<QTreeView*>()) {
+        QHeaderView* header = view->header();
+        const QAbstractItemView* items = view;  // where the column size hint is public
+        for (int column = 0; column < header->count(); ++column) {
+            const int wanted = std::max(items->sizeHintForColumn(column), header->sectionSizeHint(column));
+            if (header->sectionSize(column) < wanted) header->resizeSection(column, wanted);
+        }
+        if (!view->isVisible()) continue;
+        const int missing = header->length() - view->viewport()->width();
+        if (missing <= 0) continue;
+        int width = dialog.width() + missing;
+        if (const QScreen* screen = dialog.screen()) width = std::min(width, screen->availableGeometry().width());
+        if (width > dialog.width()) dialog.resize(width, dialog.height());
+    }
+}
+
+void FitColumnsWhenLoaded(QFileDialog& dialog) {
+    // The dialog's widgets exist once its event loop runs.
+    QTimer::singleShot(0, &dialog, [&dialog] {
+        FitColumns(dialog);
+        if (auto* model = dialog.findChild<QFileSystemModel*>())
+            QObject::connect(model, &QFileSystemModel::directoryLoaded, &dialog, [&dialog] { FitColumns(dialog); });
+    });
+}
 
 // Runs a file dialog set up from the arguments both kinds share. The name
 // passed in is selected: a full path opens its folder with the file
@@ -43,7 +90,8 @@ bool RunFileDialog(QFileDialog& dialog, QtDialogLayer::Style style, std::string&
         }
     }
 
-    if (dialog.exec() == QDialog::Accepted) {
+    FitColumnsWhenLoaded(dialog);
+    if (RunModal(dialog) == QDialog::Accepted) {
         const QStringList chosen = dialog.selectedFiles();
         if (!chosen.isEmpty() && !chosen.front().isEmpty()) {
             fileName = QDir::cleanPath(chosen.front()).toStdString();
@@ -87,7 +135,7 @@ bool QtDialogLayer::ShowColorDialog(std::int32_t& colour, bool /*anyColour*/, bo
     if (style_ == Style::QtWidgets) dialog.setOption(QColorDialog::DontUseNativeDialog, true);
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.setCurrentColor(ColourToQColor(colour));
-    const bool accepted = dialog.exec() == QDialog::Accepted;
+    const bool accepted = RunModal(dialog) == QDialog::Accepted;
 
     for (int i = 0; i < 16; ++i) customColours_[i] = QColorToColour(QColorDialog::customColor(i));
 
@@ -103,11 +151,27 @@ bool QtDialogLayer::ShowColorDialog(std::int32_t& colour, bool /*anyColour*/, bo
 }
 
 void QtDialogLayer::ShowMessage(const std::string& text, const std::string& title, MessageIcon icon,
-                                QWidget* owner) {
+                                QWidget* owner, const std::string& detail) {
     QMessageBox box(icon == MessageIcon::Exclamation ? QMessageBox::Warning : QMessageBox::Information,
                     QString::fromStdString(title), QString::fromStdString(text), QMessageBox::Ok, owner);
+    if (!detail.empty()) box.setInformativeText(QString::fromStdString(detail));
     box.setWindowModality(Qt::ApplicationModal);
-    box.exec();
+    RunModal(box);
+}
+
+DialogLayer::SaveChangesAnswer QtDialogLayer::AskSaveChanges(const std::string& text, const std::string& title,
+                                                             QWidget* owner) {
+    QMessageBox box(QMessageBox::Question, QString::fromStdString(title), QString::fromStdString(text),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, owner);
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    box.setWindowModality(Qt::ApplicationModal);
+    RunModal(box);
+    // A box closed by the window system counts as its escape button.
+    const QAbstractButton* clicked = box.clickedButton();
+    if (clicked == box.button(QMessageBox::Save)) return SaveChangesAnswer::Save;
+    if (clicked == box.button(QMessageBox::Discard)) return SaveChangesAnswer::Discard;
+    return SaveChangesAnswer::Cancel;
 }
 
 }  // namespace ostravel

@@ -37,7 +37,9 @@ public:
                             QWidget* owner) override;
     bool ShowColorDialog(std::int32_t& colour, bool anyColour, bool fullOpen, bool preventFullOpen,
                          QWidget* owner) override;
-    void ShowMessage(const std::string& text, const std::string& title, MessageIcon icon, QWidget* owner) override;
+    void ShowMessage(const std::string& text, const std::string& title, MessageIcon icon, QWidget* owner,
+                     const std::string& detail = {}) override;
+    SaveChangesAnswer AskSaveChanges(const std::string& text, const std::string& title, QWidget* owner) override;
 
     // The sixteen custom colours of the colour dialog as this layer keeps
     // them: the classic system colours until the first colour dialog closes,

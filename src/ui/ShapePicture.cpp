@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 
 namespace ostravel {
 
@@ -44,6 +45,12 @@ void ShapePicture::mouseReleaseEvent(QMouseEvent* event) {
     const QPointF p = event->position();
     emit mouseUp(static_cast<int>(event->button()), static_cast<int>(event->buttons()), event->modifiers(),
                  static_cast<float>(p.x()), static_cast<float>(p.y()));
+}
+
+void ShapePicture::wheelEvent(QWheelEvent* event) {
+    const QPointF p = event->position();
+    emit wheel(event->angleDelta().y(), static_cast<float>(p.x()), static_cast<float>(p.y()));
+    event->accept();
 }
 
 }  // namespace ostravel

@@ -24,12 +24,16 @@ signals:
     void mouseDown(int button, int buttons, Qt::KeyboardModifiers shift, float x, float y);
     void mouseMove(int buttons, Qt::KeyboardModifiers shift, float x, float y);
     void mouseUp(int button, int buttons, Qt::KeyboardModifiers shift, float x, float y);
+    // angleDelta: the wheel's turn in eighths of a degree, positive away
+    // from the user.
+    void wheel(int angleDelta, float x, float y);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     // Keys end here: the window has seen them already.
     void keyPressEvent(QKeyEvent* event) override;
 

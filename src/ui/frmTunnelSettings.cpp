@@ -3,9 +3,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
@@ -16,10 +18,13 @@
 #include <vector>
 
 #include "tunnel/LockedBuild.h"
+#include "tunnel/TunnelSelection.h"
 #include "ui/Colours.h"
 #include "ui/DialogBuildFeedback.h"
+#include "ui/PreviewRebuilder.h"
 #include "ui/ProgramFolder.h"
 #include "ui/Twips.h"
+#include "ui/frmPreview.h"
 
 namespace ostravel {
 
@@ -54,6 +59,52 @@ void ShadowText(QLabel* label) {
     label->setPalette(palette);
 }
 
+// Shows the progress of a build as DialogBuildFeedback does, but holds its
+// notices and errors back, so that the dialog can say them in one message
+// together with what the build left written.
+class HeldMessagesFeedback final : public BuildFeedback {
+public:
+    HeldMessagesFeedback(DialogLayer& dialogs, QWidget* owner) : progress_(dialogs, owner) {}
+
+    void ShowNotice(const std::string& text, const std::string& title) override { Hold(text, title, false); }
+    void ShowError(const std::string& text, const std::string& title) override { Hold(text, title, true); }
+    void Stage(const std::string& stage) override { progress_.Stage(stage); }
+    void Progress(const std::string& stage, std::int64_t done, std::int64_t total) override {
+        progress_.Progress(stage, done, total);
+    }
+
+    void Finish() { progress_.Finish(); }
+    bool Held() const { return !text_.empty(); }
+    const std::string& Text() const { return text_; }
+    const std::string& Title() const { return title_; }
+    DialogLayer::MessageIcon Icon() const {
+        return error_ ? DialogLayer::MessageIcon::Exclamation : DialogLayer::MessageIcon::Information;
+    }
+
+private:
+    void Hold(const std::string& text, const std::string& title, bool error) {
+        if (!text_.empty()) text_ += "\n";
+        text_ += text;
+        title_ = title;
+        error_ = error_ || error;
+    }
+
+    DialogBuildFeedback progress_;
+    std::string text_;
+    std::string title_;
+    bool error_ = false;
+};
+
+std::string FileNameOf(const std::string& path) {
+    return QFileInfo(QString::fromStdString(path)).fileName().toStdString();
+}
+
+std::string Grouped(std::int64_t number) { return QLocale(QLocale::English).toString(number).toStdString(); }
+
+std::string Counted(std::int64_t count, const char* one, const char* many) {
+    return Grouped(count) + " " + (count == 1 ? one : many);
+}
+
 constexpr const char* kSaveTitle = "Save Tunnel as 3DS Object...";
 constexpr const char* kSaveFilter = "3DStudioMax Files (*.3ds)|*.3ds";
 constexpr const char* kSaveExtension = "3ds";
@@ -61,8 +112,8 @@ constexpr const char* kSaveExtension = "3ds";
 }  // namespace
 
 frmTunnelSettings::frmTunnelSettings(AppState& state, DialogLayer& dialogs, const std::string& programFolder,
-                                     QWidget* owner)
-    : QDialog(owner), state_(state), dialogs_(dialogs), programFolder_(programFolder) {
+                                     QWidget* owner, QSettings* settings)
+    : QDialog(owner), state_(state), dialogs_(dialogs), programFolder_(programFolder), settings_(settings) {
     setObjectName(QStringLiteral("frmTunnelSettings"));
     setWindowTitle(QStringLiteral("3DS Tunnel Settings..."));
     // A fixed tool window: a close button only, not in the task bar.
@@ -78,6 +129,8 @@ frmTunnelSettings::frmTunnelSettings(AppState& state, DialogLayer& dialogs, cons
     colourSwatch_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     colourSwatch_->setLineWidth(1);
     colourSwatch_->setAutoFillBackground(true);
+    colourSwatch_->setFocusPolicy(Qt::StrongFocus);  // Space or Enter opens the colour dialog
+    colourSwatch_->setToolTip(QStringLiteral("Choose the tunnel's colour (Space)"));
     colourSwatch_->installEventFilter(this);
     SetTunnelColour(kDefaultTunnelColour);
 
@@ -126,6 +179,19 @@ frmTunnelSettings::frmTunnelSettings(AppState& state, DialogLayer& dialogs, cons
     backUpNote_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     ShadowText(backUpNote_);
 
+    // The track's line, left of the buttons.
+    trackLine_ = Place(new QLabel(this), "lblTrack", 60, 3660, 4080, 315);
+    trackLine_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+    // "Preview..." in the free corner under the note, above "Cancel", so
+    // that every other control keeps its place.
+    previewButton_ = Place(new QPushButton(QStringLiteral("Preview..."), this), "btnPreview", 5400, 3120, 1095, 315);
+    previewButton_->setAutoDefault(false);
+    previewButton_->setEnabled(state_.trackLoaded && state_.trackTraced);
+    previewButton_->setToolTip(previewButton_->isEnabled()
+                                   ? QStringLiteral("Look at the tunnel on its track before it is made")
+                                   : QStringLiteral("There is no traced track to preview"));
+
     makeButton_ = Place(new QPushButton(QStringLiteral("Make"), this), "btnStart", 4200, 3660, 1095, 315);
     cancelButton_ = Place(new QPushButton(QStringLiteral("Cancel"), this), "btnCancel", 5400, 3660, 1095, 315);
     // Enter presses the focused button only.
@@ -134,8 +200,9 @@ frmTunnelSettings::frmTunnelSettings(AppState& state, DialogLayer& dialogs, cons
 
     // Keyboard order: the controls that take the focus, by their tab index.
     const std::vector<std::pair<int, QWidget*>> tabIndexes = {
-        {1, removeFlagsBox_}, {2, dimColoursBox_}, {3, makeButton_},       {4, cancelButton_},    {5, placeInTrackBox_},
-        {7, dimBar_},         {13, detailList_},   {15, transparencyBar_}, {17, doubleSidedBox_},
+        {1, removeFlagsBox_}, {2, dimColoursBox_},  {3, makeButton_},       {4, cancelButton_},
+        {5, placeInTrackBox_}, {7, dimBar_},        {11, colourSwatch_},    {13, detailList_},
+        {15, transparencyBar_}, {17, doubleSidedBox_}, {19, previewButton_},
     };
     for (std::size_t i = 1; i < tabIndexes.size(); ++i) setTabOrder(tabIndexes[i - 1].second, tabIndexes[i].second);
 
@@ -147,9 +214,84 @@ frmTunnelSettings::frmTunnelSettings(AppState& state, DialogLayer& dialogs, cons
     connect(dimBar_, &QScrollBar::sliderMoved, this, &frmTunnelSettings::hsDimPercent_Scroll);
     connect(makeButton_, &QPushButton::clicked, this, &frmTunnelSettings::btnStart_Click);
     connect(cancelButton_, &QPushButton::clicked, this, &frmTunnelSettings::btnCancel_Click);
+    connect(previewButton_, &QPushButton::clicked, this, &frmTunnelSettings::btnPreview_Click);
+    // What the mesh looks like: an open preview follows.
+    connect(detailList_, &QComboBox::currentIndexChanged, this, &frmTunnelSettings::RebuildPreview);
+    connect(transparencyBar_, &QScrollBar::valueChanged, this, &frmTunnelSettings::RebuildPreview);
+    connect(doubleSidedBox_, &QCheckBox::toggled, this, &frmTunnelSettings::RebuildPreview);
+    // Without dimming the percentage means nothing.
+    connect(dimColoursBox_, &QCheckBox::toggled, this, [this](bool dim) {
+        dimBar_->setEnabled(dim);
+        dimLabel_->setEnabled(dim);
+    });
+
+    flagsAsRead_ = TunnelFlagsOf(state_.trackModel);
+    tunnelFlags_ = flagsAsRead_;
+    rebuilder_ = new PreviewRebuilder(this);
+    connect(rebuilder_, &PreviewRebuilder::sceneReady, this, [this](std::shared_ptr<const PreviewScene> scene) {
+        if (previewWindow_) previewWindow_->SetScene(std::move(scene));
+    });
 
     FitFont();
     Form_Load();
+    if (const std::optional<TunnelDialogChoices> last = settings_.TunnelChoices()) ApplyChoices(*last);
+    ShowTrackLine();
+}
+
+std::string frmTunnelSettings::TrackLine(const AppState& state) {
+    return TrackLine(state, TunnelFlagsOf(state.trackModel));
+}
+
+std::string frmTunnelSettings::TrackLine(const AppState& state, const SegmentSelection& tunnelFlags) {
+    if (!state.trackLoaded) return "No track is loaded.";
+    std::string line = FileNameOf(state.currentTrackPath) + ": ";
+    const TunnelRuns counts = CountTunnelledSegments(state.trackModel, tunnelFlags);
+    if (counts.segments == 0) return line + "no tunnelled segments";
+    line += Counted(counts.segments, "tunnelled segment", "tunnelled segments") + " in " +
+            Counted(counts.runs, "run", "runs");
+    if (!state.trackTraced) line += " (the track cannot be traced)";
+    return line;
+}
+
+void frmTunnelSettings::ShowTrackLine() {
+    const QString line = QString::fromStdString(TrackLine(state_, tunnelFlags_));
+    trackLine_->setText(trackLine_->fontMetrics().elidedText(line, Qt::ElideMiddle, trackLine_->width()));
+    trackLine_->setToolTip(state_.trackLoaded ? QString::fromStdString(state_.currentTrackPath) : QString());
+}
+
+std::string frmTunnelSettings::BuiltMessage(const BuildReport& report) {
+    std::string text = "The tunnel was built.\n\n3DS object: " + report.meshPath + "\n" +
+                       Counted(report.objects, "object", "objects") + ", " +
+                       Counted(report.faces, "face", "faces");
+    const QFileInfo mesh(QString::fromStdString(report.meshPath));
+    if (mesh.exists()) text += ", " + Counted(mesh.size(), "byte", "bytes");
+    text += "\n\nTrack: " + report.trackPath;
+    if (!report.backupPath.empty()) text += "\nThe track as it was: " + report.backupPath;
+    return text;
+}
+
+void frmTunnelSettings::ApplyChoices(const TunnelDialogChoices& choices) {
+    SetTunnelColour(choices.colour);
+    detailList_->setCurrentIndex(std::clamp(choices.detailListPosition, 0, kDetailLevelCount - 1));
+    transparencyBar_->setValue(choices.transparency);
+    dimBar_->setValue(choices.dimPercent);
+    removeFlagsBox_->setChecked(choices.removeTunnelFlags);
+    dimColoursBox_->setChecked(choices.dimColours);
+    placeInTrackBox_->setChecked(choices.placeInTrack);
+    doubleSidedBox_->setChecked(choices.doubleSided);
+}
+
+TunnelDialogChoices frmTunnelSettings::Choices() const {
+    TunnelDialogChoices choices;
+    choices.colour = TunnelColour();
+    choices.detailListPosition = detailList_->currentIndex();
+    choices.transparency = transparencyBar_->value();
+    choices.dimPercent = dimBar_->value();
+    choices.removeTunnelFlags = removeFlagsBox_->isChecked();
+    choices.dimColours = dimColoursBox_->isChecked();
+    choices.placeInTrack = placeInTrackBox_->isChecked();
+    choices.doubleSided = doubleSidedBox_->isChecked();
+    return choices;
 }
 
 // The controls' boxes were laid out for a small dialog font. When the system
@@ -165,7 +307,7 @@ void frmTunnelSettings::FitFont() {
         for (QWidget* widget : singleLines) {
             if (widget->sizeHint().width() > widget->width()) return false;
         }
-        for (QPushButton* button : {makeButton_, cancelButton_}) {
+        for (QPushButton* button : {makeButton_, cancelButton_, previewButton_}) {
             if (button->fontMetrics().horizontalAdvance(button->text()) + 8 > button->width()) return false;
         }
         for (QGroupBox* frame : frames) {
@@ -192,6 +334,21 @@ void frmTunnelSettings::SetTunnelColour(std::int32_t colour) {
     colourSwatch_->setPalette(palette);
 }
 
+// The swatch has no focus frame of its own: with the focus its border is
+// drawn in the highlight colour, twice as wide.
+void frmTunnelSettings::ShowFocusOnSwatch(bool focused) {
+    if (focused) {
+        colourSwatch_->setFrameStyle(QFrame::Box | QFrame::Plain);
+        colourSwatch_->setLineWidth(2);
+        QPalette palette = colourSwatch_->palette();
+        palette.setColor(QPalette::WindowText, palette.color(QPalette::Highlight));
+        colourSwatch_->setPalette(palette);
+    } else {
+        colourSwatch_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        colourSwatch_->setLineWidth(1);
+    }
+}
+
 std::string frmTunnelSettings::ObjectsFolder() const { return ProgramFolderPlus(programFolder_, "objects"); }
 
 TunnelSettings frmTunnelSettings::SettingsFromControls(const std::string& outputPath) const {
@@ -201,23 +358,162 @@ TunnelSettings frmTunnelSettings::SettingsFromControls(const std::string& output
 }
 
 void frmTunnelSettings::btnStart_Click() {
+    if (state_.trackLoaded) {
+        // What the track holds is known already: nothing to ask a file for.
+        if (CountTunnelledSegments(state_.trackModel, tunnelFlags_).segments == 0) {
+            dialogs_.ShowMessage(kNoTunnelsText, kNoticeTitle, DialogLayer::MessageIcon::Information, this);
+            accept();
+            return;
+        }
+        if (!state_.trackTraced) {
+            // The build stops at once and says why; nothing is changed.
+            DialogBuildFeedback feedback(dialogs_, this);
+            lastReport_ = BuildTunnel(state_, SettingsFromControls(std::string()), feedback);
+            accept();
+            return;
+        }
+    }
+
     std::string outputPath;
-    if (!dialogs_.ShowSaveFileDialog(outputPath, true, kSaveFilter, 1, ObjectsFolder(), kSaveTitle, kSaveExtension,
-                                     this)) {
+    if (!dialogs_.ShowSaveFileDialog(outputPath, true, kSaveFilter, 1,
+                                     settings_.Folder(UserSettings::Dialog::Object, ObjectsFolder()), kSaveTitle,
+                                     kSaveExtension, this)) {
         return;  // cancelled: the dialog stays open as it was
     }
+    settings_.RememberFolderOf(UserSettings::Dialog::Object, outputPath);
+    settings_.SetTunnelChoices(Choices());
     lastSettings_ = SettingsFromControls(outputPath);
-    DialogBuildFeedback feedback(dialogs_, this);
-    // Under the track's lock, from the track as it is now on disk.
-    lastReport_ = BuildTunnelLocked(state_, *lastSettings_, feedback, kDesktopLockWait);
-    accept();  // closes whatever the build did
+
+    // The build runs under the track's lock, from the track as it is now on
+    // disk with the flags of this build; a build that fails leaves the track
+    // as it was read, for the next try.
+    const bool chosen = tunnelFlags_ != flagsAsRead_;
+    HeldMessagesFeedback feedback(dialogs_, this);
+    lastReport_ = BuildTunnelLocked(state_, *lastSettings_, feedback, kDesktopLockWait, [this, chosen](TrackModel& model) {
+        if (chosen) ApplyTunnelSelection(model, tunnelFlags_);
+    });
+    feedback.Finish();
+    const BuildReport& report = *lastReport_;
+
+    switch (report.outcome) {
+        case BuildOutcome::Built:
+            dialogs_.ShowMessage(BuiltMessage(report), kNoticeTitle, DialogLayer::MessageIcon::Information, this);
+            accept();
+            return;
+        case BuildOutcome::MeshWriteFailed:
+        case BuildOutcome::TrackWriteFailed:
+        case BuildOutcome::Refused:
+        case BuildOutcome::TrackBusy: {
+            std::string text = feedback.Text();
+            if (!report.meshPath.empty()) text += "\n\nThe 3DS object was written: " + report.meshPath;
+            dialogs_.ShowMessage(text, feedback.Title(), feedback.Icon(), this);
+            return;  // open again with the user's choices
+        }
+        case BuildOutcome::NotLoaded:
+        case BuildOutcome::NoTunnels:
+        case BuildOutcome::NothingToSweep:
+        case BuildOutcome::Untraceable:
+            if (feedback.Held()) dialogs_.ShowMessage(feedback.Text(), feedback.Title(), feedback.Icon(), this);
+            accept();
+            return;
+    }
 }
 
 void frmTunnelSettings::btnCancel_Click() { reject(); }
 
 void frmTunnelSettings::lblTColor_Click() {
     std::int32_t colour = TunnelColour();
-    if (dialogs_.ShowColorDialog(colour, true, true, false, this)) SetTunnelColour(colour);
+    if (dialogs_.ShowColorDialog(colour, true, true, false, this)) {
+        SetTunnelColour(colour);
+        RebuildPreview();
+    }
+}
+
+void frmTunnelSettings::btnPreview_Click() {
+    if (!state_.trackLoaded || !state_.trackTraced) return;
+    if (previewWindow_) {
+        previewWindow_->show();
+        previewWindow_->raise();
+        previewWindow_->activateWindow();
+        RebuildPreview();  // what changed while it was closed
+        return;
+    }
+    // A window of the dialog's own: usable while the modal dialog is open,
+    // and gone with it.
+    previewWindow_ = new frmPreview(this);
+    previewWindow_->setWindowTitle(QStringLiteral("Tunnel Preview - ") +
+                                   QString::fromStdString(FileNameOf(state_.currentTrackPath)));
+    previewWindow_->SetTunnelFlagsAsRead(flagsAsRead_);
+    previewWindow_->SetTunnelFlags(tunnelFlags_);
+    connect(previewWindow_, &frmPreview::segmentToggled, this, &frmTunnelSettings::PreviewFlagsChanged);
+    connect(previewWindow_, &frmPreview::tunnelFlagsReset, this, &frmTunnelSettings::PreviewFlagsChanged);
+    previewShape_ = std::make_shared<const TunnelShape>(state_.tunnelShape);
+    previewPaths_ = std::make_shared<const std::vector<SegmentPath>>(state_.segmentPaths);
+    PlacePreviewBeside();
+    previewWindow_->show();
+    RebuildPreview();
+}
+
+void frmTunnelSettings::PreviewFlagsChanged() {
+    tunnelFlags_ = previewWindow_->TunnelFlags();
+    tunnelFlags_.resize(flagsAsRead_.size());
+    ShowTrackLine();
+    RebuildPreview();
+}
+
+// The preview of the controls and flags as they stand, built in the
+// background; the window keeps its picture until the new one is ready.
+void frmTunnelSettings::RebuildPreview() {
+    if (!previewWindow_ || !previewWindow_->isVisible()) return;
+    auto model = std::make_shared<TrackModel>(state_.trackModel);
+    ApplyTunnelSelection(*model, tunnelFlags_);
+    rebuilder_->Request({previewShape_, previewPaths_, std::move(model), SettingsFromControls(std::string())});
+}
+
+// The preview goes beside the dialog, on the side of the screen with the
+// most room, as large as that room allows up to its own size.
+void frmTunnelSettings::PlacePreviewBeside() {
+    const QRect dialog = frameGeometry();
+    const QScreen* shown = screen();
+    if (!shown) return;
+    const QRect available = shown->availableGeometry();
+    const QSize frame = frameGeometry().size() - geometry().size();  // the window manager's border, as the dialog's
+    const QSize wanted = previewWindow_->size() + frame;
+    constexpr int kGap = 8;
+    const QRect sides[] = {
+        QRect(QPoint(dialog.right() + 1 + kGap, available.top()), available.bottomRight()),  // right
+        QRect(available.topLeft(), QPoint(dialog.left() - 1 - kGap, available.bottom())),   // left
+        QRect(QPoint(available.left(), dialog.bottom() + 1 + kGap), available.bottomRight()),  // below
+        QRect(available.topLeft(), QPoint(available.right(), dialog.top() - 1 - kGap)),     // above
+    };
+    int bestSide = -1;
+    QSize best;
+    for (int side = 0; side < 4; ++side) {
+        const QSize fits = wanted.boundedTo(sides[side].size());
+        if (fits.isValid() && fits.width() * fits.height() > best.width() * best.height()) {
+            bestSide = side;
+            best = fits;
+        }
+    }
+    if (bestSide < 0) return;  // no room beside it: where the system puts it
+    // Level with the dialog beside it, centred on it above or below; kept
+    // on the screen.
+    const int level = std::clamp(dialog.top(), available.top(), available.bottom() + 1 - best.height());
+    const int centred = std::clamp(dialog.center().x() - best.width() / 2, available.left(),
+                                   available.right() + 1 - best.width());
+    const QPoint at[] = {
+        {dialog.right() + 1 + kGap, level},
+        {dialog.left() - kGap - best.width(), level},
+        {centred, dialog.bottom() + 1 + kGap},
+        {centred, dialog.top() - kGap - best.height()},
+    };
+    previewWindow_->resize(best - frame);
+    previewWindow_->move(at[bestSide]);
+}
+
+void frmTunnelSettings::done(int result) {
+    if (previewWindow_) previewWindow_->close();
+    QDialog::done(result);
 }
 
 void frmTunnelSettings::hsTrans_Change(int value) { transparencyLabel_->setText(Percent(value)); }
@@ -267,6 +563,16 @@ bool frmTunnelSettings::eventFilter(QObject* watched, QEvent* event) {
             default: break;
         }
     }
+    if (watched == colourSwatch_ && event->type() == QEvent::KeyPress) {
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+            case Qt::Key_Space:
+            case Qt::Key_Return:
+            case Qt::Key_Enter: lblTColor_Click(); return true;
+            default: break;
+        }
+    }
+    if (watched == colourSwatch_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        ShowFocusOnSwatch(event->type() == QEvent::FocusIn);
     if (watched == colourSwatch_ && event->type() == QEvent::MouseButtonRelease) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton && colourSwatch_->rect().contains(mouse->position().toPoint())) {

@@ -82,12 +82,20 @@ struct CompletionCase {
 
 TEST_F(Completion, OffersWhatTheWordAtTheCursorCanBe) {
     const std::vector<std::string> kvtrack = {"-odd.kvtrack", "a.kvtrack", "sub"};
+#ifdef OSTRAVEL_CLI_PREVIEW
+    const std::vector<std::string> commands = {"backups", "build", "info", "preview", "restore", "rewrite",
+                                               "shape-info"};
+#else
+    const std::vector<std::string> commands = {"backups", "build", "info", "restore", "rewrite", "shape-info"};
+#endif
+    std::vector<std::string> commandsAndHelp = commands;
+    commandsAndHelp.insert(commandsAndHelp.begin() + 2, "help");
     const CompletionCase cases[] = {
-        {{""}, {"backups", "build", "help", "info", "restore", "rewrite", "shape-info"}},
+        {{""}, commandsAndHelp},
         {{"sh"}, {"shape-info"}},
         {{"-"}, {"--help", "-h"}},
         {{"frobnicate", ""}, {}},
-        {{"help", ""}, {"backups", "build", "info", "restore", "rewrite", "shape-info"}},
+        {{"help", ""}, commands},
         {{"restore", ""}, kvtrack},
         {{"backups", "-"}, {"--help", "-h"}},
         {{"info", "-"}, {"--help", "--json", "-h"}},
@@ -110,6 +118,13 @@ TEST_F(Completion, OffersWhatTheWordAtTheCursorCanBe) {
         {{"build", "--output", "=", "m.3ds", ""}, kvtrack},
         {{"build", "a.kvtrack", ""}, {}},
         {{"build", "a.kvtrack", "--de"}, {"--detail"}},
+#ifdef OSTRAVEL_CLI_PREVIEW
+        {{"preview", ""}, kvtrack},
+        {{"preview", "a.kvtrack", "-o", ""}, {"sub"}},  // PICTURE.png: no pictures here
+        {{"preview", "--detail", "h"}, {"high"}},
+        {{"preview", "a.kvtrack", "--si"}, {"--size"}},
+        {{"preview", "a.kvtrack", "--track"}, {}},
+#endif
     };
     for (const CompletionCase& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.words));

@@ -32,6 +32,25 @@ std::string Seen(const Command& command) {
         s << " " << name << "=" << value;
         text += s.str();
     };
+    // The options build and preview share.
+    auto tunnelFields = [&](const TunnelOptions& o) {
+        const TunnelOptions d;
+        field("shape", o.shapePath, d.shapePath);
+        field("preshape", o.preShape, d.preShape);
+        if (o.colour != d.colour) {
+            std::int32_t r, g, b;
+            SplitColour(o.colour, r, g, b);
+            text += " colour=" + std::to_string(r) + "," + std::to_string(g) + "," + std::to_string(b);
+        }
+        field("detail", o.detailPosition, d.detailPosition);
+        field("transparency", o.transparency, d.transparency);
+        field("dim", o.dimPercent, d.dimPercent);
+        field("dimColours", o.dimColours, d.dimColours);
+        field("removeFlags", o.removeFlags, d.removeFlags);
+        field("place", o.place, d.place);
+        field("doubleSided", o.doubleSided, d.doubleSided);
+        field("tunnels", o.tunnels, d.tunnels);
+    };
     if (auto* c = dynamic_cast<const CommandWith<InfoOptions>*>(&command)) {
         const InfoOptions& o = c->options;
         const InfoOptions d;
@@ -64,22 +83,18 @@ std::string Seen(const Command& command) {
         text = "build";
         field("track", o.trackPath, d.trackPath);
         field("output", o.outputPath, d.outputPath);
-        field("shape", o.shapePath, d.shapePath);
-        field("preshape", o.preShape, d.preShape);
-        if (o.colour != d.colour) {
-            std::int32_t r, g, b;
-            SplitColour(o.colour, r, g, b);
-            text += " colour=" + std::to_string(r) + "," + std::to_string(g) + "," + std::to_string(b);
-        }
-        field("detail", o.detailPosition, d.detailPosition);
-        field("transparency", o.transparency, d.transparency);
-        field("dim", o.dimPercent, d.dimPercent);
-        field("dimColours", o.dimColours, d.dimColours);
-        field("removeFlags", o.removeFlags, d.removeFlags);
-        field("place", o.place, d.place);
-        field("doubleSided", o.doubleSided, d.doubleSided);
+        tunnelFields(o);
         field("trackOut", o.trackOutputPath, d.trackOutputPath);
         field("lockWait", o.lockWait, d.lockWait);
+    } else if (auto* c = dynamic_cast<const CommandWith<PreviewOptions>*>(&command)) {
+        const PreviewOptions& o = c->options;
+        const PreviewOptions d;
+        text = "preview";
+        field("track", o.trackPath, d.trackPath);
+        field("picture", o.picturePath, d.picturePath);
+        tunnelFields(o);
+        field("size", o.size, d.size);
+        field("view", o.view, d.view);
     }
     return text;
 }
@@ -219,6 +234,65 @@ const ArgsCase kArgsCases[] = {
      "ostravel-cli: --lock-wait: '3601' is not a whole number 0-3600", "build"},
     {{"backups"}, 2, "ostravel-cli: missing TRACK.kvtrack", "backups"},
     {{"restore", "t.kvtrack", "11"}, 2, "ostravel-cli: N: '11' is not a whole number 0-10", "restore"},
+
+    // The segments to tunnel: their form is judged here, whether they exist
+    // once the track is read.
+    {{"build", "t", "-o", "m", "--tunnels", "3-5,9"}, 0, "build track=t output=m tunnels=3-5,9"},
+    {{"build", "t", "-o", "m", "--tunnels", "0"}, 0, "build track=t output=m tunnels=0"},
+    {{"build", "t", "-o", "m", "--tunnels", " 3 - 5 , 12\u201314"}, 0,
+     "build track=t output=m tunnels= 3 - 5 , 12\u201314"},
+    {{"build", "t", "-o", "m", "--tunnels=7", "--tunnels", "8"}, 0, "build track=t output=m tunnels=8"},
+    {{"build", "t", "-o", "m", "--tunnels", "99999"}, 0, "build track=t output=m tunnels=99999"},
+    {{"build", "t", "-o", "m", "--tunnels"}, 2, "ostravel-cli: option '--tunnels' needs a value", "build"},
+    {{"build", "t", "-o", "m", "--tunnels", ""}, 2, "ostravel-cli: --tunnels: no segments given", "build"},
+    {{"build", "t", "-o", "m", "--tunnels", "5-3"}, 2, "ostravel-cli: --tunnels: the range 5-3 runs backwards",
+     "build"},
+    {{"build", "t", "-o", "m", "--tunnels", "1,,2"}, 2,
+     "ostravel-cli: --tunnels: empty item in the segment list \"1,,2\"", "build"},
+    {{"build", "t", "-o", "m", "--tunnels", "-1"}, 2,
+     "ostravel-cli: --tunnels: bad segment list item \"-1\": use segment numbers from 0 and ranges such as 3-5, "
+     "separated by commas",
+     "build"},
+#ifdef OSTRAVEL_CLI_PREVIEW
+    // The preview: the build's options, the picture's size and view.
+    {{"preview", "t.kvtrack", "-o", "p.png"}, 0, "preview track=t.kvtrack picture=p.png"},
+    {{"preview", "-o", "p.png", "t"}, 0, "preview track=t picture=p.png"},
+    {{"preview", "t", "-o", "p", "--size", "640x360", "--view", "ride:3:0.5"}, 0,
+     "preview track=t picture=p size=640x360 view=ride:3:0.5"},
+    {{"preview", "t", "-o", "p", "--view", "ride:12"}, 0, "preview track=t picture=p view=ride:12"},
+    {{"preview", "t", "-o", "p", "--view", "fit"}, 0, "preview track=t picture=p"},
+    {{"preview", "t", "-o", "p", "--size", "16x8192"}, 0, "preview track=t picture=p size=16x8192"},
+    {{"preview", "t", "-o", "p", "--tunnels", "3-5,9", "--colour", "FF0000", "--detail", "high",
+      "--transparency", "30", "--double-sided", "--preshape", "rounded"},
+     0,
+     "preview track=t picture=p preshape=1 colour=255,0,0 detail=1 transparency=30 doubleSided=1 tunnels=3-5,9"},
+    {{"preview", "t", "-o", "p", "--no-dim", "--keep-tunnel-flags", "--no-place", "--shape", "s.kvts"}, 0,
+     "preview track=t picture=p shape=s.kvts dimColours=0 removeFlags=0 place=0"},
+    {{"help", "preview"}, 0, "Usage: ostravel-cli preview TRACK.kvtrack -o PICTURE.png [options]"},
+    {{"preview", "-h"}, 0, "Usage: ostravel-cli preview TRACK.kvtrack -o PICTURE.png [options]"},
+    {{"preview"}, 2, "ostravel-cli: missing TRACK.kvtrack and -o PICTURE.png", "preview"},
+    {{"preview", "t"}, 2, "ostravel-cli: missing -o PICTURE.png", "preview"},
+    {{"preview", "t", "-o", "p", "--track-out", "e.kvtrack"}, 2, "ostravel-cli: unknown option '--track-out'",
+     "preview"},
+    {{"preview", "t", "-o", "p", "--size", "1280"}, 2,
+     "ostravel-cli: --size: bad picture size \"1280\": use WIDTHxHEIGHT, such as 1280x720", "preview"},
+    {{"preview", "t", "-o", "p", "--size", "15x720"}, 2,
+     "ostravel-cli: --size: picture size 15x720 out of range: each side from 16 to 8192 pixels", "preview"},
+    {{"preview", "t", "-o", "p", "--size", "1280x-720"}, 2,
+     "ostravel-cli: --size: bad picture size \"1280x-720\": use WIDTHxHEIGHT, such as 1280x720", "preview"},
+    {{"preview", "t", "-o", "p", "--view", "orbit"}, 2,
+     "ostravel-cli: --view: unknown view \"orbit\": use fit, ride:SEGMENT or ride:SEGMENT:T", "preview"},
+    {{"preview", "t", "-o", "p", "--view", "ride:x"}, 2,
+     "ostravel-cli: --view: bad segment in the view \"ride:x\": a segment number from 0", "preview"},
+    {{"preview", "t", "-o", "p", "--view", "ride:2:1.5"}, 2,
+     "ostravel-cli: --view: bad position in the view \"ride:2:1.5\": T runs from 0 (the segment's start) to 1 (its "
+     "end)",
+     "preview"},
+    {{"preview", "t", "-o", "p", "--tunnels", "a"}, 2,
+     "ostravel-cli: --tunnels: bad segment list item \"a\": use segment numbers from 0 and ranges such as 3-5, "
+     "separated by commas",
+     "preview"},
+#endif
 };
 
 TEST(CommandLine, ArgumentListsGiveTheirOutcome) {

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "export3ds/Write3DS.h"
@@ -210,6 +214,44 @@ TEST(Write3DS, CoordinatesAreRoundedToSixDecimalsHalfToEven) {
     EXPECT_EQ(Float(b, points + 8), 0.007812f);
 }
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr std::uint64_t kFloatStride = 101;  // a sample: the sanitizers slow the loop many times
+#else
+constexpr std::uint64_t kFloatStride = 1;  // every float
+#endif
+
+// The rounding in the plain form: a multiplication, nearbyint and a division
+// in double.
+float DividedRound(float v) { return static_cast<float>(std::nearbyint(static_cast<double>(v) * 1e6) / 1e6); }
+
+// The writer's rounding takes neither a division nor a library call; it
+// must give the same bits for every float32 there is (NaNs, infinities,
+// subnormals and both zeros included), as every coordinate of every file
+// passes through it. All 2^32 bit patterns, spread over the cores.
+TEST(Write3DS, RoundingGivesTheBitsOfThePlainFormForEveryFloat) {
+    constexpr std::uint64_t kAll = std::uint64_t{1} << 32;
+    const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    std::vector<std::uint64_t> mismatches(threads, 0);
+    std::vector<std::uint32_t> first(threads, 0);
+    {
+        std::vector<std::jthread> workers;
+        for (unsigned t = 0; t < threads; ++t) {
+            workers.emplace_back([&, t] {
+                for (std::uint64_t i = t * kFloatStride; i < kAll; i += threads * kFloatStride) {
+                    const auto bits = static_cast<std::uint32_t>(i);
+                    const float v = std::bit_cast<float>(bits);
+                    if (std::bit_cast<std::uint32_t>(RoundToSixDecimals(v)) !=
+                        std::bit_cast<std::uint32_t>(DividedRound(v))) {
+                        if (mismatches[t]++ == 0) first[t] = bits;
+                    }
+                }
+            });
+        }
+    }
+    for (unsigned t = 0; t < threads; ++t)
+        EXPECT_EQ(mismatches[t], 0u) << "first at the bit pattern 0x" << std::hex << first[t];
+}
+
 TEST(Write3DS, MappingCoordinatesAndObjectsAreWrittenInOrder) {
     MeshScene scene;
     BeginMeshObject(scene, "SEGT", 0, false, false);
@@ -372,6 +414,138 @@ TEST_F(Write3DSFileTest, FailuresReportAReasonAndLeaveTheOldFile) {
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.reason.find("no such folder"), std::string::npos) << r.reason;
     EXPECT_FALSE(fs::exists(missing));
+}
+
+// ---------------------------------------------------------------------------
+// Streamed files: objects encoded as their flush finishes them, the head's
+// lengths completed at the end.
+
+// Takes every flushed object into a block, as a streamed build does.
+struct EncodingSink final : MeshObjectSink {
+    const std::vector<MeshMaterial>* materials = nullptr;
+    ByteBlock block;
+    Status status;
+    void TakeObject(const std::string& name, const OpenMesh& open) override {
+        if (status) status = AppendOpenObject3DS(block, name, open, *materials);
+    }
+};
+
+// The same triangles into a kept scene and into a sink, objects cut at the
+// face limit on the way (29000 triangles: three objects).
+void BuildBoth(MeshScene& kept, MeshScene& streamed, EncodingSink& sink) {
+    for (MeshScene* scene : {&kept, &streamed}) {
+        BeginMeshObject(*scene, "SEGT", 0, false, false);
+        AddMaterial(*scene, {1, 2, 3}, {4, 5, 6}, {7, 8, 9}, 25, 5, 0);
+        AddMaterial(*scene, {9, 8, 7}, {6, 5, 4}, {3, 2, 1}, 25, 5, 40);
+    }
+    sink.materials = &streamed.materials;
+    streamed.objectSink = &sink;
+    for (MeshScene* scene : {&kept, &streamed}) {
+        for (int i = 0; i < 29000; ++i) {
+            const float x = static_cast<float>(i % 700) * 0.37f, z = static_cast<float>(i / 700) * -1.25f;
+            AddTriangle(*scene, {x, 0.1234565f, z}, {x, 1, z}, {x + 0.37f, 0, z - 1.25f}, {}, {}, {});
+        }
+        FlushMeshObject(*scene);
+        BeginMeshObject(*scene, "SEGT", 1, false, true);
+        AddTriangle(*scene, {-0.0f, 2, 3}, {1, std::nanf(""), 3}, {1e9f, -1e-7f, 3}, {}, {}, {});
+        FlushMeshObject(*scene);
+    }
+}
+
+TEST_F(Write3DSFileTest, StreamedObjectsGiveTheBytesOfTheWholeScene) {
+    MeshScene kept, streamed;
+    EncodingSink sink;
+    BuildBoth(kept, streamed, sink);
+    ASSERT_TRUE(sink.status.ok) << sink.status.reason;
+    ASSERT_EQ(kept.objects.size(), 4u);
+    EXPECT_TRUE(streamed.objects.empty());
+    EXPECT_EQ(streamed.objectNameCounter, 4);
+
+    const fs::path path = dir / "tunnel.3ds";
+    WriteFile(path, "the old file");
+    Stream3DSWriter writer(path.string());
+    ASSERT_TRUE(writer.Begin(streamed.materials).ok);
+    // In pieces of any size, as they come.
+    const std::span<const std::uint8_t> all = sink.block.Bytes();
+    const std::size_t cut = all.size() / 3;
+    ASSERT_TRUE(writer.Put(all.first(cut)).ok);
+    EXPECT_EQ(ReadFile(path), std::vector<std::uint8_t>(std::begin("the old file"), std::end("the old file") - 1));
+    ASSERT_TRUE(writer.Put(all.subspan(cut)).ok);
+    EXPECT_EQ(writer.Size(), Compute3DSFileSize(kept));
+    const Status r = writer.Finish();
+    ASSERT_TRUE(r.ok) << r.reason;
+    EXPECT_TRUE(ReadFile(path) == Encode(kept));
+    EXPECT_EQ(FilesInDir(), 1u);
+}
+
+TEST_F(Write3DSFileTest, StreamRefusesWhatTheFormatCannotHoldAndLeavesTheOldFile) {
+    const fs::path path = dir / "tunnel.3ds";
+    const std::string old = "previous content";
+    MeshScene scene = OneTriangleScene();
+    struct Case {
+        const char* what;
+        std::function<Status(Stream3DSWriter&)> stream;
+        const char* reason;
+    };
+    const Case cases[] = {
+        // The head of one material is 210 bytes.
+        {"objects still to come beyond 2 GiB",
+         [&scene](Stream3DSWriter& w) {
+             const Status begun = w.Begin(scene.materials);
+             return begun ? w.Expect(std::int64_t{1} << 31) : begun;
+         },
+         "the file would be at least 2147483858 bytes; a 3DS file holds at most 2147483647"},
+        {"1000 materials",
+         [](Stream3DSWriter& w) {
+             MeshScene many;
+             while (many.materials.size() < 1000) AddMaterial(many, {}, {}, {}, 0, 0, 0);
+             return w.Begin(many.materials);
+         },
+         "1000 materials"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(path, old);
+        Stream3DSWriter writer(path.string());
+        const Status r = c.stream(writer);
+        EXPECT_FALSE(r.ok);
+        EXPECT_NE(r.reason.find(c.reason), std::string::npos) << r.reason;
+        EXPECT_NE(r.reason.find(path.string()), std::string::npos) << r.reason;
+        EXPECT_FALSE(writer.Finish().ok);
+        const std::vector<std::uint8_t> now = ReadFile(path);
+        EXPECT_EQ(std::string(now.begin(), now.end()), old);
+        EXPECT_EQ(FilesInDir(), 1u);
+    }
+}
+
+TEST(Write3DS, AnOpenObjectTheFormatCannotHoldLeavesTheBlockAsItWas) {
+    MeshScene scene = OneTriangleScene();
+    BeginMeshObject(scene, "SEGT", 0, false, true);
+    AddTriangle(scene, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {}, {}, {});
+    ByteBlock block;
+    ASSERT_TRUE(AppendOpenObject3DS(block, "SEGT0001", scene.openMesh, scene.materials).ok);
+    const std::vector<std::uint8_t> good(block.Bytes().begin(), block.Bytes().end());
+    EXPECT_EQ(static_cast<std::int64_t>(good.size()), ObjectLength3DS(8, 8, 3, 1, false));
+
+    const struct {
+        const char* what;
+        void (*spoil)(OpenMesh&);
+        const char* reason;
+    } cases[] = {
+        {"face index", [](OpenMesh& o) { o.faces[0].b = 3; }, "vertex index outside its 3 vertices"},
+        {"negative index", [](OpenMesh& o) { o.faces[0].c = -1; }, "vertex index outside its 3 vertices"},
+        {"material", [](OpenMesh& o) { o.materialIndex = 1; }, "uses material 1, which does not exist"},
+        {"vertices", [](OpenMesh& o) { o.vertices.resize(32768); }, "has 32768 vertices"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        OpenMesh open = scene.openMesh;
+        c.spoil(open);
+        const Status r = AppendOpenObject3DS(block, "SEGT0002", open, scene.materials);
+        EXPECT_FALSE(r.ok);
+        EXPECT_NE(r.reason.find(c.reason), std::string::npos) << r.reason;
+        EXPECT_TRUE(std::equal(good.begin(), good.end(), block.Bytes().begin(), block.Bytes().end()));
+    }
 }
 
 }  // namespace

@@ -202,6 +202,97 @@ TEST(AtomicFileWriter, LargeWritesInPiecesOverTheBuffer) {
     EXPECT_EQ(folder.Names(), std::set<std::string>{"big.3ds"});
 }
 
+// A file written as a streamed build writes it: a buffered head with a
+// length left open, large blocks straight from the caller, and the length
+// put in at the end.
+struct Streamed {
+    std::vector<std::uint8_t> head, block, tail, patch;
+    std::uint64_t patchAt;
+    std::vector<std::uint8_t> Expected() const {
+        std::vector<std::uint8_t> all = head;
+        all.insert(all.end(), block.begin(), block.end());
+        all.insert(all.end(), tail.begin(), tail.end());
+        std::copy(patch.begin(), patch.end(), all.begin() + static_cast<std::ptrdiff_t>(patchAt));
+        return all;
+    }
+};
+
+// The change falls in the tail, which is still in the buffer when it is made.
+Streamed StreamedFile() {
+    return {Pattern(1000), Pattern(2 * kMiB + 7), Bytes("tail, still buffered at the end"), Bytes("LENGTH"),
+            1000 + 2 * kMiB + 7 + 5};
+}
+
+Status WriteStreamed(const std::string& target, const Streamed& f, FileFaults* faults = nullptr) {
+    AtomicFileWriter writer(target, faults);
+    Status r = writer.Open();
+    if (r) r = writer.Write(f.head);
+    if (r) r = writer.WriteDirect(f.block);
+    if (r) r = writer.Write(f.tail);
+    if (r) r = writer.WriteAt(f.patchAt, f.patch);
+    if (r) r = writer.Commit();
+    return r;
+}
+
+TEST(AtomicFileWriter, DirectBlocksAndALateChangeGiveTheFileInOrder) {
+    TempFolder folder;
+    const std::string target = folder.File("tunnel.3ds");
+    const Streamed f = StreamedFile();
+    std::vector<int> writes;
+    FailWhen count([&](FilePoint point, int index, const std::string&) {
+        if (point == FilePoint::Write) writes.push_back(index);
+        return false;
+    });
+    const Status r = WriteStreamed(target, f, &count);
+    ASSERT_TRUE(r.ok) << r.reason;
+    EXPECT_EQ(ReadBytes(target), f.Expected());
+    // The head, the block in three pieces of at most 1 MiB, the tail and the
+    // change, each one low-level write.
+    EXPECT_EQ(writes, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(folder.Names(), std::set<std::string>{"tunnel.3ds"});
+}
+
+// Wherever such a write fails, also in the late change, the old file stays
+// and no temporary file is left.
+TEST(AtomicFileWriter, StreamedWriteFailingAnywhereKeepsTheOldFile) {
+    const Streamed f = StreamedFile();
+    std::vector<std::pair<FilePoint, int>> points = {{FilePoint::Create, 0}, {FilePoint::Flush, 0},
+                                                     {FilePoint::Rename, 0}};
+    for (int i = 0; i < 6; ++i) points.emplace_back(FilePoint::Write, i);
+    for (const auto& [point, index] : points) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(point)) + "/" + std::to_string(index));
+        TempFolder folder;
+        const std::string target = folder.File("tunnel.3ds");
+        WriteBytes(target, Bytes("the old mesh"));
+        int hits = 0;
+        FailWhen fault([&, point = point, index = index](FilePoint p, int i, const std::string&) {
+            const bool fire = p == point && i == index;
+            hits += fire;
+            return fire;
+        });
+        const Status r = WriteStreamed(target, f, &fault);
+        EXPECT_EQ(hits, 1);
+        EXPECT_FALSE(r.ok);
+        EXPECT_THAT(r.reason, ::testing::HasSubstr(point == FilePoint::Create ? folder.path().string() : target));
+        EXPECT_EQ(ReadBytes(target), Bytes("the old mesh"));
+        EXPECT_EQ(folder.Names(), std::set<std::string>{"tunnel.3ds"});
+    }
+}
+
+TEST(AtomicFileWriter, AChangeBeyondTheEndFailsTheWrite) {
+    TempFolder folder;
+    const std::string target = folder.File("tunnel.3ds");
+    WriteBytes(target, Bytes("old"));
+    AtomicFileWriter writer(target);
+    ASSERT_TRUE(writer.Open().ok);
+    ASSERT_TRUE(writer.Write(Pattern(10)).ok);
+    EXPECT_EQ(writer.Size(), 10u);
+    EXPECT_FALSE(writer.WriteAt(8, Pattern(3)).ok);
+    EXPECT_FALSE(writer.Commit().ok);
+    EXPECT_EQ(ReadBytes(target), Bytes("old"));
+    EXPECT_EQ(folder.Names(), std::set<std::string>{"tunnel.3ds"});
+}
+
 TEST(AtomicFileWriter, RefusesMissingFolderFolderTargetAndEmptyName) {
     TempFolder folder;
     const Status missing = WriteFileAtomically(folder.File("nowhere/out.3ds"), Bytes("x"));

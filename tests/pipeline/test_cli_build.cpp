@@ -6,6 +6,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -129,6 +130,19 @@ TEST_F(CliBuild, OptionsReachTheBuild) {
     EXPECT_EQ(Bytes(mesh), Bytes(dir / "again.3ds"));
 }
 
+TEST_F(CliBuild, AnyNumberOfJobsWritesTheSameFiles) {
+    std::vector<std::uint8_t> first;
+    for (const char* jobs : {"1", "2", "0", "5"}) {
+        SCOPED_TRACE(std::string("--jobs ") + jobs);
+        testing::WriteGeneratedTrack(track, 12, {2, 3, 4, 9});
+        const RunResult r = Cli({track, "-o", mesh, "--detail", "extreme", "--preshape", "rounded", "--jobs", jobs});
+        ASSERT_EQ(r.code, 0) << r.err;
+        if (first.empty()) first = Bytes(mesh);
+        EXPECT_EQ(Bytes(mesh), first);
+        EXPECT_EQ(Bytes(track + ".bak"), original);
+    }
+}
+
 TEST_F(CliBuild, NoDimKeepsTheColours) {
     ASSERT_EQ(Cli({track, "-o", mesh, "--no-dim", "--preshape", "rounded"}).code, 0);
     EXPECT_FALSE(Written(track).segments[2].ownColours);
@@ -191,6 +205,13 @@ TEST_F(CliBuild, UsageErrorsExitWithTwoAndWriteNothing) {
         {track, "-o", mesh, "--colour", "FFF"},
         {track, "-o", mesh, "--preshape", "oval"},
         {track, "-o", mesh, "--preshape", "box", "--shape", "x.kvts"},
+        {track, "-o", mesh, "--tunnels", "3,x"},
+        {track, "-o", mesh, "--tunnels", "12"},     // the track has segments 0-11
+        {track, "-o", mesh, "--tunnels", "2,11-12"},
+        {track, "-o", mesh, "--jobs", "-1"},
+        {track, "-o", mesh, "--jobs", "1025"},
+        {track, "-o", mesh, "--jobs", "two"},
+        {track, "-o", mesh, "--jobs"},
     };
     for (const auto& args : cases) {
         const RunResult r = Cli(args);
@@ -199,6 +220,62 @@ TEST_F(CliBuild, UsageErrorsExitWithTwoAndWriteNothing) {
         EXPECT_EQ(r.code, 2) << line;
         EXPECT_THAT(r.err, StartsWith("ostravel-cli: ")) << line;
     }
+    EXPECT_FALSE(Exists(mesh));
+    EXPECT_EQ(Bytes(track), original);
+}
+
+// --tunnels builds the listed segments as if the track had flagged them: the
+// same .3ds and the same track as a build of a track that has those flags.
+TEST_F(CliBuild, TunnelsBuildTheListedSegmentsInPlaceOfTheFlags) {
+    const struct {
+        const char* list;
+        std::vector<int> segments;
+        int runs;
+    } cases[] = {
+        {"5", {5}, 1},
+        {"3-5,9", {3, 4, 5, 9}, 2},
+        {"0-1, 10-11", {0, 1, 10, 11}, 2},
+        {"9,2-4,3", {2, 3, 4, 9}, 2},  // the file's own flags, in another order
+        {"0-11", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list);
+        TempDir listed, flagged;
+        const std::string listedTrack = listed / "lap.kvtrack", flaggedTrack = flagged / "lap.kvtrack";
+        for (const bool keepFlags : {false, true}) {
+            // Both tracks as they were before each build: a build rewrites them.
+            testing::WriteGeneratedTrack(listedTrack, 12, {2, 3, 4, 9});
+            testing::WriteGeneratedTrack(flaggedTrack, 12, c.segments);
+            std::vector<std::string> args = {listedTrack, "-o", listed / "cave.3ds", "--tunnels", c.list};
+            std::vector<std::string> reference = {flaggedTrack, "-o", flagged / "cave.3ds"};
+            if (keepFlags) {
+                args.push_back("--keep-tunnel-flags");
+                reference.push_back("--keep-tunnel-flags");
+            }
+            const RunResult r = Cli(args);
+            ASSERT_EQ(r.code, 0) << r.err;
+            EXPECT_THAT(r.out, HasSubstr(std::to_string(c.segments.size()) + " tunnelled in " +
+                                         std::to_string(c.runs) + (c.runs == 1 ? " run" : " runs")));
+            const RunResult flaggedRun = Cli(reference);
+            ASSERT_EQ(flaggedRun.code, 0) << flaggedRun.err;
+            EXPECT_EQ(Bytes(listed / "cave.3ds"), Bytes(flagged / "cave.3ds"));
+            EXPECT_EQ(Bytes(listedTrack), Bytes(flaggedTrack));
+            const TrackModel written = Written(listedTrack);
+            for (int i = 0; i < 12; ++i) {
+                const bool listedHere = std::find(c.segments.begin(), c.segments.end(), i) != c.segments.end();
+                EXPECT_EQ(written.segments[static_cast<std::size_t>(i)].tunnel, keepFlags && listedHere) << i;
+            }
+        }
+    }
+}
+
+TEST_F(CliBuild, TunnelsNamingAMissingSegmentSayWhichAndExitTwo) {
+    const RunResult r = Cli({track, "-o", mesh, "--tunnels", "3-5,14"});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err,
+              "ostravel-cli: --tunnels: segment 14 does not exist: the track has 12 segments, 0-11\n"
+              "Try 'ostravel-cli help build' for more information.\n");
+    EXPECT_EQ(r.out, "");
     EXPECT_FALSE(Exists(mesh));
     EXPECT_EQ(Bytes(track), original);
 }

@@ -123,6 +123,9 @@ TEST_P(ReadBack, AssimpReadsWhatWasBuilt) {
     RecordingFeedback feedback;
     const TunnelSettings settings = MakeTunnelSettings(0x2080FF, c.detailPosition, c.transparency, 50, true, true,
                                                        true, c.doubleSided, mesh);
+    // The build keeps no mesh; the same one made in memory is compared.
+    MeshScene built;
+    BuildTunnelMesh(built, state.tunnelShape, state.trackModel, state.segmentPaths, settings);
     const BuildReport report = BuildTunnel(state, settings, feedback);
     ASSERT_EQ(report.outcome, BuildOutcome::Built) << report.error;
     EXPECT_EQ(report.faces, ExpectedFaces(flags, state.segmentPaths, c.shapeNodes, settings.detailStep,
@@ -131,7 +134,7 @@ TEST_P(ReadBack, AssimpReadsWhatWasBuilt) {
     Assimp::Importer importer;
     const aiScene* read = importer.ReadFile(mesh, 0);
     ASSERT_NE(read, nullptr) << importer.GetErrorString();
-    ExpectSceneRead(read, state.meshScene);
+    ExpectSceneRead(read, built);
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, ReadBack,
@@ -178,6 +181,8 @@ TEST(Samples, EveryBundledTrackBuildsAndReadsBack) {
             RecordingFeedback feedback;
             const TunnelSettings settings = MakeTunnelSettings(kDefaultTunnelColour, kDefaultDetailPosition, 0,
                                                                kDefaultDimPercent, true, true, true, false, mesh);
+            MeshScene built;
+            BuildTunnelMesh(built, state.tunnelShape, state.trackModel, state.segmentPaths, settings);
             const BuildReport report = BuildTunnel(state, settings, feedback);
             ASSERT_EQ(report.outcome, BuildOutcome::Built) << report.error;
             EXPECT_GT(report.tunnelledSegments, 0);
@@ -189,7 +194,7 @@ TEST(Samples, EveryBundledTrackBuildsAndReadsBack) {
             Assimp::Importer importer;
             const aiScene* read = importer.ReadFile(mesh, 0);
             ASSERT_NE(read, nullptr) << importer.GetErrorString();
-            ExpectSceneRead(read, state.meshScene);
+            ExpectSceneRead(read, built);
 
             // The written track reads back with the tunnel placed and no flags left.
             TrackModel written;

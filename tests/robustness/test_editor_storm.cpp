@@ -1,7 +1,9 @@
-// A seeded storm of mouse, key, wheel, resize and button events on the main
-// window, with every dialog cancelled. After every event the view must be
-// consistent: no selection or a valid one, a zoom of 10-200 in steps of 10,
-// and a pan within 20 times the zoom.
+// A seeded storm of mouse, key, wheel, resize, button, undo and redo events
+// on the main window, with every file and colour dialog cancelled and the
+// save-changes question answered at random. After every event the view must
+// be consistent: no selection or a valid one, a zoom of 10-200 in steps of
+// 10, and a pan within 20 times the zoom. At the end, undoing everything must
+// give back the starting shape bit for bit, and redoing everything the last.
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -10,11 +12,13 @@
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QWheelEvent>
+#include <QUndoStack>
 #include <QtTest/QtTest>
 
 #include <cmath>
 #include <random>
 
+#include "shape/RingEdit.h"
 #include "shape/ShapeViewOps.h"
 #include "support/ScriptedDialogLayer.h"
 #include "tunnel/AppState.h"
@@ -41,14 +45,21 @@ public:
         while (dialogs_.openAnswers.size() < 2) dialogs_.CancelOpen();
         while (dialogs_.saveAnswers.size() < 2) dialogs_.CancelSave();
         while (dialogs_.colourAnswers.size() < 2) dialogs_.CancelColour();
+        // Save leads to the save dialog, which is cancelled: as Cancel.
+        using Answer = DialogLayer::SaveChangesAnswer;
+        while (dialogs_.saveChangesAnswers.size() < 2) {
+            const int a = Int(0, 9);
+            dialogs_.AnswerSaveChanges(a < 6 ? Answer::Discard : a < 9 ? Answer::Cancel : Answer::Save);
+        }
 
         if (held_ != Qt::NoButton) return DragStep();
         const int pick = Int(0, 99);
         if (pick < 30) return Press();
-        if (pick < 40) return Wheel();
-        if (pick < 62) return Key(picture_);
-        if (pick < 72) return TypeInSnapBox();
-        if (pick < 76) return Resize();
+        if (pick < 38) return Wheel();
+        if (pick < 58) return Key(picture_);
+        if (pick < 66) return Standard();
+        if (pick < 74) return TypeInSnapBox();
+        if (pick < 78) return Resize();
         return ClickButton();
     }
 
@@ -105,6 +116,22 @@ private:
         return "wheel";
     }
 
+    // The standard shortcuts, undo and redo most often; never Quit.
+    QString Standard() {
+        static const QKeySequence::StandardKey keys[] = {
+            QKeySequence::Undo, QKeySequence::Undo, QKeySequence::Undo, QKeySequence::Redo, QKeySequence::Redo,
+            QKeySequence::New,  QKeySequence::Open, QKeySequence::Save,
+        };
+        const QKeySequence::StandardKey which = keys[Int(0, static_cast<int>(std::size(keys)) - 1)];
+        QList<QKeySequence> bindings = QKeySequence::keyBindings(which);
+        if (which == QKeySequence::Redo) bindings.append(QKeySequence(Qt::CTRL | Qt::Key_Y));
+        const QKeyCombination combination = bindings[Int(0, static_cast<int>(bindings.size()) - 1)][0];
+        QWidget* target = Int(0, 4) == 0 ? static_cast<QWidget*>(snap_) : picture_;
+        target->setFocus();
+        QTest::keyClick(target, combination.key(), combination.keyboardModifiers());
+        return QString("shortcut %1 in %2").arg(QKeySequence(combination).toString(), target->objectName());
+    }
+
     QString Key(QWidget* target) {
         static const Qt::Key keys[] = {Qt::Key_I,     Qt::Key_Delete,     Qt::Key_Plus,  Qt::Key_Equal,
                                        Qt::Key_Minus, Qt::Key_Underscore, Qt::Key_Slash, Qt::Key_M,
@@ -155,7 +182,8 @@ private:
 };
 
 // Checks the view after each event. The pan stays within 20 times the
-// zoom, with one allowance: New and the pre-shapes set the zoom back to 50
+// zoom, with one allowance: New (its button or Ctrl+N) and the pre-shapes
+// set the zoom back to 50
 // without clamping the pan, so a pan made at a larger zoom stays as it was
 // (never beyond 20 x 200) until the next zoom, resize or pan clamps it.
 class ViewChecker {
@@ -170,7 +198,8 @@ public:
         else if (!(v.zoom >= 10 && v.zoom <= 200) || std::fmod(v.zoom, 10.0f) != 0.0f)
             wrong = QString("zoom %1").arg(static_cast<double>(v.zoom));
         else if (!Within(v.panX, v.panY, 20 * v.zoom)) {
-            const bool resetsZoom = event == "click btnShapeTools_0" || event.startsWith("click btnPreShapes_");
+            const bool resetsZoom = event == "click btnShapeTools_0" || event.startsWith("click btnPreShapes_") ||
+                                    event.startsWith("shortcut Ctrl+N");
             const bool untouched = v.panX == panX_ && v.panY == panY_;
             if ((resetsZoom || unclamped_) && untouched && Within(v.panX, v.panY, 20 * 200.0f))
                 unclamped_ = true;
@@ -211,6 +240,7 @@ void TestEditorStorm::stormKeepsTheViewConsistent() {
     frmMain window(state, dialogs, folder.path().toStdString());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const TunnelShape start = state.tunnelShape;
 
     // OSTRAVEL_STORM_SEED runs another storm than the usual one.
     const unsigned seed = qEnvironmentVariableIsSet("OSTRAVEL_STORM_SEED")
@@ -245,6 +275,16 @@ void TestEditorStorm::stormKeepsTheViewConsistent() {
     for (auto it = kinds.begin(); it != kinds.end(); ++it) summary << QString("%1 %2").arg(it.key()).arg(it.value());
     qInfo("seed %u: %d events in %.1f s, up to %zu nodes, a node selected after %d of them: %s", seed, kEvents,
           timer.elapsed() / 1000.0, mostNodes, selected, qPrintable(summary.join(", ")));
+    // The history holds every change: back to the Box, and forward again.
+    const TunnelShape last = state.tunnelShape;
+    QUndoStack& history = window.UndoStack();
+    const int steps = history.index();
+    while (history.canUndo()) history.undo();
+    QVERIFY2(SameShape(state.tunnelShape, start), qPrintable(QString("after undoing %1 steps").arg(steps)));
+    while (history.canRedo()) history.redo();
+    QVERIFY(SameShape(state.tunnelShape, last));
+    QCOMPARE(history.index(), steps);
+
     // Nothing was written: every file dialog was cancelled.
     QVERIFY(QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
 }

@@ -72,6 +72,43 @@ MeshScene SceneOf(int objects) {
     return scene;
 }
 
+// The same objects written as a streamed build writes them: each encoded
+// as its flush finishes it and handed to the file at once.
+struct StreamingSink final : MeshObjectSink {
+    Stream3DSWriter* writer = nullptr;
+    const std::vector<MeshMaterial>* materials = nullptr;
+    ByteBlock block;
+    Status status;
+    void TakeObject(const std::string& name, const OpenMesh& open) override {
+        if (!status) return;
+        block.Clear();
+        status = AppendOpenObject3DS(block, name, open, *materials);
+        if (status) status = writer->Put(block.Bytes());
+    }
+};
+
+Status StreamSceneOf(const std::string& path, int objects, FileFaults* faults) {
+    MeshScene scene;
+    AddMaterial(scene, {96, 96, 96}, {192, 192, 192}, {230, 230, 230}, 25, 5, 0);
+    Stream3DSWriter writer(path, faults);
+    Status r = writer.Begin(scene.materials);
+    if (!r) return r;
+    StreamingSink sink;
+    sink.writer = &writer;
+    sink.materials = &scene.materials;
+    scene.objectSink = &sink;
+    for (int k = 0; k < objects; ++k) {
+        BeginMeshObject(scene, "SEGT", 0, false, true);
+        for (int f = 0; f < 1000; ++f) {
+            const auto x = static_cast<float>(3 * f), y = static_cast<float>(k);
+            AddTriangle(scene, {x, y, 0}, {x + 1, y, 1}, {x + 2, y, 2}, {}, {}, {});
+        }
+        FlushMeshObject(scene);
+        if (!sink.status) return sink.status;
+    }
+    return writer.Finish();
+}
+
 std::vector<std::uint8_t> OldBytes(const std::string& label, std::size_t size) {
     std::vector<std::uint8_t> bytes(size);
     std::mt19937 random(static_cast<unsigned>(std::hash<std::string>{}(label)));
@@ -119,6 +156,8 @@ std::vector<Writer> Writers() {
          [](const std::string& p, FileFaults* f) { return Write3DSFile(p, SceneOf(1), {}, f); }},
         {"3ds (60 objects, 3 MB)", "o.3ds",
          [](const std::string& p, FileFaults* f) { return Write3DSFile(p, SceneOf(60), {}, f); }},
+        {"3ds streamed (60 objects)", "o.3ds",
+         [](const std::string& p, FileFaults* f) { return StreamSceneOf(p, 60, f); }},
     };
 }
 

@@ -108,6 +108,22 @@ TEST(PickOrAppend, HiddenLayersCannotBePicked) {
     EXPECT_EQ(view.selectedNode, -1);
 }
 
+TEST(PickPoint, PicksOrClearsButNeverAppends) {
+    TunnelShape shape;
+    shape.nodeRing = {Node(1, 1, 3, 3)};
+    ShapeView view = ViewAt(50, 600, 400);
+    EditorInputs inputs;
+    const ShapePoint onOutside = ShapeToScreen(view, 3.1f, 2.9f);
+    EXPECT_TRUE(PickPoint(shape, view, onOutside.x, onOutside.y, inputs));
+    EXPECT_EQ(view.selectedNode, 0);
+    EXPECT_TRUE(view.selectedIsOutside);
+
+    const ShapePoint empty = ShapeToScreen(view, -2, -2);
+    EXPECT_FALSE(PickPoint(shape, view, empty.x, empty.y, inputs));
+    EXPECT_EQ(view.selectedNode, -1);
+    EXPECT_EQ(shape.nodeRing.size(), std::size_t{1});
+}
+
 TEST(DragSelected, ReplacesThePointWithZZero) {
     // A point read from a file with z != 0: dragging puts it at the mouse
     // position with z 0; the node's other point stays.

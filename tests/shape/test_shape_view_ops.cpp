@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "shape/ShapeEditing.h"
@@ -148,6 +149,51 @@ TEST(ZoomAndPan, LimitsOfZoomAndPan) {
     EXPECT_FLOAT_EQ(view.panY, 1000.f);  // -1000 + 4990, clamped
     EXPECT_FLOAT_EQ(view.lastMouseX, 30.f);
     EXPECT_FLOAT_EQ(view.lastMouseY, 5000.f);
+}
+
+TEST(ZoomAbout, ThePointUnderTheCursorStaysThereInTheZoomSteps) {
+    const struct {
+        const char* name;
+        float zoom, panX, panY;
+        int steps;
+        float px, py;
+        float zoomAfter;
+    } cases[] = {
+        {"in by one", 50, 0, 0, 1, 500, 120, 60},
+        {"out by one", 50, 30, -20, -1, 100, 300, 40},
+        {"in by three, panned", 100, -250, 125, 3, 611, 73, 130},
+        {"out to the lower limit", 30, 0, 0, -5, 450, 250, 10},
+        {"in to the upper limit", 180, 0, 0, 4, 250, 150, 200},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShapeView view = ViewAt(c.zoom, 600, 400, c.panX, c.panY);
+        const ShapePoint under = ScreenToShape(view, c.px, c.py);
+        ZoomAbout(view, c.steps, c.px, c.py, 600, 400);
+        EXPECT_FLOAT_EQ(view.zoom, c.zoomAfter);
+        const ShapePoint now = ShapeToScreen(view, under.x, under.y);
+        EXPECT_NEAR(now.x, c.px, 1e-3);
+        EXPECT_NEAR(now.y, c.py, 1e-3);
+        // The origin belongs to the new pan.
+        EXPECT_FLOAT_EQ(view.originX, 300 + view.panX);
+        EXPECT_FLOAT_EQ(view.originY, 200 + view.panY);
+    }
+}
+
+TEST(ZoomAbout, KeepsThePanLimitAndLeavesTheViewAloneAtALimit) {
+    // Far out at the edge of the pan range, zooming in would need a pan
+    // beyond 20 x zoom: the pan stops at the limit.
+    ShapeView view = ViewAt(10, 600, 400, 200, -200);
+    ZoomAbout(view, 1, 0, 399, 600, 400);
+    EXPECT_FLOAT_EQ(view.zoom, 20.f);
+    EXPECT_LE(std::fabs(view.panX), 400.f);
+    EXPECT_LE(std::fabs(view.panY), 400.f);
+
+    ShapeView top = ViewAt(200, 600, 400, 123.5f, -77.25f);
+    ZoomAbout(top, 2, 10, 10, 600, 400);
+    EXPECT_FLOAT_EQ(top.zoom, 200.f);
+    EXPECT_FLOAT_EQ(top.panX, 123.5f);
+    EXPECT_FLOAT_EQ(top.panY, -77.25f);
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Usage: smoke.sh PATH-TO-OSTRAVEL CAPTION
 # Starts the program in a virtual X server with a 1280 x 1024 screen, waits
-# for its main window (the caption given, client size 792 x 566, centred on
-# the screen), then ends it as the session does, with SIGTERM, and checks
-# that it closes cleanly with exit status 0. Exit code 77 means skipped.
+# for its main window (the caption given, client size 792 x 586: the
+# specified 792 x 566 and the status bar below the picture, centred on the
+# screen), then ends it as the session does, with SIGTERM, and checks that it
+# closes cleanly with exit status 0. The program's settings go to a folder of
+# the test's own. Exit code 77 means skipped.
 set -u
 app="$1"
 caption="$2"
@@ -19,14 +21,16 @@ if [ "${3:-}" != "--inside" ]; then
 fi
 
 unset QT_QPA_PLATFORM
-"$app" &
+config=$(mktemp -d)
+trap 'rm -rf "$config"' EXIT
+XDG_CONFIG_HOME="$config" "$app" &
 pid=$!
 
 # xwininfo shows the window's name in double quotes.
 quoted="\"$caption\""
 line=""
 for _ in $(seq 1 100); do
-  line=$(xwininfo -root -tree 2>/dev/null | grep -F "$quoted" | grep -F '792x566' | head -n 1)
+  line=$(xwininfo -root -tree 2>/dev/null | grep -F "$quoted" | grep -F '792x586' | head -n 1)
   [ -n "$line" ] && break
   sleep 0.05
 done
@@ -46,19 +50,39 @@ wait "$pid"
 status=$?
 
 if [ -z "$line" ]; then
-  echo "smoke: no window $quoted of 792x566 appeared"
+  echo "smoke: no window $quoted of 792x586 appeared"
   xwininfo -root -tree | grep -v 'has no name' | head -n 20
   exit 1
 fi
 echo "smoke: window: $line"
 # Without a window manager the client area is the window: (1280 - 792) / 2
-# and (1024 - 566) / 2.
-if ! echo "$line" | grep -qF '792x566+244+229'; then
+# and (1024 - 586) / 2.
+if ! echo "$line" | grep -qF '792x586+244+219'; then
   echo "smoke: the window is not centred on the screen"
   exit 1
 fi
 if [ "$status" -ne 0 ]; then
   echo "smoke: the program ended with status $status"
+  exit 1
+fi
+
+# At twice the scale the window (at least as wide as its toolbar, 1546
+# pixels then) cannot fit the screen's width; it must open with its top left
+# corner on the screen and no taller than the screen.
+rm -rf "$config"/*
+QT_SCALE_FACTOR=2 XDG_CONFIG_HOME="$config" "$app" &
+pid=$!
+line=""
+for _ in $(seq 1 100); do
+  line=$(xwininfo -root -tree 2>/dev/null | grep -F "$quoted" | head -n 1)
+  [ -n "$line" ] && break
+  sleep 0.05
+done
+kill -TERM "$pid" 2>/dev/null
+wait "$pid"
+echo "smoke: at twice the scale: $line"
+if ! echo "$line" | grep -qE 'x(10[01][0-9]|10[2][0-4]|[0-9]{1,3})\+0\+0 '; then
+  echo "smoke: at twice the scale the window is not on the screen"
   exit 1
 fi
 echo "smoke: passed"

@@ -1,8 +1,8 @@
 #pragma once
 
 // A DialogLayer for tests: every call is recorded with all its arguments, and
-// the answers of the file and colour dialogs come from queues the test fills
-// beforehand. A call that finds its queue empty records a test failure (so a
+// the answers of the file and colour dialogs and of the save-changes question
+// come from queues the test fills beforehand. A call that finds its queue empty records a test failure (so a
 // forgotten or unexpected dialog cannot pass unnoticed) and answers "cancel".
 
 #include <QtTest/QTest>
@@ -19,7 +19,7 @@ namespace ostravel {
 
 class ScriptedDialogLayer : public DialogLayer {
 public:
-    enum class Kind { Open, Save, Colour, Message };
+    enum class Kind { Open, Save, Colour, Message, SaveChanges };
 
     // One call as it was made. Only the fields of its kind are meaningful.
     struct Call {
@@ -40,8 +40,9 @@ public:
         bool anyColour = false;
         bool fullOpen = false;
         bool preventFullOpen = false;
-        // Message box.
+        // Message box and save-changes question.
         std::string text;
+        std::string detail;
         MessageIcon icon = MessageIcon::Information;
     };
 
@@ -49,6 +50,7 @@ public:
     std::deque<std::optional<std::string>> openAnswers;
     std::deque<std::optional<std::string>> saveAnswers;
     std::deque<std::optional<std::int32_t>> colourAnswers;
+    std::deque<SaveChangesAnswer> saveChangesAnswers;
 
     std::vector<Call> calls;
     // Descriptions of the calls that found no scripted answer.
@@ -60,6 +62,7 @@ public:
     void CancelSave() { saveAnswers.emplace_back(std::nullopt); }
     void AnswerColour(std::int32_t colour) { colourAnswers.emplace_back(colour); }
     void CancelColour() { colourAnswers.emplace_back(std::nullopt); }
+    void AnswerSaveChanges(SaveChangesAnswer answer) { saveChangesAnswers.push_back(answer); }
 
     // The calls of one kind, in order.
     std::vector<Call> CallsOf(Kind kind) const {
@@ -70,9 +73,12 @@ public:
         return result;
     }
     std::vector<Call> Messages() const { return CallsOf(Kind::Message); }
+    std::vector<Call> Questions() const { return CallsOf(Kind::SaveChanges); }
 
     // True when every scripted answer was used.
-    bool AllAnswersUsed() const { return openAnswers.empty() && saveAnswers.empty() && colourAnswers.empty(); }
+    bool AllAnswersUsed() const {
+        return openAnswers.empty() && saveAnswers.empty() && colourAnswers.empty() && saveChangesAnswers.empty();
+    }
 
     bool ShowOpenFileDialog(std::string& fileName, bool fileMustExist, bool hideReadOnly, const std::string& filter,
                             int filterIndex, const std::string& initialDir, const std::string& title,
@@ -114,14 +120,32 @@ public:
         return answer.has_value();
     }
 
-    void ShowMessage(const std::string& text, const std::string& title, MessageIcon icon, QWidget* owner) override {
+    void ShowMessage(const std::string& text, const std::string& title, MessageIcon icon, QWidget* owner,
+                     const std::string& detail = {}) override {
         Call call;
         call.kind = Kind::Message;
         call.text = text;
+        call.detail = detail;
         call.title = title;
         call.icon = icon;
         call.owner = owner;
         calls.push_back(call);
+    }
+
+    SaveChangesAnswer AskSaveChanges(const std::string& text, const std::string& title, QWidget* owner) override {
+        Call call;
+        call.kind = Kind::SaveChanges;
+        call.text = text;
+        call.title = title;
+        call.owner = owner;
+        calls.push_back(call);
+        if (saveChangesAnswers.empty()) {
+            Unscripted("save-changes question");
+            return SaveChangesAnswer::Cancel;
+        }
+        const SaveChangesAnswer answer = saveChangesAnswers.front();
+        saveChangesAnswers.pop_front();
+        return answer;
     }
 
 private:

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <limits>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Fixtures.h"
@@ -11,6 +13,7 @@
 #include "shape/TunnelShape.h"
 #include "support/BuildFixtures.h"
 #include "support/FailWhen.h"
+#include "support/TrackGenerator.h"
 #include "tunnel/OpenTrack.h"
 #include "tunnel/TunnelBuilder.h"
 
@@ -162,13 +165,27 @@ protected:
 
 TEST_F(Build, WritesBothFilesAndKeepsTheOldTrackBeside) {
     Open(12, {2, 3, 4, 9});
+    // The build writes its objects out as it makes them and keeps none; the
+    // same mesh made in memory is what it reports on.
+    MeshScene kept;
+    BuildTunnelMesh(kept, state.tunnelShape, state.trackModel, state.segmentPaths, Settings());
     const BuildReport report = Run(Settings());
     ASSERT_EQ(report.outcome, BuildOutcome::Built) << report.error;
     EXPECT_TRUE(feedback.Dialogs().empty());
     EXPECT_EQ(feedback.Stages(), (std::vector<std::string>{kStageMesh, kStageMeshFile, kStageTrackFile}));
     EXPECT_EQ(report.tunnelledSegments, 4);
     EXPECT_EQ(report.tunnelledRuns, 2);
-    EXPECT_EQ(report.objects, static_cast<int>(state.meshScene.objects.size()));
+    EXPECT_EQ(report.objects, static_cast<int>(kept.objects.size()));
+    std::int64_t faces = 0, vertices = 0;
+    for (const MeshObject& o : kept.objects) {
+        faces += static_cast<std::int64_t>(o.faces.size());
+        vertices += static_cast<std::int64_t>(o.vertices.size());
+    }
+    EXPECT_EQ(report.faces, faces);
+    EXPECT_EQ(report.vertices, vertices);
+    EXPECT_TRUE(state.meshScene.objects.empty());
+    EXPECT_EQ(state.meshScene.materials.size(), 2u);
+    EXPECT_EQ(state.meshScene.objectNameCounter, report.objects);
     EXPECT_EQ(report.meshPath, mesh);
     EXPECT_EQ(report.trackPath, track);
     EXPECT_EQ(report.backupPath, track + ".bak");
@@ -257,6 +274,47 @@ TEST_F(Build, TrackOutputElsewhereLeavesTheOriginalAlone) {
     s.dimFactor = 0.25f;
     ASSERT_EQ(Run(s).outcome, BuildOutcome::Built);
     EXPECT_EQ(Bytes(s.trackOutputPath + ".bak"), edited);
+}
+
+// What a build said, progress included, and on which thread.
+class ThreadedFeedback : public RecordingFeedback {
+public:
+    void Progress(const std::string& stage, std::int64_t done, std::int64_t total) override {
+        said.push_back({"progress", stage + " " + std::to_string(done) + "/" + std::to_string(total), ""});
+        threads.insert(std::this_thread::get_id());
+    }
+    void Stage(const std::string& stage) override {
+        RecordingFeedback::Stage(stage);
+        threads.insert(std::this_thread::get_id());
+    }
+    std::set<std::thread::id> threads;
+};
+
+TEST_F(Build, FeedbackArrivesInOrderOnTheCallingThreadWhateverTheThreads) {
+    state.tunnelShape = generated::RoundShape(64);
+    std::vector<Message> expected = {{"stage", kStageMesh, ""}};
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i : {0, 1, 2, 5, 9, 10, 11})
+            expected.push_back(
+                {"progress", std::string(kStageMesh) + " " + std::to_string(12 * pass + i + 1) + "/24", ""});
+    expected.push_back({"stage", kStageMeshFile, ""});
+    expected.push_back({"stage", kStageTrackFile, ""});
+
+    for (const std::int32_t jobs : {1, 2, 0}) {
+        SCOPED_TRACE("jobs " + std::to_string(jobs));
+        Open(12, {0, 1, 2, 5, 9, 10, 11});
+        TunnelSettings s = Settings();
+        s.detailStep = 1;
+        s.jobs = jobs;
+        ThreadedFeedback said;
+        ASSERT_EQ(BuildTunnel(state, s, said).outcome, BuildOutcome::Built);
+        ASSERT_EQ(said.said.size(), expected.size());
+        for (std::size_t k = 0; k < expected.size(); ++k) {
+            EXPECT_EQ(said.said[k].kind, expected[k].kind) << k;
+            EXPECT_EQ(said.said[k].text, expected[k].text) << k;
+        }
+        EXPECT_EQ(said.threads, std::set<std::thread::id>{std::this_thread::get_id()});
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -368,6 +426,28 @@ TEST_F(Build, MeshFolderMissingLeavesTheTrackUntouched) {
     ExpectOneError(feedback, "The 3DS file could not be written: ");
     EXPECT_EQ(Bytes(track), original);
     EXPECT_FALSE(Exists(track + ".bak"));
+}
+
+TEST_F(Build, AMeshTooLargeForTheFileIsRefusedBeforeItIsSwept) {
+    // About 640 million faces: more than 2 GiB of file from the faces alone.
+    Open(4, {0, 1, 2, 3});
+    state.tunnelShape = generated::RoundShape(200000);
+    TunnelSettings s = Settings();
+    s.detailStep = 1;
+    s.doubleSided = true;
+    ThreadedFeedback said;
+    const BuildReport report = BuildTunnel(state, s, said);
+    EXPECT_EQ(report.outcome, BuildOutcome::MeshWriteFailed);
+    ExpectOneError(said,
+                   "The 3DS file could not be written: cannot write \"" + mesh + "\": the file would be at least ");
+    EXPECT_NE(report.error.find(" bytes; a 3DS file holds at most 2147483647"), std::string::npos) << report.error;
+    for (const Message& m : said.said) EXPECT_NE(m.kind, "progress") << "something was swept: " << m.text;
+    EXPECT_EQ(report.objects, 0);
+    ExpectNothingWritten();
+    EXPECT_EQ(Bytes(track), original);
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) names.insert(entry.path().filename());
+    EXPECT_EQ(names, (std::set<std::string>{"lap.kvtrack"})) << "a temporary file was left";
 }
 
 TEST_F(Build, MeshIsNeverWrittenOverTheTrackOrItsBackup) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -162,6 +163,50 @@ TEST_P(SweepWeld, GivesTheObjectsOfTheLinearScan) {
     }
 }
 
+// A build shares a call's objects out between threads: each object is made
+// from a freshly begun object by emitting only its own triangles, and the
+// objects are joined in order. That must give the call's own objects, as
+// must emitting the call in pieces of any length into one object.
+TEST_P(SweepWeld, EachObjectMadeOnItsOwnIsTheObjectOfTheWholeCall) {
+    const SweepCase& c = GetParam();
+    const auto count = static_cast<std::int32_t>(c.paths.size());
+    for (const SectionPart part :
+         {SectionPart::OuterSkin, SectionPart::InnerSkin, SectionPart::EntranceCap, SectionPart::ExitCap}) {
+        for (bool doubleSided : {false, true}) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(part)) + (doubleSided ? ", double-sided" : ""));
+            const SweepInput input{c.shape, c.paths, count, c.step, doubleSided};
+            const SectionCall call{part, 0, 1};
+            MeshScene whole;
+            BuildSection(whole, input, call);
+            const std::int64_t triangles = SectionTriangleCount(input, call);
+            ASSERT_EQ(static_cast<std::size_t>((triangles + kMaxFacesPerObject - 1) / kMaxFacesPerObject),
+                      whole.objects.size());
+
+            MeshScene joined;
+            for (std::int64_t first = 0; first < triangles; first += kMaxFacesPerObject) {
+                MeshScene alone;
+                alone.objectNameCounter = static_cast<std::int32_t>(first / kMaxFacesPerObject);
+                BeginMeshObject(alone, kSectionBaseName, call.materialIndex, false, true);
+                EmitSectionTriangles(alone, input, call, first,
+                                     std::min<std::int64_t>(kMaxFacesPerObject, triangles - first));
+                FlushMeshObject(alone);
+                ASSERT_EQ(alone.objects.size(), 1u);
+                joined.objects.push_back(std::move(alone.objects[0]));
+            }
+            EXPECT_TRUE(SameObjects(joined, whole));
+
+            // Pieces that start anywhere: within a node's triangles, a band
+            // or an object.
+            MeshScene pieces;
+            BeginMeshObject(pieces, kSectionBaseName, call.materialIndex, false, true);
+            for (std::int64_t first = 0, length = 1; first < triangles; first += length, length = length * 3 + 2)
+                EmitSectionTriangles(pieces, input, call, first, std::min(length, triangles - first));
+            FlushMeshObject(pieces);
+            EXPECT_TRUE(SameObjects(pieces, whole));
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Sections, SweepWeld,
     ::testing::Values(SweepCase{"polygon", PolygonShape(5), StraightPaths(2, 12), 1},
@@ -169,7 +214,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SweepCase{"NaN points", WithNaN(), StraightPaths(2, 12), 1},
                       SweepCase{"standing rings", PolygonShape(4), StandingPaths(), 1},
                       SweepCase{"cut at the face limit mid-band", Round(97), StraightPaths(2, 60), 1},
-                      SweepCase{"detail step 3", Round(31), StraightPaths(2, 40), 3}),
+                      SweepCase{"detail step 3", Round(31), StraightPaths(2, 40), 3},
+                      SweepCase{"double-sided cap beyond the face limit", Round(2600), StraightPaths(2, 3), 1}),
     [](const ::testing::TestParamInfo<SweepCase>& info) {
         std::string name;
         for (char ch : info.param.name) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';

@@ -7,13 +7,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
 #include <QtTest/QtTest>
 
+#include <algorithm>
 #include <functional>
 
 #include "support/ScriptedDialogLayer.h"
@@ -23,6 +27,8 @@
 #include "ui/QtDialogLayer.h"
 
 using namespace ostravel;
+
+Q_DECLARE_METATYPE(DialogLayer::SaveChangesAnswer)
 
 namespace {
 
@@ -102,6 +108,10 @@ private slots:
     void saveDialogAddsDefaultSuffixAndHonoursOverwritePrompt();
     void fileDialogCancelGivesEmptyName();
     void messageBoxShowsTextTitleAndIcon();
+    void messageBoxShowsTheDetail();
+    void saveChangesQuestion_data();
+    void saveChangesQuestion();
+    void fileDialogColumnsFitTheirText();
     void styleChoosesTheDialogs_data();
     void styleChoosesTheDialogs();
 };
@@ -444,6 +454,109 @@ void TestDialogs::messageBoxShowsTextTitleAndIcon() {
     QCOMPARE(seen.title, QString("Notice!"));
     QCOMPARE(seen.icon, QMessageBox::Information);
     QCOMPARE(seen.parent, static_cast<QWidget*>(nullptr));
+}
+
+void TestDialogs::messageBoxShowsTheDetail() {
+    QtDialogLayer layer(kDriven);
+    QString text, detail;
+    bool timedOut = false;
+    DriveModal<QMessageBox>(
+        [&](QMessageBox* box) {
+            text = box->text();
+            detail = box->informativeText();
+            box->accept();
+            return true;
+        },
+        &timedOut);
+    layer.ShowMessage("Error - Invalid Track File!", "Error!", DialogLayer::MessageIcon::Exclamation, nullptr,
+                      "first tag is not KVRD");
+    QVERIFY(!timedOut);
+    QCOMPARE(text, QString("Error - Invalid Track File!"));
+    QCOMPARE(detail, QString("first tag is not KVRD"));
+}
+
+void TestDialogs::saveChangesQuestion_data() {
+    QTest::addColumn<int>("button");  // QMessageBox::StandardButton, or 0 for Escape
+    QTest::addColumn<DialogLayer::SaveChangesAnswer>("answer");
+    QTest::newRow("save") << int(QMessageBox::Save) << DialogLayer::SaveChangesAnswer::Save;
+    QTest::newRow("discard") << int(QMessageBox::Discard) << DialogLayer::SaveChangesAnswer::Discard;
+    QTest::newRow("cancel") << int(QMessageBox::Cancel) << DialogLayer::SaveChangesAnswer::Cancel;
+    QTest::newRow("escape") << 0 << DialogLayer::SaveChangesAnswer::Cancel;
+}
+
+void TestDialogs::saveChangesQuestion() {
+    QFETCH(int, button);
+    QFETCH(DialogLayer::SaveChangesAnswer, answer);
+    QtDialogLayer layer(kDriven);
+    QWidget owner;
+    QString text, title;
+    int buttons = 0;
+    QMessageBox::StandardButton initial = QMessageBox::NoButton;
+    bool timedOut = false;
+    DriveModal<QMessageBox>(
+        [&](QMessageBox* box) {
+            text = box->text();
+            title = box->windowTitle();
+            buttons = int(box->standardButtons());
+            initial = box->standardButton(box->defaultButton());
+            if (button == 0)
+                QTest::keyClick(box, Qt::Key_Escape);
+            else
+                box->button(QMessageBox::StandardButton(button))->click();
+            return true;
+        },
+        &timedOut);
+    QCOMPARE(layer.AskSaveChanges("Save changes to the tunnel shape?", "Unsaved Changes", &owner), answer);
+    QVERIFY(!timedOut);
+    QCOMPARE(text, QString("Save changes to the tunnel shape?"));
+    QCOMPARE(title, QString("Unsaved Changes"));
+    QCOMPARE(buttons, int(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel));
+    QCOMPARE(initial, QMessageBox::Save);
+}
+
+void TestDialogs::fileDialogColumnsFitTheirText() {
+    // The columns fit their text, also after going on to a folder of longer
+    // names, and the dialog is wide enough to show them all.
+    QTemporaryDir first, second;
+    QVERIFY(WriteEmptyFile(first.filePath("a.kvts")));
+    const QString longName = "a longer name for the tunnel shape.kvts";
+    QVERIFY(WriteEmptyFile(second.filePath(longName)));
+    QtDialogLayer layer(kDriven);
+    QStringList cut;
+    bool moved = false, timedOut = false;
+    DriveModal<QFileDialog>(
+        [&](QFileDialog* dialog) {
+            const QStringList shown = ShownFiles(dialog);
+            if (shown.isEmpty()) return false;  // the folder is still being read
+            if (!moved) {
+                dialog->setDirectory(second.path());
+                moved = true;
+                return false;
+            }
+            if (shown != QStringList{longName}) return false;
+            auto* view = dialog->findChild<QTreeView*>();
+            if (!view) return false;
+            QCoreApplication::processEvents();  // the dialog's new width laid out
+            // Every column whole in sight, or the dialog as wide as the screen.
+            const int screenWidth = dialog->screen()->availableGeometry().width();
+            if (view->header()->length() > view->viewport()->width() && dialog->width() < screenWidth)
+                cut << "beyond the view";
+            const QAbstractItemView* items = view;
+            for (int column = 0; column < view->header()->count(); ++column) {
+                if (view->header()->isSectionHidden(column)) continue;
+                const int wanted = std::max(items->sizeHintForColumn(column), view->header()->sectionSizeHint(column));
+                if (view->header()->sectionSize(column) < wanted) cut << QString::number(column);
+            }
+            dialog->reject();
+            return true;
+        },
+        &timedOut);
+    std::string fileName;
+    layer.ShowOpenFileDialog(fileName, true, true, "KVTS Tunnel Shapes (*.kvts)|*.kvts", 1, first.path().toStdString(),
+                             "Open Tunnel Shape...", "kvts", nullptr);
+    QVERIFY(!timedOut);
+    QVERIFY(moved);
+    QVERIFY2(cut.isEmpty(), qPrintable("columns cut: " + cut.join(", ")));
 }
 
 void TestDialogs::styleChoosesTheDialogs_data() {

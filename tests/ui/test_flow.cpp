@@ -3,6 +3,9 @@
 // the ways it ends early.
 
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -19,6 +22,7 @@
 
 #include "support/ScriptedDialogLayer.h"
 #include "trackio/TrackFile.h"
+#include "tunnel/TrackModifications.h"
 #include "tunnel/AppState.h"
 #include "ui/frmMain.h"
 #include "ui/frmTunnelSettings.h"
@@ -108,6 +112,9 @@ private slots:
     void cancelledSaveDialog();
     void trackWithoutTunnels();
     void everyOpeningStartsFresh();
+    void trackLineNamesTheTrackAndItsTunnels();
+    void failedBuildOpensTheDialogAgain();
+    void unwritableTrackIsRefusedBeforeTheObjectIsWritten();
 };
 
 void TestFlow::buildsTheTunnel() {
@@ -136,8 +143,14 @@ void TestFlow::buildsTheTunnel() {
     QCOMPARE(f.state.currentTrackPath, f.track.toStdString());
     QVERIFY(f.state.trackLoaded);
 
-    // The build ran without a message and wrote both files.
-    QVERIFY(f.dialogs.Messages().empty());
+    // The build wrote both files, and one message says what and where.
+    const auto messages = f.dialogs.Messages();
+    QCOMPARE(messages.size(), std::size_t{1});
+    const QString said = QString::fromStdString(messages[0].text);
+    QVERIFY2(said.contains(mesh) && said.contains(f.track) && said.contains(f.track + ".bak"), qPrintable(said));
+    QVERIFY2(said.contains(" faces, ") && said.contains(" bytes"), qPrintable(said));
+    QCOMPARE(messages[0].title, std::string("Notice!"));
+    QCOMPARE(messages[0].icon, Icon::Information);
     QVERIFY(f.dialogs.unscripted.empty());
     QCOMPARE(f.dialogs.CallsOf(Kind::Save).at(0).initialDir, f.Path("objects").toStdString());
     QVERIFY(QFile::exists(mesh));
@@ -244,10 +257,16 @@ void TestFlow::trackWithoutTunnels() {
     const QByteArray before = FileBytes(plain);
 
     f.dialogs.AnswerOpen(plain.toStdString());
-    f.dialogs.AnswerSave(f.Path("objects/plain.3ds").toStdString());
-    SettingsDriver driver([](frmTunnelSettings* dialog) { Press(dialog, "btnStart"); });
+    QString line;
+    SettingsDriver driver([&](frmTunnelSettings* dialog) {
+        line = dialog->findChild<QLabel*>("lblTrack")->text();
+        Press(dialog, "btnStart");
+    });
     f.TrackCommand();
     QVERIFY(driver.ran());
+    QCOMPARE(line, QString("plain.kvtrack: no tunnelled segments"));
+    // The notice comes before any file is asked for.
+    QVERIFY(f.dialogs.CallsOf(Kind::Save).empty());
     const auto messages = f.dialogs.Messages();
     QCOMPARE(messages.size(), std::size_t{1});
     QCOMPARE(messages[0].text, std::string("Track does not have any tunnels!"));
@@ -274,6 +293,130 @@ void TestFlow::everyOpeningStartsFresh() {
         QVERIFY(driver.ran());
         QVERIFY2(initial, opening == 0 ? "first opening" : "second opening");
     }
+    QVERIFY(f.dialogs.unscripted.empty());
+}
+
+void TestFlow::trackLineNamesTheTrackAndItsTunnels() {
+    Fixture f;
+    QVERIFY(f.Ready());
+    // Segments 1-3 and 6 of the oval tunnelled: four in two runs.
+    TrackModel model;
+    QVERIFY(ReadTrackFile(model, f.track.toStdString()));
+    QVERIFY(model.segments.size() > 7);
+    for (std::size_t i = 0; i < model.segments.size(); ++i) model.segments[i].tunnel = (i >= 1 && i <= 3) || i == 6;
+    const QString two = f.Path("tracks/two runs.kvtrack");
+    QVERIFY(WriteTrackFile(two.toStdString(), model).ok);
+    model.segments[6].tunnel = false;
+    model.segments[2].tunnel = false;
+    model.segments[3].tunnel = false;
+    const QString one = f.Path("tracks/one.kvtrack");
+    QVERIFY(WriteTrackFile(one.toStdString(), model).ok);
+
+    QStringList lines, tips;
+    for (const QString& track : {two, one}) {
+        f.dialogs.AnswerOpen(track.toStdString());
+        SettingsDriver driver([&](frmTunnelSettings* dialog) {
+            auto* label = dialog->findChild<QLabel*>("lblTrack");
+            lines << label->text();
+            tips << label->toolTip();
+            // On a line of its own, left of the buttons, and wholly inside the dialog.
+            QVERIFY(label->geometry().right() < dialog->findChild<QWidget*>("btnStart")->x());
+            QVERIFY(dialog->rect().contains(label->geometry()));
+            Press(dialog, "btnCancel");
+        });
+        f.TrackCommand();
+        QVERIFY(driver.ran());
+    }
+    QCOMPARE(lines, (QStringList{"two runs.kvtrack: 4 tunnelled segments in 2 runs",
+                                 "one.kvtrack: 1 tunnelled segment in 1 run"}));
+    QCOMPARE(tips, (QStringList{two, one}));
+    QVERIFY(f.dialogs.unscripted.empty());
+}
+
+void TestFlow::failedBuildOpensTheDialogAgain() {
+    Fixture f;
+    QVERIFY(f.Ready());
+    const QByteArray before = FileBytes(f.track);
+    TrackModel original;
+    QVERIFY(ReadTrackFile(original, f.track.toStdString()));
+    const QString mesh = f.Path("objects/oval.3ds");
+    f.dialogs.AnswerOpen(f.track.toStdString());
+    f.dialogs.AnswerSave(f.Path("objects/no such folder/oval.3ds").toStdString());  // cannot be written
+    f.dialogs.AnswerSave(mesh.toStdString());
+    bool openAgain = false, choicesKept = false;
+    SettingsDriver driver([&](frmTunnelSettings* dialog) {
+        dialog->findChild<QComboBox*>("cmbDetail")->setCurrentIndex(4);
+        dialog->findChild<QCheckBox*>("chkPlaceIt")->setChecked(false);
+        Press(dialog, "btnStart");
+        openAgain = dialog->isVisible() && dialog->LastBuildReport() &&
+                    dialog->LastBuildReport()->outcome == BuildOutcome::MeshWriteFailed;
+        choicesKept = dialog->findChild<QComboBox*>("cmbDetail")->currentIndex() == 4 &&
+                      !dialog->findChild<QCheckBox*>("chkPlaceIt")->isChecked();
+        Press(dialog, "btnStart");  // the same choices, a good file
+    });
+    f.TrackCommand();
+    QVERIFY(driver.ran());
+    QVERIFY(openAgain);
+    QVERIFY(choicesKept);
+    const auto messages = f.dialogs.Messages();
+    QCOMPARE(messages.size(), std::size_t{2});
+    QVERIFY2(QString::fromStdString(messages[0].text).startsWith("The 3DS file could not be written"),
+             messages[0].text.c_str());
+    QCOMPARE(messages[0].title, std::string("Error!"));
+    QCOMPARE(messages[0].icon, Icon::Exclamation);
+    QVERIFY(!QString::fromStdString(messages[0].text).contains("was written"));
+    QCOMPARE(messages[1].title, std::string("Notice!"));
+    // The second build worked on the track as it was read: it still had its
+    // tunnels, and the first try's edits were not made twice.
+    TrackModel written;
+    QVERIFY(ReadTrackFile(written, f.track.toStdString()));
+    QCOMPARE(FileBytes(f.Path("tracks/oval.kvtrack.bak")), before);
+    TrackModel dimmedOnce = original;
+    DimTunnelledSegments(dimmedOnce, 0.5f);
+    QCOMPARE(written.segments.size(), original.segments.size());
+    int tunnelled = 0;
+    for (std::size_t i = 0; i < written.segments.size(); ++i) {
+        if (!original.segments[i].tunnel) continue;
+        ++tunnelled;
+        QVERIFY(!written.segments[i].tunnel);
+        QCOMPARE(written.segments[i].colour1, dimmedOnce.segments[i].colour1);
+        QCOMPARE(written.segments[i].colour3, dimmedOnce.segments[i].colour3);
+    }
+    QVERIFY(tunnelled > 0);
+    QVERIFY(QFile::exists(mesh));
+    QVERIFY(f.dialogs.unscripted.empty());
+}
+
+// The track cannot be written back, so nothing is: a build decides that it
+// can write every file before it writes the first.
+void TestFlow::unwritableTrackIsRefusedBeforeTheObjectIsWritten() {
+    Fixture f;
+    QVERIFY(f.Ready());
+    const QString mesh = f.Path("objects/oval.3ds");
+    f.dialogs.AnswerOpen(f.track.toStdString());
+    f.dialogs.AnswerSave(mesh.toStdString());
+    bool openAgain = false;
+    SettingsDriver driver([&](frmTunnelSettings* dialog) {
+        // The track's folder is replaced by a file: the track cannot be
+        // written back, whoever runs the test.
+        QVERIFY(QDir(f.Path("tracks")).removeRecursively());
+        QFile blocker(f.Path("tracks"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        Press(dialog, "btnStart");
+        openAgain = dialog->isVisible();
+        Press(dialog, "btnCancel");
+    });
+    f.TrackCommand();
+    QVERIFY(driver.ran());
+    QVERIFY(openAgain);
+    const auto messages = f.dialogs.Messages();
+    QCOMPARE(messages.size(), std::size_t{1});
+    const QString said = QString::fromStdString(messages[0].text);
+    QVERIFY2(said.startsWith("The track file could not be written"), qPrintable(said));
+    QVERIFY2(!said.contains("The 3DS object was written"), qPrintable(said));
+    QCOMPARE(messages[0].title, std::string("Error!"));
+    QVERIFY(!QFile::exists(mesh));
     QVERIFY(f.dialogs.unscripted.empty());
 }
 

@@ -5,16 +5,22 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QTemporaryDir>
+#include <QUrl>
+#include <QWheelEvent>
 #include <QToolButton>
 #include <QtTest/QtTest>
 
+#include <cmath>
 #include <memory>
 
+#include "shape/RingEdit.h"
 #include "shape/ShapeFile.h"
 #include "shape/ShapeViewOps.h"
 #include "support/ScriptedDialogLayer.h"
 #include "tunnel/AppState.h"
+#include "ui/WindowPlacement.h"
 #include "ui/frmMain.h"
 
 using namespace ostravel;
@@ -58,6 +64,8 @@ private slots:
     void startUp();
     void keys_data();
     void keys();
+    void snapBoxKeysLeaveTheShape_data();
+    void snapBoxKeysLeaveTheShape();
     void shortcutTable_data();
     void shortcutTable();
     void keysReachTheFocusedControl();
@@ -68,6 +76,13 @@ private slots:
     void openShape();
     void saveShape();
     void resizing();
+    void escapeAndCtrlClickDeselect();
+    void wheelZoomsAboutTheCursor();
+    void standardShortcuts();
+    void readerReasonsAsDetail();
+    void droppedTrackStartsTheTrackCommand();
+    void fitOnScreen_data();
+    void fitOnScreen();
 };
 
 void TestMainWindow::toolbar_data() {
@@ -134,8 +149,10 @@ void TestMainWindow::startUp() {
     QVERIFY(QTest::qWaitForWindowActive(&window));
     QCOMPARE(window.windowTitle(), QString("Ostravel - v1.3.1.1"));
     QVERIFY(!window.windowIcon().isNull());
-    QCOMPARE(window.size(), QSize(792, 566));
+    // The specified client area, and the status bar below the picture.
+    QCOMPARE(window.size(), QSize(792, 566 + frmMain::kStatusBarHeight));
     QCOMPARE(window.findChild<QWidget*>("pbShape")->geometry(), QRect(0, 32, 792, 534));
+    QCOMPARE(window.findChild<QWidget*>("statusBar")->geometry(), QRect(0, 566, 792, frmMain::kStatusBarHeight));
     QCOMPARE(QApplication::focusWidget(), window.findChild<QWidget*>("pbShape"));
     QCOMPARE(state.shapeView.originX, 396.f);
     QCOMPARE(state.shapeView.originY, 267.f);
@@ -181,7 +198,7 @@ void TestMainWindow::keys_data() {
     QTest::newRow("main - zooms out") << int(Qt::Key_Minus) << none << 4 << 90.f << 2.f << -1.f << 0;
     QTest::newRow("main - with Shift") << int(Qt::Key_Underscore) << shift << 4 << 90.f << 2.f << -1.f << 0;
     QTest::newRow("keypad / resets") << int(Qt::Key_Slash) << pad << 4 << 50.f << 2.f << -1.f << 0;
-    QTest::newRow("main / does nothing") << int(Qt::Key_Slash) << none << 4 << 100.f << 2.f << -1.f << 0;
+    QTest::newRow("main / resets") << int(Qt::Key_Slash) << none << 4 << 50.f << 2.f << -1.f << 0;
     QTest::newRow("M mirrors") << int(Qt::Key_M) << none << 4 << 100.f << -2.f << -1.f << 0;
     QTest::newRow("Shift+M mirrors") << int(Qt::Key_M) << shift << 4 << 100.f << -2.f << -1.f << 0;
     QTest::newRow("F flips") << int(Qt::Key_F) << none << 4 << 100.f << 2.f << 1.f << 0;
@@ -198,23 +215,64 @@ void TestMainWindow::keys() {
     QFETCH(float, y0);
     QFETCH(int, selected);
 
-    // The same keys work in the picture and in the snap box.
-    for (const char* target : {"pbShape", "txtSnap"}) {
-        Fixture f;
-        QVERIFY(f.Ready());
-        f.state.shapeView.zoom = 100;
-        f.state.shapeView.selectedNode = 0;
-        QWidget* widget = f.Find<QWidget>(target);
-        widget->setFocus();
-        QTest::keyClick(widget, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-        QCOMPARE(int(f.state.tunnelShape.nodeRing.size()), count);
-        QCOMPARE(f.state.shapeView.zoom, zoom);
-        QCOMPARE(f.state.tunnelShape.nodeRing[0].insidePoint.x, x0);
-        QCOMPARE(f.state.tunnelShape.nodeRing[0].insidePoint.y, y0);
-        QCOMPARE(f.state.shapeView.selectedNode, selected);
-        // None of these keys may be typed into the snap box.
-        QCOMPARE(f.SnapBox()->text(), QString("0.5"));
-    }
+    // The keys act on the shape while the picture has the focus.
+    Fixture f;
+    QVERIFY(f.Ready());
+    f.state.shapeView.zoom = 100;
+    f.state.shapeView.selectedNode = 0;
+    QWidget* widget = f.Picture();
+    widget->setFocus();
+    QTest::keyClick(widget, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(int(f.state.tunnelShape.nodeRing.size()), count);
+    QCOMPARE(f.state.shapeView.zoom, zoom);
+    QCOMPARE(f.state.tunnelShape.nodeRing[0].insidePoint.x, x0);
+    QCOMPARE(f.state.tunnelShape.nodeRing[0].insidePoint.y, y0);
+    QCOMPARE(f.state.shapeView.selectedNode, selected);
+    // None of these keys may be typed into the snap box.
+    QCOMPARE(f.SnapBox()->text(), QString("0.5"));
+}
+
+void TestMainWindow::snapBoxKeysLeaveTheShape_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("text");  // the box's text after the key, from "0.5" with the cursor at its start
+
+    const int none = Qt::NoModifier, shift = Qt::ShiftModifier, pad = Qt::KeypadModifier;
+    QTest::newRow("Delete") << int(Qt::Key_Delete) << none << ".5";
+    QTest::newRow("Backspace") << int(Qt::Key_Backspace) << none << "0.5";
+    QTest::newRow("I") << int(Qt::Key_I) << none << "0.5";
+    QTest::newRow("Shift+M") << int(Qt::Key_M) << shift << "0.5";
+    QTest::newRow("F") << int(Qt::Key_F) << none << "0.5";
+    QTest::newRow("keypad +") << int(Qt::Key_Plus) << pad << "0.5";
+    QTest::newRow("main -") << int(Qt::Key_Minus) << none << "0.5";
+    QTest::newRow("keypad /") << int(Qt::Key_Slash) << pad << "0.5";
+    QTest::newRow("main /") << int(Qt::Key_Slash) << none << "0.5";
+    QTest::newRow("a digit") << int(Qt::Key_7) << none << "70.5";
+    QTest::newRow("Right") << int(Qt::Key_Right) << none << "0.5";
+    QTest::newRow("Left") << int(Qt::Key_Left) << none << "0.5";
+}
+
+void TestMainWindow::snapBoxKeysLeaveTheShape() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, text);
+
+    Fixture f;
+    QVERIFY(f.Ready());
+    f.state.shapeView.zoom = 100;
+    f.state.shapeView.selectedNode = 0;
+    const TunnelShape before = f.state.tunnelShape;
+    QLineEdit* snap = f.SnapBox();
+    snap->setFocus();
+    snap->deselect();
+    snap->setCursorPosition(0);
+    QTest::keyClick(snap, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QVERIFY(SameShape(f.state.tunnelShape, before));
+    QCOMPARE(f.state.shapeView.zoom, 100.f);
+    QCOMPARE(f.state.shapeView.selectedNode, 0);
+    QCOMPARE(snap->text(), text);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(snap));
+    QVERIFY(!f.window->UndoStack().canUndo());
 }
 
 void TestMainWindow::shortcutTable_data() {
@@ -234,7 +292,7 @@ void TestMainWindow::shortcutTable_data() {
     QTest::newRow("main _ (Shift with -)") << int(Qt::Key_Underscore) << shift << 6;
     QTest::newRow("keypad _") << int(Qt::Key_Underscore) << pad << -1;
     QTest::newRow("keypad /") << int(Qt::Key_Slash) << pad << 7;
-    QTest::newRow("main /") << int(Qt::Key_Slash) << none << -1;
+    QTest::newRow("main /") << int(Qt::Key_Slash) << none << 7;
     QTest::newRow("M") << int(Qt::Key_M) << none << 8;
     QTest::newRow("Shift+M") << int(Qt::Key_M) << shift << 8;
     QTest::newRow("F") << int(Qt::Key_F) << none << 9;
@@ -252,8 +310,8 @@ void TestMainWindow::shortcutTable() {
 }
 
 void TestMainWindow::keysReachTheFocusedControl() {
-    // Delete in the snap box deletes the selected node and still edits the
-    // text; the command then hands the focus to the picture.
+    // Delete in the snap box edits the text and leaves the selected node
+    // alone; the focus stays in the box.
     Fixture f;
     QVERIFY(f.Ready());
     f.state.shapeView.selectedNode = 2;
@@ -262,19 +320,31 @@ void TestMainWindow::keysReachTheFocusedControl() {
     snap->deselect();
     snap->setCursorPosition(0);
     QTest::keyClick(snap, Qt::Key_Delete);
-    QCOMPARE(f.state.tunnelShape.nodeRing.size(), std::size_t{3});
+    QCOMPARE(f.state.tunnelShape.nodeRing.size(), std::size_t{4});
     QCOMPARE(snap->text(), QString(".5"));
-    QCOMPARE(QApplication::focusWidget(), f.Picture());
-
-    // With nothing selected Delete does nothing to the shape, and the focus
-    // stays in the box.
-    snap->setFocus();
-    snap->deselect();
-    snap->setCursorPosition(0);
-    QTest::keyClick(snap, Qt::Key_Delete);
-    QCOMPARE(f.state.tunnelShape.nodeRing.size(), std::size_t{3});
-    QCOMPARE(snap->text(), QString("5"));
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(snap));
+    QCOMPARE(f.state.shapeView.selectedNode, 2);
+
+    // Ctrl+Z there does not undo a change of the shape.
+    f.Find<QAbstractButton>("btnShapeTools_8")->click();  // Mirror
+    QCOMPARE(f.state.tunnelShape.nodeRing[0].insidePoint.x, -2.f);
+    snap->setFocus();
+    QTest::keyClick(snap, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(f.state.tunnelShape.nodeRing[0].insidePoint.x, -2.f);
+    QCOMPARE(snap->text(), QString(".5"));
+
+    // Enter hands the keyboard back to the picture, where Delete deletes.
+    QTest::keyClick(snap, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), f.Picture());
+    QTest::keyClick(f.Picture(), Qt::Key_Delete);
+    QCOMPARE(f.state.tunnelShape.nodeRing.size(), std::size_t{3});
+    QCOMPARE(f.state.shapeView.selectedNode, -1);
+
+    // Clicking the picture gives it the focus back from the box.
+    snap->setFocus();
+    const ShapePoint empty = ShapeToScreen(f.state.shapeView, -5, -4);
+    QTest::mouseClick(f.Picture(), Qt::LeftButton, Qt::ControlModifier, QPoint(int(empty.x), int(empty.y)));
+    QCOMPARE(QApplication::focusWidget(), f.Picture());
 }
 
 void TestMainWindow::snapBox_data() {
@@ -364,12 +434,14 @@ void TestMainWindow::otherCommands() {
     QCOMPARE(f.state.shapeView.selectedNode, -1);
 
     f.state.shapeView.zoom = 80;
+    f.dialogs.AnswerSaveChanges(DialogLayer::SaveChangesAnswer::Discard);  // the Rounded is not saved
     f.Find<QAbstractButton>("btnShapeTools_0")->click();
     QVERIFY(ring.empty());
     QCOMPARE(f.state.shapeView.zoom, 50.f);
 
     // The show toggles redraw: with the inside points hidden the Box's
     // inside marker is gone from the picture.
+    f.dialogs.AnswerSaveChanges(DialogLayer::SaveChangesAnswer::Discard);  // nor is the empty shape
     f.Find<QAbstractButton>("btnPreShapes_0")->click();
     const ShapePoint node = ShapeToScreen(f.state.shapeView, 2, -1);
     const QPoint inMarker(int(node.x) + 3, int(node.y) - 2);  // off the connector
@@ -393,7 +465,8 @@ void TestMainWindow::otherCommands() {
     f.SnapBox()->setFocus();
     f.window->btnToolBar_Click(1);
     QCOMPARE(QApplication::focusWidget(), f.Picture());
-    QVERIFY(f.dialogs.calls.empty());
+    QCOMPARE(f.dialogs.calls.size(), std::size_t{2});  // the questions before New and the Box
+    QVERIFY(f.dialogs.unscripted.empty());
 }
 
 void TestMainWindow::openShape() {
@@ -499,11 +572,23 @@ void TestMainWindow::resizing() {
     Fixture f;
     QVERIFY(f.Ready());
     QWidget* picture = f.Picture();
+    constexpr int bar = frmMain::kStatusBarHeight;
 
+    // The window keeps the whole toolbar: the read-out's frame ends at 769.
+    const QSize minimum = f.window->minimumSize();
+    QVERIFY(minimum.width() >= 769);
+    QVERIFY(minimum.width() < 792);
+    QVERIFY(minimum.height() > 32 + bar);
+    f.window->resize(300, 100);
+    QTRY_COMPARE(f.window->size(), minimum);
+
+    // The picture follows any size the window takes (without the minimum).
+    f.window->setMinimumSize(0, 0);
     f.window->resize(500, 400);
-    QTRY_COMPARE(picture->size(), QSize(500, 368));
+    QTRY_COMPARE(picture->size(), QSize(500, 368 - bar));
     QCOMPARE(f.state.shapeView.originX, 250.f);
-    QCOMPARE(f.state.shapeView.originY, 184.f);
+    QCOMPARE(f.state.shapeView.originY, float((368 - bar) / 2));
+    QCOMPARE(f.Find<QWidget>("statusBar")->geometry(), QRect(0, 400 - bar, 500, bar));
 
     // A client height below the toolbar leaves a picture of height 0.
     f.window->resize(300, 20);
@@ -512,14 +597,189 @@ void TestMainWindow::resizing() {
 
     // Minimised, the picture keeps its size; restored, it fits again.
     f.window->resize(640, 480);
-    QTRY_COMPARE(picture->size(), QSize(640, 448));
+    QTRY_COMPARE(picture->size(), QSize(640, 448 - bar));
     f.window->setWindowState(Qt::WindowMinimized);
     QTRY_VERIFY(f.window->isMinimized());
     f.window->resize(400, 300);
     f.window->Form_Resize();
-    QCOMPARE(picture->size(), QSize(640, 448));
+    QCOMPARE(picture->size(), QSize(640, 448 - bar));
     f.window->setWindowState(Qt::WindowNoState);
-    QTRY_COMPARE(picture->size(), QSize(400, 268));
+    QTRY_COMPARE(picture->size(), QSize(400, 268 - bar));
+}
+
+void TestMainWindow::escapeAndCtrlClickDeselect() {
+    Fixture f;
+    QVERIFY(f.Ready());
+    auto& ring = f.state.tunnelShape.nodeRing;
+    f.state.shapeView.selectedNode = 2;
+    QTest::keyClick(f.Picture(), Qt::Key_Escape);
+    QCOMPARE(f.state.shapeView.selectedNode, -1);
+    // The orange edge of the selection is gone from the picture.
+    const ShapePoint from = ShapeToScreen(f.state.shapeView, -2, 3);
+    const QImage shown = f.Picture()->grab().toImage();
+    QCOMPARE(QColor(shown.pixel(int(from.x), int(from.y) + 25)), QColor(0, 0, 255));
+
+    // Ctrl+click on empty space clears the selection and adds nothing;
+    // Ctrl+click on a point picks it.
+    f.state.shapeView.selectedNode = 1;
+    const ShapePoint empty = ShapeToScreen(f.state.shapeView, -5, 4);
+    QTest::mouseClick(f.Picture(), Qt::LeftButton, Qt::ControlModifier, QPoint(int(empty.x), int(empty.y)));
+    QCOMPARE(ring.size(), std::size_t{4});
+    QCOMPARE(f.state.shapeView.selectedNode, -1);
+    const ShapePoint outside = ShapeToScreen(f.state.shapeView, 2.5f, 3.5f);
+    QTest::mouseClick(f.Picture(), Qt::LeftButton, Qt::ControlModifier, QPoint(int(outside.x), int(outside.y)));
+    QCOMPARE(f.state.shapeView.selectedNode, 1);
+    QVERIFY(f.state.shapeView.selectedIsOutside);
+    // A plain click on empty space still adds a node.
+    QTest::mouseClick(f.Picture(), Qt::LeftButton, Qt::NoModifier, QPoint(int(empty.x), int(empty.y)));
+    QCOMPARE(ring.size(), std::size_t{5});
+    QVERIFY(f.window->UndoStack().count() == 1);
+}
+
+void TestMainWindow::wheelZoomsAboutTheCursor() {
+    Fixture f;
+    QVERIFY(f.Ready());
+    ShapeView& view = f.state.shapeView;
+    const auto turn = [&](int delta, QPointF at) {
+        QWheelEvent event(at, f.Picture()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(f.Picture(), &event);
+    };
+    const QPointF at(600, 120);
+    const ShapePoint under = ScreenToShape(view, float(at.x()), float(at.y()));
+    turn(120, at);
+    QCOMPARE(view.zoom, 60.f);
+    const ShapePoint now = ShapeToScreen(view, under.x, under.y);
+    QVERIFY(std::fabs(now.x - 600) < 0.01f && std::fabs(now.y - 120) < 0.01f);
+    // Half notches add up; the drawing follows.
+    turn(60, at);
+    QCOMPARE(view.zoom, 60.f);
+    turn(60, at);
+    QCOMPARE(view.zoom, 70.f);
+    turn(-240, at);
+    QCOMPARE(view.zoom, 50.f);
+    const ShapePoint node = ShapeToScreen(view, 2, -1);
+    QCOMPARE(QColor(f.Picture()->grab().toImage().pixel(int(node.x) + 3, int(node.y) - 2)), QColor(128, 128, 255));
+    // The limits of the zoom buttons hold.
+    turn(120 * 30, at);
+    QCOMPARE(view.zoom, 200.f);
+    QVERIFY(std::fabs(view.panX) <= 20 * 200 && std::fabs(view.panY) <= 20 * 200);
+    QVERIFY(f.window->UndoStack().count() == 0);  // the view is no change of the shape
+}
+
+void TestMainWindow::standardShortcuts() {
+    Fixture f;
+    QVERIFY(f.Ready());
+    QWidget* picture = f.Picture();
+    f.dialogs.CancelOpen();
+    QTest::keyClick(picture, Qt::Key_O, Qt::ControlModifier);
+    f.dialogs.CancelSave();
+    QTest::keyClick(picture, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(f.dialogs.CallsOf(Kind::Open).size(), std::size_t{1});
+    QCOMPARE(f.dialogs.CallsOf(Kind::Save).size(), std::size_t{1});
+    QTest::keyClick(picture, Qt::Key_N, Qt::ControlModifier);  // the Box unchanged: no question
+    QVERIFY(f.state.tunnelShape.nodeRing.empty());
+    QTest::keyClick(picture, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(f.state.tunnelShape.nodeRing.size(), std::size_t{4});
+    // In the snap box undo and redo are the box's, not the shape's; Quit
+    // works there too.
+    f.SnapBox()->setFocus();
+    QTest::keyClick(f.SnapBox(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(f.state.tunnelShape.nodeRing.size(), std::size_t{4});
+    QTest::keyClick(picture, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(f.state.tunnelShape.nodeRing.empty());
+    f.SnapBox()->setFocus();
+    f.dialogs.AnswerSaveChanges(DialogLayer::SaveChangesAnswer::Discard);
+    QTest::keyClick(f.SnapBox(), Qt::Key_Q, Qt::ControlModifier);
+    QVERIFY(!f.window->isVisible());
+    QVERIFY(f.dialogs.unscripted.empty());
+}
+
+void TestMainWindow::readerReasonsAsDetail() {
+    // The shape and track messages keep their text and title and tell why.
+    Fixture f;
+    QVERIFY(f.Ready());
+    const std::string shape = f.Path("bad.kvts");
+    const std::string track = f.Path("bad.kvtrack");
+    for (const std::string& path : {shape, track}) {
+        QFile file(QString::fromStdString(path));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("WXYZ not what it claims to be");
+    }
+    f.dialogs.AnswerOpen(shape);
+    f.Find<QAbstractButton>("btnShapeTools_3")->click();
+    f.dialogs.AnswerOpen(track);
+    f.Find<QAbstractButton>("btnToolBar_0")->click();
+    const auto messages = f.dialogs.Messages();
+    QCOMPARE(messages.size(), std::size_t{2});
+    QCOMPARE(messages[0].text, std::string("Error - Invalid Tunnel Shape File!"));
+    QCOMPARE(messages[1].text, std::string("Error - Invalid Track File!"));
+    for (const auto& message : messages) {
+        QCOMPARE(message.title, std::string("Error!"));
+        QCOMPARE(message.icon, Icon::Exclamation);
+        QVERIFY2(!message.detail.empty(), message.text.c_str());
+    }
+    QVERIFY2(QString::fromStdString(messages[0].detail).contains("KVTS"), messages[0].detail.c_str());
+    QVERIFY2(QString::fromStdString(messages[1].detail).contains("KVRD"), messages[1].detail.c_str());
+    // A failed read leaves the shape and its history as they were.
+    QCOMPARE(f.state.tunnelShape.nodeRing.size(), std::size_t{4});
+    QCOMPARE(f.window->UndoStack().count(), 0);
+}
+
+void TestMainWindow::droppedTrackStartsTheTrackCommand() {
+    Fixture f;
+    QVERIFY(f.Ready());
+    const std::string track = f.Path("dropped.kvtrack");
+    {
+        QFile file(QString::fromStdString(track));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("KVRD and then nothing a track has");
+    }
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(track))});
+    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(f.window.get(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(f.window.get(), &drop);
+    QTRY_COMPARE(f.dialogs.Messages().size(), std::size_t{1});
+    // No open dialog: the dropped file is the track.
+    QVERIFY(f.dialogs.CallsOf(Kind::Open).empty());
+    QCOMPARE(f.dialogs.Messages()[0].text, std::string("Error - Invalid Track File!"));
+
+    // Other files are not taken.
+    QMimeData text;
+    text.setUrls({QUrl::fromLocalFile(QString::fromStdString(f.Path("notes.txt")))});
+    QDragEnterEvent refused(QPoint(50, 50), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    refused.setAccepted(false);
+    QApplication::sendEvent(f.window.get(), &refused);
+    QVERIFY(!refused.isAccepted());
+}
+
+void TestMainWindow::fitOnScreen_data() {
+    QTest::addColumn<QRect>("frame");
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QRect>("fitted");
+    const QSize minimum(773, 148);
+    Q_UNUSED(minimum);
+    QTest::newRow("inside stays") << QRect(100, 50, 792, 586) << QRect(0, 0, 1280, 1024) << QRect(100, 50, 792, 586);
+    QTest::newRow("off the right and bottom")
+        << QRect(900, 800, 792, 586) << QRect(0, 0, 1280, 1024) << QRect(488, 438, 792, 586);
+    QTest::newRow("above and left") << QRect(-300, -40, 792, 586) << QRect(0, 24, 1280, 1000)
+                                    << QRect(0, 24, 792, 586);
+    QTest::newRow("second screen") << QRect(1500, 100, 792, 586) << QRect(1280, 0, 1920, 1080)
+                                   << QRect(1500, 100, 792, 586);
+    // Twice the scale on 1280 x 1024: 640 x 512 logical pixels. The window
+    // shrinks to the minimum and keeps its top left corner on the screen.
+    QTest::newRow("larger than the screen")
+        << QRect(-76, -37, 792, 586) << QRect(0, 0, 640, 512) << QRect(0, 0, 773, 512);
+}
+
+void TestMainWindow::fitOnScreen() {
+    QFETCH(QRect, frame);
+    QFETCH(QRect, available);
+    QFETCH(QRect, fitted);
+    QCOMPARE(FitOnScreen(frame, available, QSize(773, 148)), fitted);
 }
 
 QTEST_MAIN(TestMainWindow)

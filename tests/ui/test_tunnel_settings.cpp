@@ -80,6 +80,10 @@ private slots:
     void tabOrderFollowsTheTabIndexes();
     void textFitsAndNotesAreShadowed();
     void centredOnItsOwner();
+    void dimBarFollowsItsCheckBox();
+    void swatchIsReachedByKeyboard_data();
+    void swatchIsReachedByKeyboard();
+    void previewNeedsATracedTrack();
 };
 
 void TestTunnelSettings::windowAndControls_data() {
@@ -112,6 +116,7 @@ void TestTunnelSettings::windowAndControls_data() {
         "you have a back-up copy of the track file.");
     row("btnStart", "QPushButton", "frmTunnelSettings", {280, 244, 73, 21}, "Make");
     row("btnCancel", "QPushButton", "frmTunnelSettings", {360, 244, 73, 21}, "Cancel");
+    row("btnPreview", "QPushButton", "frmTunnelSettings", {360, 208, 73, 21}, "Preview...");
 }
 
 void TestTunnelSettings::windowAndControls() {
@@ -391,7 +396,9 @@ void TestTunnelSettings::buildNoticeIsShownAndTheDialogCloses() {
     Opening opening;
     opening.state.trackLoaded = true;  // a track without segments has no tunnels
     opening.dialog->show();
-    opening.Make();
+    // Nothing to build: the notice comes before any file is asked for.
+    opening.ClickMake();
+    QVERIFY(opening.dialogs.CallsOf(ScriptedDialogLayer::Kind::Save).empty());
     const auto messages = opening.dialogs.Messages();
     QCOMPARE(messages.size(), std::size_t(1));
     QCOMPARE(messages[0].text, std::string("Track does not have any tunnels!"));
@@ -404,8 +411,9 @@ void TestTunnelSettings::buildNoticeIsShownAndTheDialogCloses() {
 
 void TestTunnelSettings::tabOrderFollowsTheTabIndexes() {
     Opening opening;
-    const QStringList expected = {"chkRemTunnels", "chkDimColors", "btnStart",  "btnCancel",     "chkPlaceIt",
-                                  "hsDimPercent",  "cmbDetail",    "hsTrans",   "chkDoubleSided"};
+    const QStringList expected = {"chkRemTunnels", "chkDimColors", "btnStart", "btnCancel", "chkPlaceIt",
+                                  "hsDimPercent",  "lblTColor",    "cmbDetail", "hsTrans",  "chkDoubleSided",
+                                  "btnPreview"};
     QStringList order;
     QWidget* widget = opening.Control<QWidget>("chkRemTunnels");
     for (int guard = 0; guard < 200 && order.size() < expected.size(); ++guard) {
@@ -444,6 +452,61 @@ void TestTunnelSettings::centredOnItsOwner() {
     opening.dialog->show();
     const QPoint offset = opening.dialog->geometry().center() - opening.owner.geometry().center();
     QVERIFY2(offset.manhattanLength() <= 2, qPrintable(QString("off by %1, %2").arg(offset.x()).arg(offset.y())));
+}
+
+void TestTunnelSettings::dimBarFollowsItsCheckBox() {
+    Opening opening;
+    auto* dim = opening.Control<QCheckBox>("chkDimColors");
+    auto* bar = opening.Control<QScrollBar>("hsDimPercent");
+    auto* label = opening.Control<QLabel>("lblDimPercent");
+    QVERIFY(bar->isEnabled() && label->isEnabled());
+    dim->click();
+    QVERIFY(!bar->isEnabled() && !label->isEnabled());
+    // The percentage is kept for when dimming is on again.
+    bar->setValue(70);
+    dim->click();
+    QVERIFY(bar->isEnabled() && label->isEnabled());
+    QCOMPARE(label->text(), QString("70%"));
+}
+
+void TestTunnelSettings::swatchIsReachedByKeyboard_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("space") << int(Qt::Key_Space) << true;
+    QTest::newRow("enter") << int(Qt::Key_Return) << true;
+    QTest::newRow("keypad enter") << int(Qt::Key_Enter) << true;
+    QTest::newRow("a letter") << int(Qt::Key_A) << false;
+}
+
+void TestTunnelSettings::swatchIsReachedByKeyboard() {
+    QFETCH(int, key);
+    QFETCH(bool, opens);
+    Opening opening;
+    opening.dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(opening.dialog.get()));
+    auto* swatch = opening.Control<QLabel>("lblTColor");
+    QVERIFY(swatch->focusPolicy() & Qt::TabFocus);
+    // From the dim bar, Tab goes to the swatch.
+    opening.Control<QScrollBar>("hsDimPercent")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(swatch));
+    if (opens) opening.dialogs.AnswerColour(Rgb(0, 128, 255));
+    QTest::keyClick(swatch, Qt::Key(key));
+    QCOMPARE(opening.dialogs.CallsOf(ScriptedDialogLayer::Kind::Colour).size(), std::size_t(opens ? 1 : 0));
+    QCOMPARE(opening.dialog->TunnelColour(), opens ? Rgb(0, 128, 255) : Rgb(192, 192, 192));
+    QVERIFY(opening.dialog->isVisible());  // Enter on the swatch is not "Make"
+    QVERIFY(opening.dialogs.CallsOf(ScriptedDialogLayer::Kind::Save).empty());
+}
+
+// Without a traced track there is nothing to preview; pressing the button
+// anyway opens nothing.
+void TestTunnelSettings::previewNeedsATracedTrack() {
+    Opening opening;
+    auto* button = opening.Control<QPushButton>("btnPreview");
+    QVERIFY(!button->isEnabled());
+    QVERIFY(!button->toolTip().isEmpty());
+    opening.dialog->btnPreview_Click();
+    QVERIFY(opening.dialog->PreviewWindow() == nullptr);
 }
 
 QTEST_MAIN(TestTunnelSettings)

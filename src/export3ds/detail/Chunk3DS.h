@@ -1,19 +1,14 @@
 #pragma once
 
-// The byte sink the 3DS writer writes through and the chunk primitives on
-// top of it, internal to the writer. The same writing code fills a memory
-// buffer or streams into the atomic file writer.
+// The byte sink the 3DS writer writes its head through, the chunk primitives
+// on top of it and the rounding of coordinates, internal to the writer.
 
 #include <bit>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <vector>
-
-#include "fileio/AtomicFile.h"
-#include "fileio/Status.h"
 
 namespace ostravel {
 
@@ -67,22 +62,6 @@ public:
 private:
     void Overflow(const std::uint8_t* data, std::size_t size) override;
     std::vector<std::uint8_t>& out_;
-};
-
-// Collects bytes in a fixed buffer and hands them on to an AtomicFileWriter
-// in large blocks. After the first failure the remaining bytes are dropped;
-// Finish() hands on the last block and reports the first failure.
-class FileWriterSink final : public ByteSink {
-public:
-    explicit FileWriterSink(AtomicFileWriter& writer);
-    Status Finish();
-
-private:
-    void Overflow(const std::uint8_t* data, std::size_t size) override;
-    void Drain();
-    AtomicFileWriter& writer_;
-    std::vector<std::uint8_t> buffer_;
-    Status result_;
 };
 
 // Chunk primitives. All numbers are little-endian.
@@ -140,10 +119,30 @@ inline void PutPercentChunk(ByteSink& out, std::int16_t value) {
 }
 
 // A coordinate rounded to six decimal places, an exact half to even, then
-// stored as float32. v * 10^6 is exact in double for every float32 v, so
-// the only roundings are the one to an integer and the final ones.
+// stored as float32: the float nearest to nearbyint(v * 10^6) / 10^6 as
+// computed in double, bit for bit, for every float32 v (the export tests
+// check all 2^32 of them), without a division or a library call:
+// - |v| >= 16: the float spacing there is at least 2^-19, more than twice
+//   the 0.5 * 10^-6 that the rounding can move v, so v comes back as it was
+//   (a NaN quietened, as the conversion to double does).
+// - |v| < 16: r = |v| * 10^6 is exact in double (24 + 20 bits) and below
+//   2^51, where adding and taking away 1.5 * 2^52 rounds it to an integer n,
+//   half to even. With s the float spacing at n / 10^6, that quotient is
+//   never closer than s * 2^-21 to a point halfway between two floats (the
+//   distance is a whole multiple of 1 / (10^6 * 2^k) that cannot be 0, as
+//   10^6 holds 5^6), while n * 10^-6 in double is within s * 2^-28 of it;
+//   so both round to the same float. The sign is v's own, as nearbyint and
+//   the division keep it.
 inline float RoundToSixDecimals(float v) {
-    return static_cast<float>(std::nearbyint(static_cast<double>(v) * 1e6) / 1e6);
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(v);
+    const std::uint32_t magnitude = bits & 0x7FFFFFFFu;
+    if (magnitude > 0x7F800000u) return std::bit_cast<float>(bits | 0x00400000u);  // NaN
+    if (magnitude >= 0x41800000u) return v;                                       // |v| >= 16
+    const double r = static_cast<double>(std::bit_cast<float>(magnitude)) * 1e6;
+    constexpr double kRoundingShift = 0x1.8p52;
+    const double n = (r + kRoundingShift) - kRoundingShift;
+    const auto rounded = std::bit_cast<std::uint32_t>(static_cast<float>(n * 1e-6));
+    return std::bit_cast<float>(rounded | (bits & 0x80000000u));
 }
 
 }  // namespace ostravel

@@ -2,8 +2,6 @@
 
 #include <cstddef>
 
-#include "mesh/MeshBuilder.h"
-
 namespace ostravel::mesh_detail {
 
 namespace {
@@ -21,27 +19,20 @@ void SyncWeldIndex(OpenMesh& open) {
 
 }  // namespace
 
-void PrepareForTriangle(OpenMesh& open) {
+void PrepareLists(OpenMesh& open) {
     SyncWeldIndex(open);
-    if (open.faces.capacity() < static_cast<std::size_t>(kMaxFacesPerObject)) {
-        open.faces.reserve(kMaxFacesPerObject);
-        open.vertices.reserve(3 * kMaxFacesPerObject);
-        open.mapCoords.reserve(3 * kMaxFacesPerObject);
+    constexpr auto kMaxFaces = static_cast<std::size_t>(kMaxFacesPerObject);
+    if (open.faces.capacity() < kMaxFaces) open.faces.reserve(kMaxFaces);
+    // A flush that keeps its object in the scene takes the vertex list with
+    // it and leaves one sized like it; the first object gets room for the
+    // most an object can have.
+    const std::size_t nv = open.vertices.size();
+    if (open.vertices.capacity() == 0) {
+        open.vertices.reserve(3 * kMaxFaces);
+    } else if (nv + 3 > open.vertices.capacity()) {
+        open.vertices.reserve(2 * open.vertices.capacity() + 3);
     }
-}
-
-std::int32_t AppendOpenVertex(OpenMesh& open, const Vector3D& p, const MapCoord& m, const WeldIndex::Probe& probe) {
-    const auto index = static_cast<std::int32_t>(open.vertices.size());
-    open.vertices.push_back(p);
-    open.mapCoords.push_back(m);
-    open.weld.AddAt(probe, index);
-    return index;
-}
-
-void AppendOpenFace(MeshScene& scene, std::int32_t a, std::int32_t b, std::int32_t c) {
-    OpenMesh& open = scene.openMesh;
-    open.faces.push_back({a, b, c});
-    if (open.faces.size() == static_cast<std::size_t>(kMaxFacesPerObject)) FlushMeshObject(scene);
+    if (open.mapCoords.capacity() < open.vertices.capacity()) open.mapCoords.reserve(open.vertices.capacity());
 }
 
 }  // namespace ostravel::mesh_detail

@@ -4,23 +4,59 @@
 // share: AddTriangle and the sweep's AddTriangleRemembering. Internal to the
 // mesh module.
 
+#include <cstddef>
 #include <cstdint>
 
+#include "mesh/MeshBuilder.h"
 #include "mesh/MeshScene.h"
 #include "mesh/WeldIndex.h"
 
 namespace ostravel::mesh_detail {
 
-// Brings the weld index in step with the open object's lists and reserves a
-// whole object's room once, so that adding corners never reallocates.
-void PrepareForTriangle(OpenMesh& open);
+// What PrepareForTriangle does when the lists are not ready.
+void PrepareLists(OpenMesh& open);
+
+// Brings the weld index in step with the open object's lists and makes room
+// in the lists for a triangle's corners, so that adding them seldom
+// reallocates. Inline, as the lists are nearly always ready.
+inline void PrepareForTriangle(OpenMesh& open) {
+    const std::size_t nv = open.vertices.size();
+    if (open.weld.Size() == static_cast<std::int32_t>(nv) && nv + 3 <= open.vertices.capacity() &&
+        nv + 3 <= open.mapCoords.capacity() && open.faces.capacity() >= static_cast<std::size_t>(kMaxFacesPerObject))
+        return;
+    PrepareLists(open);
+}
 
 // Appends a vertex at p with mapping coordinate m and records it in the weld
 // index where an earlier Find for p ended. Returns the vertex's index.
-std::int32_t AppendOpenVertex(OpenMesh& open, const Vector3D& p, const MapCoord& m, const WeldIndex::Probe& probe);
+// Inline, as every corner of a sweep passes here or through AppendOpenFace.
+inline std::int32_t AppendOpenVertex(OpenMesh& open, const Vector3D& p, const MapCoord& m,
+                                     const WeldIndex::Probe& probe) {
+    const auto index = static_cast<std::int32_t>(open.vertices.size());
+    open.vertices.push_back(p);
+    open.mapCoords.push_back(m);
+    open.weld.AddAt(probe, index);
+    return index;
+}
+
+// The same for a corner without a mapping coordinate of its own (a sweep's):
+// the open object keeps a coordinate (0, 0) for it only when the object will
+// carry them, as otherwise they are never read.
+[[gnu::always_inline]] inline std::int32_t AppendOpenVertex(OpenMesh& open, const Vector3D& p,
+                                                          const WeldIndex::Probe& probe) {
+    const auto index = static_cast<std::int32_t>(open.vertices.size());
+    open.vertices.push_back(p);
+    if (open.useMapping) open.mapCoords.push_back({});
+    open.weld.AddAt(probe, index);
+    return index;
+}
 
 // Appends the face and flushes the open object once it holds the most faces
 // an object may have.
-void AppendOpenFace(MeshScene& scene, std::int32_t a, std::int32_t b, std::int32_t c);
+inline void AppendOpenFace(MeshScene& scene, std::int32_t a, std::int32_t b, std::int32_t c) {
+    OpenMesh& open = scene.openMesh;
+    open.faces.push_back({a, b, c});
+    if (open.faces.size() == static_cast<std::size_t>(kMaxFacesPerObject)) FlushMeshObject(scene);
+}
 
 }  // namespace ostravel::mesh_detail

@@ -1,0 +1,151 @@
+#include "preview/PreviewScene.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <utility>
+
+namespace ostravel {
+namespace {
+
+Vector3D PointOf(const PathSample& s) { return {s.transform(0, 3), s.transform(1, 3), s.transform(2, 3)}; }
+
+// A grid spacing of 1, 2 or 5 times a power of ten that puts about 30 lines
+// across the larger side of the track.
+PreviewGrid GridUnder(const PreviewBounds& track, double height) {
+    PreviewGrid grid;
+    grid.y = height;
+    if (track.Empty()) {
+        grid.minX = grid.minZ = -10.0;
+        grid.maxX = grid.maxZ = 10.0;
+        return grid;
+    }
+    const double extent = std::max({track.max.x - track.min.x, track.max.z - track.min.z, 1.0});
+    const double rough = extent / 30.0;
+    const double power = std::pow(10.0, std::floor(std::log10(rough)));
+    const double base = rough / power < 1.5 ? 1.0 : rough / power < 3.5 ? 2.0 : 5.0;
+    grid.spacing = base * power;
+    grid.majorEvery = base == 5.0 ? 2 : 5;
+    // A margin of a tenth of the track around it, out to whole major lines.
+    const double major = grid.spacing * grid.majorEvery;
+    const double margin = std::max(extent * 0.1, 2.0 * grid.spacing);
+    grid.minX = std::floor((track.min.x - margin) / major) * major;
+    grid.maxX = std::ceil((track.max.x + margin) / major) * major;
+    grid.minZ = std::floor((track.min.z - margin) / major) * major;
+    grid.maxZ = std::ceil((track.max.z + margin) / major) * major;
+    return grid;
+}
+
+// The slab test: whether the ray meets the box before `limit`.
+bool RayMeetsBox(const PreviewBounds& box, Vec3d origin, Vec3d direction, double limit) {
+    double near = 0.0, far = limit;
+    const double o[3] = {origin.x, origin.y, origin.z};
+    const double d[3] = {direction.x, direction.y, direction.z};
+    const double lo[3] = {box.min.x, box.min.y, box.min.z};
+    const double hi[3] = {box.max.x, box.max.y, box.max.z};
+    for (int i = 0; i < 3; ++i) {
+        if (d[i] == 0.0) {
+            if (o[i] < lo[i] || o[i] > hi[i]) return false;
+            continue;
+        }
+        double t0 = (lo[i] - o[i]) / d[i], t1 = (hi[i] - o[i]) / d[i];
+        if (t0 > t1) std::swap(t0, t1);
+        near = std::max(near, t0);
+        far = std::min(far, t1);
+        if (near > far) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void PreviewBounds::Include(Vec3d p) {
+    min = {std::min(min.x, p.x), std::min(min.y, p.y), std::min(min.z, p.z)};
+    max = {std::max(max.x, p.x), std::max(max.y, p.y), std::max(max.z, p.z)};
+}
+
+void PreviewBounds::Include(const PreviewBounds& other) {
+    if (other.Empty()) return;
+    Include(other.min);
+    Include(other.max);
+}
+
+PreviewScene MakePreviewScene(MeshScene mesh, const std::vector<SegmentPath>& segmentPaths, const TrackModel& model) {
+    PreviewScene scene;
+    scene.mesh = std::move(mesh);
+    scene.mesh.openMesh = OpenMesh{};  // only finished objects are drawn; its weld index is large
+    for (const MeshObject& object : scene.mesh.objects) {
+        PreviewBounds box;
+        for (const Vector3D& v : object.vertices) box.Include(ToVec3d(v));
+        scene.objectBounds.push_back(box);
+        scene.meshBounds.Include(box);
+    }
+
+    const std::size_t segments = segmentPaths.size();
+    scene.centreLines.resize(segments);
+    for (std::size_t i = 0; i < segments; ++i) {
+        std::vector<Vector3D>& line = scene.centreLines[i];
+        for (const PathSample& s : segmentPaths[i].samples) line.push_back(PointOf(s));
+        const SegmentPath& next = segmentPaths[i + 1 < segments ? i + 1 : 0];
+        if (!next.samples.empty()) line.push_back(PointOf(next.samples[0]));
+        for (const Vector3D& p : line) scene.trackBounds.Include(ToVec3d(p));
+    }
+    scene.ride = RidePath(segmentPaths);
+
+    const std::int32_t nodeCount = std::min<std::int32_t>(std::max(model.nodeCount, 0),
+                                                          static_cast<std::int32_t>(model.nodes.size()));
+    for (std::int32_t i = 0; i < nodeCount; ++i) {
+        scene.nodes.push_back(model.nodes[static_cast<std::size_t>(i)].position);
+        scene.trackBounds.Include(ToVec3d(scene.nodes.back()));
+    }
+    const std::int32_t segmentCount = SegmentsOf(model);
+    for (std::int32_t i = 0; i < segmentCount; ++i)
+        scene.tunnel.push_back(model.segments[static_cast<std::size_t>(i)].tunnel);
+
+    // The grid lies under the lowest point of the track and of its tunnel.
+    const PreviewBounds all = SceneBounds(scene);
+    scene.grid = GridUnder(all, all.Empty() ? 0.0 : all.min.y);
+    return scene;
+}
+
+PreviewBounds SceneBounds(const PreviewScene& scene) {
+    PreviewBounds all = scene.trackBounds;
+    all.Include(scene.meshBounds);
+    return all;
+}
+
+PreviewBounds DrawnBounds(const PreviewScene& scene) {
+    PreviewBounds all = SceneBounds(scene);
+    all.Include(Vec3d{scene.grid.minX, scene.grid.y, scene.grid.minZ});
+    all.Include(Vec3d{scene.grid.maxX, scene.grid.y, scene.grid.maxZ});
+    return all;
+}
+
+std::optional<double> RaycastMesh(const PreviewScene& scene, Vec3d origin, Vec3d direction) {
+    double best = std::numeric_limits<double>::infinity();
+    for (std::size_t o = 0; o < scene.mesh.objects.size(); ++o) {
+        if (!RayMeetsBox(scene.objectBounds[o], origin, direction, best)) continue;
+        const MeshObject& object = scene.mesh.objects[o];
+        const auto vertex = [&](std::int16_t i) { return ToVec3d(object.vertices[static_cast<std::size_t>(i)]); };
+        for (const MeshFace& f : object.faces) {
+            // Moller-Trumbore, front faces (counter-clockwise seen from the
+            // ray's origin) only.
+            const Vec3d a = vertex(f.a), e1 = vertex(f.b) - a, e2 = vertex(f.c) - a;
+            const Vec3d p = Cross(direction, e2);
+            const double det = Dot(e1, p);
+            if (det <= 1e-12) continue;
+            const Vec3d s = origin - a;
+            const double u = Dot(s, p) / det;
+            if (u < 0.0 || u > 1.0) continue;
+            const Vec3d q = Cross(s, e1);
+            const double v = Dot(direction, q) / det;
+            if (v < 0.0 || u + v > 1.0) continue;
+            const double t = Dot(e2, q) / det;
+            if (t > 0.0 && t < best) best = t;
+        }
+    }
+    if (best == std::numeric_limits<double>::infinity()) return std::nullopt;
+    return best;
+}
+
+}  // namespace ostravel

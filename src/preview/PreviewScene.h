@@ -1,0 +1,76 @@
+#pragma once
+
+// What the 3-D preview shows, made from what a build holds in memory: the
+// mesh scene as it would be written, the traced track's centre line, the
+// track's nodes and tunnel flags, and a ground grid for scale. Everything is
+// in track coordinates, +y up. Plain data; the renderer uploads it once.
+
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include "mesh/MeshScene.h"
+#include "preview/PreviewMath.h"
+#include "preview/RidePath.h"
+#include "trace/TraceTrack.h"
+#include "trackio/TrackModel.h"
+
+namespace ostravel {
+
+// An axis-aligned box; empty until a point is included.
+struct PreviewBounds {
+    Vec3d min{std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
+              std::numeric_limits<double>::infinity()};
+    Vec3d max{-std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+              -std::numeric_limits<double>::infinity()};
+
+    bool Empty() const { return !(min.x <= max.x && min.y <= max.y && min.z <= max.z); }
+    void Include(Vec3d p);
+    void Include(const PreviewBounds& other);
+    Vec3d Centre() const { return (min + max) * 0.5; }
+    // Corner i of 0..7: bit 0 picks max.x over min.x, bit 1 y, bit 2 z.
+    Vec3d Corner(int i) const {
+        return {(i & 1) ? max.x : min.x, (i & 2) ? max.y : min.y, (i & 4) ? max.z : min.z};
+    }
+};
+
+// The ground grid: lines `spacing` apart over [minX, maxX] x [minZ, maxZ] at
+// height y, every majorEvery-th line (counted from x = 0 and z = 0) drawn
+// stronger.
+struct PreviewGrid {
+    double y = 0.0;
+    double spacing = 1.0;
+    int majorEvery = 5;
+    double minX = 0.0, maxX = 0.0, minZ = 0.0, maxZ = 0.0;
+};
+
+struct PreviewScene {
+    MeshScene mesh;  // materials and finished objects; the open object is left empty
+    std::vector<PreviewBounds> objectBounds;  // one per mesh object
+    PreviewBounds meshBounds;
+
+    // Per segment, the points of its centre line: its samples in order and
+    // the first sample of the next segment (of segment 0 after the last).
+    std::vector<std::vector<Vector3D>> centreLines;
+    std::vector<Vector3D> nodes;   // the node positions
+    std::vector<bool> tunnel;      // the tunnel flags the mesh was built with
+    RidePath ride;
+    PreviewBounds trackBounds;     // centre line and nodes
+
+    PreviewGrid grid;
+};
+
+// The preview of a build: mesh is what BuildTunnelMesh made (taken over),
+// segmentPaths the model's traced track (empty when it could not be traced).
+PreviewScene MakePreviewScene(MeshScene mesh, const std::vector<SegmentPath>& segmentPaths, const TrackModel& model);
+
+// The whole track and tunnel: what "Fit" frames.
+PreviewBounds SceneBounds(const PreviewScene& scene);
+// Everything drawn, the grid included: what the clip planes must hold.
+PreviewBounds DrawnBounds(const PreviewScene& scene);
+
+// The distance along a ray (direction of length 1) to the nearest face of
+// the mesh that faces it (back faces are not drawn, so cannot be hit).
+std::optional<double> RaycastMesh(const PreviewScene& scene, Vec3d origin, Vec3d direction);
+
+}  // namespace ostravel

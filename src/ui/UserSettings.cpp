@@ -1,0 +1,116 @@
+#include "ui/UserSettings.h"
+
+#include <algorithm>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStringList>
+
+namespace ostravel {
+
+namespace {
+
+QString FolderKey(UserSettings::Dialog dialog) {
+    switch (dialog) {
+        case UserSettings::Dialog::Shape: return QStringLiteral("folders/shapes");
+        case UserSettings::Dialog::Track: return QStringLiteral("folders/tracks");
+        case UserSettings::Dialog::Object: return QStringLiteral("folders/objects");
+    }
+    return {};
+}
+
+QString RecentKey(UserSettings::Recent list) {
+    return list == UserSettings::Recent::Shapes ? QStringLiteral("recent/shapes") : QStringLiteral("recent/tracks");
+}
+
+QString FromStd(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+std::string ToStd(const QString& text) { return text.toUtf8().toStdString(); }
+
+}  // namespace
+
+std::string UserSettings::Folder(Dialog dialog, const std::string& fallback) const {
+    if (!store_) return fallback;
+    const QString folder = store_->value(FolderKey(dialog)).toString();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) return fallback;
+    return ToStd(folder);
+}
+
+void UserSettings::RememberFolderOf(Dialog dialog, const std::string& chosenPath) {
+    if (!store_ || chosenPath.empty()) return;
+    store_->setValue(FolderKey(dialog), QFileInfo(FromStd(chosenPath)).absolutePath());
+}
+
+std::vector<std::string> UserSettings::RecentFiles(Recent list) const {
+    std::vector<std::string> files;
+    if (!store_) return files;
+    for (const QString& path : store_->value(RecentKey(list)).toStringList()) {
+        if (QFileInfo(path).isFile()) files.push_back(ToStd(path));
+    }
+    return files;
+}
+
+void UserSettings::AddRecentFile(Recent list, const std::string& path) {
+    if (!store_ || path.empty()) return;
+    const QString added = QDir::cleanPath(QFileInfo(FromStd(path)).absoluteFilePath());
+    QStringList files = store_->value(RecentKey(list)).toStringList();
+    files.removeAll(added);
+    files.prepend(added);
+    while (files.size() > kRecentLength) files.removeLast();
+    store_->setValue(RecentKey(list), files);
+}
+
+std::optional<WindowPlace> UserSettings::MainWindowPlace() const {
+    if (!store_ || !store_->contains(QStringLiteral("window/size"))) return std::nullopt;
+    WindowPlace place;
+    place.position = store_->value(QStringLiteral("window/position")).toPoint();
+    place.size = store_->value(QStringLiteral("window/size")).toSize();
+    place.maximised = store_->value(QStringLiteral("window/maximised")).toBool();
+    if (!place.size.isValid() || place.size.isEmpty()) return std::nullopt;
+    return place;
+}
+
+void UserSettings::SetMainWindowPlace(const WindowPlace& place) {
+    if (!store_) return;
+    store_->setValue(QStringLiteral("window/position"), place.position);
+    store_->setValue(QStringLiteral("window/size"), place.size);
+    store_->setValue(QStringLiteral("window/maximised"), place.maximised);
+}
+
+std::optional<TunnelDialogChoices> UserSettings::TunnelChoices() const {
+    if (!store_ || !store_->contains(QStringLiteral("tunnel/colour"))) return std::nullopt;
+    TunnelDialogChoices choices;
+    store_->beginGroup(QStringLiteral("tunnel"));
+    choices.colour = store_->value(QStringLiteral("colour")).toInt() & 0xFFFFFF;
+    choices.detailListPosition = store_->value(QStringLiteral("detail")).toInt();
+    choices.transparency = store_->value(QStringLiteral("transparency")).toInt();
+    choices.dimPercent = store_->value(QStringLiteral("dimPercent")).toInt();
+    choices.removeTunnelFlags = store_->value(QStringLiteral("removeTunnelFlags"), true).toBool();
+    choices.dimColours = store_->value(QStringLiteral("dimColours"), true).toBool();
+    choices.placeInTrack = store_->value(QStringLiteral("placeInTrack"), true).toBool();
+    choices.doubleSided = store_->value(QStringLiteral("doubleSided"), false).toBool();
+    store_->endGroup();
+    return choices;
+}
+
+void UserSettings::SetTunnelChoices(const TunnelDialogChoices& choices) {
+    if (!store_) return;
+    store_->beginGroup(QStringLiteral("tunnel"));
+    store_->setValue(QStringLiteral("colour"), choices.colour);
+    store_->setValue(QStringLiteral("detail"), choices.detailListPosition);
+    store_->setValue(QStringLiteral("transparency"), choices.transparency);
+    store_->setValue(QStringLiteral("dimPercent"), choices.dimPercent);
+    store_->setValue(QStringLiteral("removeTunnelFlags"), choices.removeTunnelFlags);
+    store_->setValue(QStringLiteral("dimColours"), choices.dimColours);
+    store_->setValue(QStringLiteral("placeInTrack"), choices.placeInTrack);
+    store_->setValue(QStringLiteral("doubleSided"), choices.doubleSided);
+    store_->endGroup();
+}
+
+bool UserSettings::FirstStart() const { return !store_ || !store_->value(QStringLiteral("started")).toBool(); }
+
+void UserSettings::MarkStarted() {
+    if (store_) store_->setValue(QStringLiteral("started"), true);
+}
+
+}  // namespace ostravel

@@ -1,0 +1,269 @@
+// Pictures of the preview, drawn by OpenGL (Mesa's software renderer here):
+// a straight tunnel of known colours along the z axis seen from known
+// cameras, the rider's view inside and outside tunnels, the centre line's
+// highlights, pictures of the asked size, and the headless path.
+//
+// CTest runs the program four times: in a virtual X server of its own
+// (everything but Headless and NoContext), with no display and no platform
+// chosen (Headless: the surfaceless EGL path), and twice where no context
+// can be made (NoContext): with no display on Qt's offscreen platform, and
+// with no display and an EGL platform that does not exist.
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QImage>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "PreviewFixtures.h"
+#include "preview/OffscreenPreview.h"
+#include "preview/PreviewCamera.h"
+#include "preview/PreviewRenderer.h"
+#include "preview/PreviewView.h"
+
+namespace ostravel {
+namespace {
+
+using testing::Seen;
+using testing::SeenAt;
+using testing::ShareSeen;
+
+constexpr Viewport kSize{640, 400};
+constexpr Color24 kPlainBlue{40, 60, 200};
+
+// Nothing but the mesh, in front of a plain blue background.
+PreviewStyle MeshOnly() {
+    PreviewStyle style;
+    style.showTrack = style.showNodes = style.showGrid = false;
+    style.zenith = style.horizon = style.ground = kPlainBlue;
+    return style;
+}
+
+struct Picture {
+    QImage image;
+    PreviewCamera camera;
+
+    // What the picture shows where the camera puts a point.
+    QColor At(Vec3d p) const {
+        const std::optional<Vec3d> pixel = ProjectToPixel(ViewProjection(camera, kSize), kSize, p);
+        if (!pixel) return {};
+        return image.pixelColor(static_cast<int>(std::floor(pixel->x)), static_cast<int>(std::floor(pixel->y)));
+    }
+    Seen SeenWhere(Vec3d p) const {
+        const std::optional<Vec3d> pixel = ProjectToPixel(ViewProjection(camera, kSize), kSize, p);
+        return SeenAt(image, static_cast<int>(std::floor(pixel->x)), static_cast<int>(std::floor(pixel->y)));
+    }
+};
+
+Picture Draw(const PreviewScene& scene, CameraPose pose, const PreviewStyle& style = MeshOnly(),
+             const std::vector<bool>* tunnelFlags = nullptr) {
+    std::unique_ptr<OffscreenPreview> preview;
+    const Status made = OffscreenPreview::Create(preview, kSize);
+    EXPECT_TRUE(made.ok) << made.reason;
+    if (!made) return {};
+    preview->Renderer().SetStyle(style);
+    preview->Upload(scene);
+    if (tunnelFlags) preview->Renderer().SetSegmentStates(*tunnelFlags, -1);
+    Picture picture;
+    picture.camera.pose = pose;
+    picture.camera.lens = LensFor(pose, DrawnBounds(scene));
+    preview->Draw(picture.camera);
+    picture.image = preview->Picture();
+    return picture;
+}
+
+bool IsBackground(const QColor& c) {
+    return c.red() == kPlainBlue.red && c.green() == kPlainBlue.green && c.blue() == kPlainBlue.blue;
+}
+
+// From the side: the eye 40 units out on +x, level with the track, facing
+// the tunnel's middle.
+const CameraPose kSideView{{40, 1, -25}, {-1, 0, 0}, {0, 1, 0}};
+// In front of the entrance on the axis, looking down the tunnel.
+const CameraPose kEndView{{0, 1, 5}, {0, 0, -1}, {0, 1, 0}};
+
+void ExpectTheSideOfTheStraightTunnel(const Picture& side) {
+    struct Case {
+        Vec3d point;
+        bool tunnel;
+    } cases[] = {
+        {{2.5, 1, -25}, true},  {{2.5, 3.2, -12}, true}, {{2.5, -1.2, -38}, true},  // the outer wall
+        {{2.5, 1, -5}, false},  {{2.5, 1, -45}, false},                            // before and after it
+        {{2.5, 6, -25}, false}, {{2.5, -4, -25}, false},                           // above and below it
+    };
+    for (const Case& c : cases) {
+        const QColor colour = side.At(c.point);
+        const std::string where = std::to_string(c.point.y) + ", " + std::to_string(c.point.z) + ": " +
+                                  colour.name().toStdString();
+        if (c.tunnel)
+            EXPECT_EQ(side.SeenWhere(c.point), Seen::Outer) << where;
+        else
+            EXPECT_TRUE(IsBackground(colour)) << where;
+    }
+}
+
+TEST(PreviewPicture, TheOuterWallShowsWhereTheProjectionPutsIt) {
+    ExpectTheSideOfTheStraightTunnel(Draw(testing::StraightTunnelScene(), kSideView));
+}
+
+TEST(PreviewPicture, DownTheTunnelTheCapAndTheInnerWallAreToldApart) {
+    const Picture end = Draw(testing::StraightTunnelScene(), kEndView);
+    EXPECT_EQ(end.SeenWhere({2.25, 1, -10}), Seen::Outer) << "the entrance cap, in the outer wall's material";
+    EXPECT_EQ(end.SeenWhere({-2.25, 3.25, -10}), Seen::Outer);
+    EXPECT_EQ(end.SeenWhere({1.95, 1, -20}), Seen::Inner) << "the right inner wall, through the entrance";
+    EXPECT_EQ(end.SeenWhere({-1.95, 2.5, -30}), Seen::Inner);
+    EXPECT_EQ(end.SeenWhere({0, -1, -20}), Seen::Inner) << "the floor";
+    EXPECT_TRUE(IsBackground(end.At({0, 1, -60}))) << "straight through: the exit cap faces away";
+    EXPECT_TRUE(IsBackground(end.At({3.5, 1, -10}))) << "beside the tunnel";
+}
+
+TEST(PreviewPicture, FacesAreSingleSidedUnlessTheBuildWasDoubleSided) {
+    // From inside the wall, between its two skins, looking out: the outer
+    // skin faces away, and only a double-sided build has its other face.
+    const CameraPose inWall{{2.25, 1, -25}, {1, 0, 0}, {0, 1, 0}};
+    EXPECT_TRUE(IsBackground(Draw(testing::StraightTunnelScene(0, false), inWall).At({3, 1, -25})));
+    EXPECT_EQ(Draw(testing::StraightTunnelScene(0, true), inWall).SeenWhere({3, 1, -25}), Seen::Outer);
+}
+
+TEST(PreviewPicture, ATransparentWallShowsWhatLiesBehindIt) {
+    const Picture opaque = Draw(testing::StraightTunnelScene(0), kSideView);
+    const Picture half = Draw(testing::StraightTunnelScene(50), kSideView);
+    const QColor solid = opaque.At({2.5, 1, -25});
+    const QColor seeThrough = half.At({2.5, 1, -25});
+    EXPECT_LT(solid.green(), 10);
+    EXPECT_GT(seeThrough.red(), 30) << "the outer wall, at half strength";
+    EXPECT_GT(seeThrough.green(), 30) << "the inner wall beyond it shows through";
+    EXPECT_GT(seeThrough.blue(), 20) << "and so does the background";
+    EXPECT_TRUE(IsBackground(half.At({2.5, 6, -25})));
+
+    PreviewScene invisible = testing::StraightTunnelScene(100);
+    EXPECT_TRUE(IsBackground(Draw(invisible, kSideView).At({2.5, 1, -25}))) << "100 % is not drawn at all";
+}
+
+// ---------------------------------------------------------------------------
+// The rider's view.
+
+Picture DrawView(const PreviewScene& scene, const char* view) {
+    PreviewView v;
+    EXPECT_TRUE(ParsePreviewView(v, view, static_cast<int>(scene.centreLines.size())).ok) << view;
+    return Draw(scene, CameraForView(scene, v, kSize).pose, PreviewStyle{});
+}
+
+TEST(PreviewRide, InsideATunnelTheInnerWallFillsThePictureOutsideTheSkyDoes) {
+    const PreviewScene straight = testing::StraightTunnelScene();
+    EXPECT_GT(ShareSeen(DrawView(straight, "ride:2:0.5").image, Seen::Inner), 0.75);
+    EXPECT_GT(ShareSeen(DrawView(straight, "ride:4:0.2").image, Seen::Other), 0.95);
+}
+
+TEST(PreviewRide, OnASampleTrackWithBankedCurves) {
+    // twin-tunnels: segments 0-2 and 12-15 tunnelled.
+    const PreviewScene scene = testing::SampleTrackScene("twin-tunnels.kvtrack");
+    ASSERT_EQ(scene.centreLines.size(), 22u);
+    for (const char* inside : {"ride:13:0.5", "ride:1:0.2", "ride:15:0.3"})
+        EXPECT_GT(ShareSeen(DrawView(scene, inside).image, Seen::Inner), 0.6) << inside;
+    for (const char* outside : {"ride:6:0.5", "ride:9:0"})
+        EXPECT_GT(ShareSeen(DrawView(scene, outside).image, Seen::Other), 0.9) << outside;
+}
+
+// ---------------------------------------------------------------------------
+// The centre line.
+
+TEST(PreviewTrack, TunnelledSegmentsAreDrawnWiderInTheirHighlight) {
+    const PreviewScene scene = testing::StraightTunnelScene();
+    // From above segment 4, beyond the tunnel, looking straight down. (Its
+    // closing piece back to segment 0 runs along the whole track, over the
+    // others.)
+    const CameraPose above{{0, 30, -45}, {0, -1, 0}, {-1, 0, 0}};
+    PreviewStyle style = MeshOnly();
+    style.showTrack = true;
+    const std::vector<bool> plain{false, true, true, true, false};
+    const std::vector<bool> picked{false, true, true, true, true};
+    const Picture before = Draw(scene, above, style, &plain);
+    const Picture after = Draw(scene, above, style, &picked);
+
+    const SegmentLineStyle normal = SegmentLineStyleFor(4, false, false);
+    const SegmentLineStyle highlit = SegmentLineStyleFor(4, true, false);
+    const auto same = [](const QColor& c, Color24 want) {
+        return std::abs(c.red() - want.red) <= 2 && std::abs(c.green() - want.green) <= 2 &&
+               std::abs(c.blue() - want.blue) <= 2;
+    };
+    const Vec3d onLine{0, 0, -45};
+    EXPECT_TRUE(same(before.At(onLine), normal.colour)) << before.At(onLine).name().toStdString();
+    EXPECT_TRUE(same(after.At(onLine), highlit.colour)) << after.At(onLine).name().toStdString();
+    // The row of pixels whose centres lie 2 to 3 pixels beside the line:
+    // beyond the normal line's half width of 1.5, within the highlight's 3.5.
+    ASSERT_EQ(normal.width, 3.0f);
+    ASSERT_EQ(highlit.width, 7.0f);
+    const std::optional<Vec3d> centre = ProjectToPixel(ViewProjection(after.camera, kSize), kSize, onLine);
+    const int x = static_cast<int>(std::floor(centre->x)), beside = static_cast<int>(std::floor(centre->y + 2.5));
+    const QColor plainBeside = before.image.pixelColor(x, beside), highlitBeside = after.image.pixelColor(x, beside);
+    EXPECT_TRUE(IsBackground(plainBeside)) << plainBeside.name().toStdString();
+    EXPECT_TRUE(same(highlitBeside, highlit.colour)) << highlitBeside.name().toStdString();
+}
+
+TEST(PreviewTrack, TheFitViewShowsTheWholeTrackOnItsGrid) {
+    const PreviewScene scene = testing::SampleTrackScene("twin-tunnels.kvtrack");
+    QImage image;
+    PreviewView fit;
+    const Status drawn = RenderPreviewImage(image, scene, fit, kSize);
+    ASSERT_TRUE(drawn.ok) << drawn.reason;
+    const double tunnel = ShareSeen(image, Seen::Outer) + ShareSeen(image, Seen::Inner);
+    EXPECT_GT(tunnel, 0.01) << "both tunnels in view";
+    EXPECT_LT(tunnel, 0.5);
+    // Every node is in the picture.
+    const PreviewCamera camera = CameraForView(scene, fit, kSize);
+    for (const Vector3D& node : scene.nodes) {
+        const std::optional<Vec3d> p = ProjectToPixel(ViewProjection(camera, kSize), kSize, ToVec3d(node));
+        ASSERT_TRUE(p.has_value());
+        EXPECT_GT(p->x, 0);
+        EXPECT_LT(p->x, kSize.width);
+        EXPECT_GT(p->y, 0);
+        EXPECT_LT(p->y, kSize.height);
+    }
+}
+
+TEST(PreviewPicture, HasTheSizeAsked) {
+    const PreviewScene scene = testing::StraightTunnelScene();
+    for (const Viewport size : {Viewport{320, 200}, Viewport{257, 129}, Viewport{16, 16}}) {
+        QImage image;
+        ASSERT_TRUE(RenderPreviewImage(image, scene, PreviewView{}, size).ok);
+        EXPECT_EQ(image.width(), size.width);
+        EXPECT_EQ(image.height(), size.height);
+        EXPECT_FALSE(image.hasAlphaChannel());
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Without a display.
+
+TEST(Headless, PicturesAreDrawnWithoutADisplay) {
+    if (std::getenv("DISPLAY") == nullptr) {
+        EXPECT_EQ(QGuiApplication::platformName().toStdString(), "eglfs") << "the headless platform";
+    }
+    ExpectTheSideOfTheStraightTunnel(Draw(testing::StraightTunnelScene(), kSideView));
+}
+
+TEST(NoContext, IsReportedInOneLine) {
+    std::unique_ptr<OffscreenPreview> preview;
+    const Status made = OffscreenPreview::Create(preview, kSize);
+    if (made.ok) GTEST_SKIP() << "an OpenGL context can be made here";
+    EXPECT_EQ(made.reason, kNoOpenGLContextText);
+    EXPECT_EQ(made.reason.find('\n'), std::string::npos);
+    EXPECT_NE(made.reason.find("xvfb-run"), std::string::npos);
+    QImage image;
+    EXPECT_FALSE(RenderPreviewImage(image, testing::StraightTunnelScene(), PreviewView{}, kSize).ok);
+    EXPECT_TRUE(image.isNull());
+}
+
+}  // namespace
+}  // namespace ostravel
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    const std::unique_ptr<QGuiApplication> app = ostravel::CreatePreviewApplication(argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,127 @@
+// The pool a build sweeps on: items made on several threads, in any order
+// and at any speed, reach the calling thread in order, never more than the
+// window ahead; stopping and failing end it cleanly.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <random>
+#include <set>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "tunnel/detail/SweepPipeline.h"
+
+namespace ostravel {
+namespace {
+
+using tunnel_detail::RunInOrder;
+
+struct PoolCase {
+    int threads;
+    std::int64_t window;
+    std::int64_t items;
+};
+
+class Pool : public ::testing::TestWithParam<PoolCase> {};
+
+TEST_P(Pool, UsesEveryItemInOrderOnTheCallingThreadWithinTheWindow) {
+    const PoolCase c = GetParam();
+    const std::thread::id caller = std::this_thread::get_id();
+    std::vector<std::int64_t> slots(static_cast<std::size_t>(c.window), -1);  // what each slot holds
+    std::atomic<std::int64_t> inUse{0};
+    std::atomic<int> aheadTooFar{0}, slotClobbered{0};
+    std::mutex seenMutex;
+    std::set<int> workers;
+    std::set<std::thread::id> makers;
+    std::vector<std::int64_t> used;
+    RunInOrder(
+        c.items, c.threads, c.window,
+        [&](std::int64_t item, int worker) {
+            if (item >= inUse.load() + c.window) ++aheadTooFar;
+            {
+                const std::lock_guard lock(seenMutex);
+                workers.insert(worker);
+                makers.insert(std::this_thread::get_id());
+            }
+            // Uneven work, so that later items often finish first.
+            std::minstd_rand random(static_cast<unsigned>(item));
+            std::this_thread::sleep_for(std::chrono::microseconds(random() % 300));
+            std::int64_t& slot = slots[static_cast<std::size_t>(item % c.window)];
+            if (slot != -1) ++slotClobbered;
+            slot = item;
+        },
+        [&](std::int64_t item) {
+            EXPECT_EQ(std::this_thread::get_id(), caller);
+            EXPECT_EQ(slots[static_cast<std::size_t>(item % c.window)], item);
+            slots[static_cast<std::size_t>(item % c.window)] = -1;
+            used.push_back(item);
+            inUse = item + 1;
+            return true;
+        });
+    ASSERT_EQ(used.size(), static_cast<std::size_t>(c.items));
+    for (std::int64_t i = 0; i < c.items; ++i) EXPECT_EQ(used[static_cast<std::size_t>(i)], i);
+    EXPECT_EQ(aheadTooFar, 0);
+    EXPECT_EQ(slotClobbered, 0);
+    for (int w : workers) EXPECT_TRUE(w >= 0 && w < c.threads) << w;
+    if (c.threads == 1) EXPECT_EQ(makers, std::set<std::thread::id>{caller});
+    else EXPECT_EQ(makers.count(caller), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, Pool,
+                         ::testing::Values(PoolCase{1, 1, 20}, PoolCase{2, 4, 200}, PoolCase{8, 16, 500},
+                                           PoolCase{8, 1, 50}, PoolCase{4, 8, 0}, PoolCase{16, 32, 3}));
+
+TEST(Pool, StoppingEndsWithoutBeginningMuchMore) {
+    for (int threads : {1, 4}) {
+        SCOPED_TRACE(threads);
+        std::atomic<std::int64_t> highest{-1};
+        std::int64_t usedCount = 0;
+        RunInOrder(
+            1000, threads, 8,
+            [&](std::int64_t item, int) {
+                for (std::int64_t seen = highest.load(); item > seen && !highest.compare_exchange_weak(seen, item);) {
+                }
+            },
+            [&](std::int64_t item) {
+                ++usedCount;
+                return item < 9;  // stop after using item 9
+            });
+        EXPECT_EQ(usedCount, 10);
+        EXPECT_LT(highest.load(), 10 + 8);  // no item beyond the window of the last one used
+    }
+}
+
+TEST(Pool, AFailureWhileMakingIsThrownOnTheCallingThread) {
+    for (int threads : {1, 3}) {
+        SCOPED_TRACE(threads);
+        std::int64_t usedCount = 0;
+        EXPECT_THROW(RunInOrder(
+                         100, threads, 6,
+                         [](std::int64_t item, int) {
+                             if (item == 40) throw std::runtime_error("out of memory");
+                         },
+                         [&](std::int64_t) {
+                             ++usedCount;
+                             return true;
+                         }),
+                     std::runtime_error);
+        EXPECT_LE(usedCount, 40);
+    }
+}
+
+TEST(Pool, ThreadsForAJobsSetting) {
+    EXPECT_EQ(tunnel_detail::SweepThreads(1), 1);
+    EXPECT_EQ(tunnel_detail::SweepThreads(6), 6);
+    EXPECT_EQ(tunnel_detail::SweepThreads(100000), 256);
+    const int cores = tunnel_detail::SweepThreads(0);
+    EXPECT_GE(cores, 1);
+    EXPECT_EQ(tunnel_detail::SweepThreads(-3), cores);
+}
+
+}  // namespace
+}  // namespace ostravel

@@ -1,0 +1,268 @@
+// What the desktop program keeps between runs, in a settings file of the
+// test's own: the folders of the file dialogs, the recent shapes and tracks,
+// the window's place, the settings dialog's choices and the first start.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest/QtTest>
+
+#include <memory>
+
+#include "shape/ShapeFile.h"
+#include "support/ScriptedDialogLayer.h"
+#include "tunnel/AppState.h"
+#include "ui/UserSettings.h"
+#include "ui/frmMain.h"
+#include "ui/frmTunnelSettings.h"
+
+using namespace ostravel;
+
+namespace {
+
+using Kind = ScriptedDialogLayer::Kind;
+
+// A program folder and a settings file in a temporary folder; windows are
+// made over them as often as a test needs, like runs of the program.
+struct Runs {
+    QTemporaryDir folder;
+    QSettings store;
+    AppState state;
+    ScriptedDialogLayer dialogs;
+
+    Runs() : store(folder.filePath("settings.ini"), QSettings::IniFormat) {}
+
+    std::unique_ptr<frmMain> Start() {
+        auto window = std::make_unique<frmMain>(state, dialogs, folder.path().toStdString(), &store);
+        window->show();
+        return window;
+    }
+    std::string Path(const QString& name) const { return folder.filePath(name).toStdString(); }
+    std::string Folder(const QString& name) const {
+        QDir(folder.path()).mkpath(name);
+        return Path(name);
+    }
+    std::string Shape(const QString& name) const {
+        TunnelShape box;
+        ShapeView view;
+        LoadPreShape(box, view, kPreShapeBox);
+        return WriteShapeFile(Path(name), box) ? Path(name) : std::string();
+    }
+};
+
+}  // namespace
+
+class TestRememberedSettings : public QObject {
+    Q_OBJECT
+
+private slots:
+    void foldersOfTheFileDialogs();
+    void recentFiles();
+    void recentShapesMenuOpensThem();
+    void windowPlace();
+    void tunnelDialogChoices();
+    void hintOnTheFirstStartOnly();
+    void nothingKeptWithoutAStore();
+};
+
+void TestRememberedSettings::foldersOfTheFileDialogs() {
+    Runs runs;
+    const std::string mine = runs.Folder("my-shapes");
+    const std::string shape = runs.Shape("my-shapes/box.kvts");
+    QVERIFY(!shape.empty());
+    {
+        auto window = runs.Start();
+        runs.dialogs.AnswerOpen(shape);
+        window->btnShapeTools_Click(3);
+        QCOMPARE(runs.dialogs.CallsOf(Kind::Open).at(0).initialDir, runs.Path("elements"));
+    }
+    // The next run starts in the folder chosen last; the track dialog does
+    // not share it.
+    auto window = runs.Start();
+    runs.dialogs.CancelOpen();
+    window->btnShapeTools_Click(3);
+    runs.dialogs.CancelSave();
+    window->btnShapeTools_Click(4);
+    runs.dialogs.CancelOpen();
+    window->btnToolBar_Click(0);
+    const auto opens = runs.dialogs.CallsOf(Kind::Open);
+    QCOMPARE(opens.at(1).initialDir, mine);
+    QCOMPARE(runs.dialogs.CallsOf(Kind::Save).at(0).initialDir, mine);
+    QCOMPARE(opens.at(2).initialDir, runs.Path("tracks"));
+
+    // A folder that is gone gives way to the program's own.
+    QVERIFY(QDir(QString::fromStdString(mine)).removeRecursively());
+    runs.dialogs.CancelOpen();
+    window->btnShapeTools_Click(3);
+    QCOMPARE(runs.dialogs.CallsOf(Kind::Open).at(3).initialDir, runs.Path("elements"));
+    QVERIFY(runs.dialogs.unscripted.empty());
+}
+
+void TestRememberedSettings::recentFiles() {
+    Runs runs;
+    UserSettings settings(&runs.store);
+    std::vector<std::string> files;
+    for (int i = 0; i < 10; ++i) files.push_back(runs.Shape(QString("s%1.kvts").arg(i)));
+    for (const std::string& file : files) settings.AddRecentFile(UserSettings::Recent::Shapes, file);
+    settings.AddRecentFile(UserSettings::Recent::Shapes, files[5]);  // again: to the top, once
+    const auto recent = settings.RecentFiles(UserSettings::Recent::Shapes);
+    QCOMPARE(int(recent.size()), UserSettings::kRecentLength);
+    QCOMPARE(recent[0], files[5]);
+    QCOMPARE(recent[1], files[9]);
+    QCOMPARE(recent[7], files[2]);  // the oldest fell off the end
+    QVERIFY(settings.RecentFiles(UserSettings::Recent::Tracks).empty());
+
+    // Files that are gone are not offered.
+    QVERIFY(QFile::remove(QString::fromStdString(files[9])));
+    const auto left = settings.RecentFiles(UserSettings::Recent::Shapes);
+    QCOMPARE(int(left.size()), UserSettings::kRecentLength - 1);
+    QCOMPARE(left[1], files[8]);
+}
+
+void TestRememberedSettings::recentShapesMenuOpensThem() {
+    Runs runs;
+    const std::string shape = runs.Shape("kept.kvts");
+    {
+        auto window = runs.Start();
+        runs.dialogs.AnswerOpen(shape);
+        window->btnShapeTools_Click(3);
+    }
+    auto window = runs.Start();
+    auto* open = window->findChild<QToolButton*>("btnShapeTools_3");
+    QVERIFY(open->menu());
+    QCOMPARE(open->popupMode(), QToolButton::DelayedPopup);  // a click is still Open
+    QMetaObject::invokeMethod(open->menu(), "aboutToShow");
+    const QList<QAction*> actions = open->menu()->actions();
+    QCOMPARE(actions.size(), 1);
+    QCOMPARE(actions[0]->text(), QString("kept.kvts"));
+
+    // Chosen with a changed drawing: the question first, then the file.
+    window->btnShapeTools_Click(9);
+    runs.dialogs.AnswerSaveChanges(DialogLayer::SaveChangesAnswer::Discard);
+    actions[0]->trigger();
+    QCOMPARE(runs.dialogs.Questions().size(), std::size_t{1});
+    QCOMPARE(runs.state.tunnelShape.nodeRing[0].insidePoint.y, -1.f);  // the Box again, unflipped
+    QVERIFY(!window->HasUnsavedChanges());
+    QCOMPARE(runs.dialogs.CallsOf(Kind::Open).size(), std::size_t{1});  // only the first run's
+
+    auto* make = window->findChild<QToolButton*>("btnToolBar_0");
+    QMetaObject::invokeMethod(make->menu(), "aboutToShow");
+    QCOMPARE(make->menu()->actions().size(), 1);
+    QVERIFY(!make->menu()->actions()[0]->isEnabled());  // "No recent tracks"
+    QVERIFY(runs.dialogs.unscripted.empty());
+}
+
+void TestRememberedSettings::windowPlace() {
+    Runs runs;
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize size(780, 500);
+    if (available.width() < size.width() + 10 || available.height() < size.height() + 20)
+        QSKIP("the screen is too small for the test's window");
+    {
+        auto window = runs.Start();
+        window->resize(size);
+        window->move(available.topLeft() + QPoint(10, 20));
+        QVERIFY(window->close());
+    }
+    {
+        auto window = std::make_unique<frmMain>(runs.state, runs.dialogs, runs.folder.path().toStdString(),
+                                                &runs.store);
+        window->PlaceOnScreen();
+        QCOMPARE(window->size(), size);
+        QCOMPARE(window->pos(), available.topLeft() + QPoint(10, 20));
+    }
+    // A place off the screen (another monitor, gone now) comes back onto it.
+    runs.store.setValue("window/position", available.bottomRight() + QPoint(500, 500));
+    auto window = std::make_unique<frmMain>(runs.state, runs.dialogs, runs.folder.path().toStdString(), &runs.store);
+    window->PlaceOnScreen();
+    QVERIFY(available.contains(window->frameGeometry().topLeft()));
+    QVERIFY(available.contains(window->frameGeometry().bottomRight()));
+}
+
+void TestRememberedSettings::tunnelDialogChoices() {
+    Runs runs;
+    QWidget owner;
+    const auto controls = [](frmTunnelSettings& dialog) {
+        return std::make_tuple(dialog.TunnelColour(), dialog.findChild<QComboBox*>("cmbDetail")->currentIndex(),
+                               dialog.findChild<QScrollBar*>("hsTrans")->value(),
+                               dialog.findChild<QScrollBar*>("hsDimPercent")->value(),
+                               dialog.findChild<QCheckBox*>("chkRemTunnels")->isChecked(),
+                               dialog.findChild<QCheckBox*>("chkDimColors")->isChecked(),
+                               dialog.findChild<QCheckBox*>("chkPlaceIt")->isChecked(),
+                               dialog.findChild<QCheckBox*>("chkDoubleSided")->isChecked());
+    };
+    // Every control away from its initial state.
+    const auto choose = [&](frmTunnelSettings& dialog) {
+        runs.dialogs.AnswerColour(0x3366CC);
+        QTest::mouseClick(dialog.findChild<QWidget*>("lblTColor"), Qt::LeftButton);
+        dialog.findChild<QComboBox*>("cmbDetail")->setCurrentIndex(0);
+        dialog.findChild<QScrollBar*>("hsTrans")->setValue(35);
+        dialog.findChild<QScrollBar*>("hsDimPercent")->setValue(20);
+        dialog.findChild<QCheckBox*>("chkRemTunnels")->setChecked(false);
+        dialog.findChild<QCheckBox*>("chkDimColors")->setChecked(false);
+        dialog.findChild<QCheckBox*>("chkPlaceIt")->setChecked(false);
+        dialog.findChild<QCheckBox*>("chkDoubleSided")->setChecked(true);
+    };
+    decltype(controls(std::declval<frmTunnelSettings&>())) chosen;
+    {
+        frmTunnelSettings dialog(runs.state, runs.dialogs, runs.folder.path().toStdString(), &owner, &runs.store);
+        choose(dialog);
+        chosen = controls(dialog);
+        // Cancelled choices are not kept.
+        dialog.findChild<QAbstractButton*>("btnCancel")->click();
+    }
+    {
+        frmTunnelSettings dialog(runs.state, runs.dialogs, runs.folder.path().toStdString(), &owner, &runs.store);
+        QCOMPARE(dialog.TunnelColour(), kDefaultTunnelColour);
+        choose(dialog);
+        const std::string objects = runs.Folder("my-objects");
+        runs.dialogs.AnswerSave(objects + "/t.3ds");
+        dialog.findChild<QAbstractButton*>("btnStart")->click();  // no track loaded: nothing is built
+    }
+    frmTunnelSettings dialog(runs.state, runs.dialogs, runs.folder.path().toStdString(), &owner, &runs.store);
+    QVERIFY(controls(dialog) == chosen);
+    QVERIFY(!dialog.findChild<QScrollBar*>("hsDimPercent")->isEnabled());  // dimming stays off
+    runs.dialogs.CancelSave();
+    dialog.findChild<QAbstractButton*>("btnStart")->click();
+    QCOMPARE(runs.dialogs.CallsOf(Kind::Save).back().initialDir, runs.Path("my-objects"));
+    QVERIFY(runs.dialogs.unscripted.empty());
+}
+
+void TestRememberedSettings::hintOnTheFirstStartOnly() {
+    Runs runs;
+    QString first, second;
+    {
+        auto window = runs.Start();
+        first = window->findChild<QStatusBar*>("statusBar")->currentMessage();
+    }
+    auto window = runs.Start();
+    second = window->findChild<QStatusBar*>("statusBar")->currentMessage();
+    QCOMPARE(first, QString(frmMain::kFirstStartHint));
+    QCOMPARE(second, QString());
+}
+
+void TestRememberedSettings::nothingKeptWithoutAStore() {
+    UserSettings none(nullptr);
+    none.RememberFolderOf(UserSettings::Dialog::Shape, "/tmp/x.kvts");
+    none.AddRecentFile(UserSettings::Recent::Tracks, "/tmp/x.kvtrack");
+    none.SetMainWindowPlace({QPoint(1, 2), QSize(800, 600), false});
+    none.MarkStarted();
+    QCOMPARE(none.Folder(UserSettings::Dialog::Shape, "fallback"), std::string("fallback"));
+    QVERIFY(none.RecentFiles(UserSettings::Recent::Tracks).empty());
+    QVERIFY(!none.MainWindowPlace());
+    QVERIFY(!none.TunnelChoices());
+    QVERIFY(none.FirstStart());
+}
+
+QTEST_MAIN(TestRememberedSettings)
+#include "test_remembered_settings.moc"
