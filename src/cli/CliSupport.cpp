@@ -5,12 +5,13 @@
 #include <ostream>
 
 #include "cli/Commands.h"
+#include "cli/TerminalText.h"
 #include "fileio/Ansi.h"
 
 namespace ostravel::cli {
 
 int UsageError(std::ostream& err, std::string_view command, std::string_view message) {
-    err << kProgramName << ": " << message << "\n";
+    err << kProgramName << ": " << TerminalSafe(message) << "\n";
     if (command.empty())
         err << "Try '" << kProgramName << " --help' for more information.\n";
     else
@@ -18,9 +19,16 @@ int UsageError(std::ostream& err, std::string_view command, std::string_view mes
     return kExitUsage;
 }
 
+void DeclareLockWait(Declaration& d, int& seconds) {
+    d.app.add_option("--lock-wait", seconds, "how long to wait for another Ostravel process to finish with the track")
+        ->type_name("SECONDS")
+        ->transform(WholeNumberIn(0, 3600))
+        ->capture_default_str();
+}
+
 int FileError(std::ostream& err, std::string_view message, std::string_view reason) {
-    err << message;
-    if (!reason.empty()) err << " (" << reason << ")";
+    err << TerminalSafe(message);
+    if (!reason.empty()) err << " (" << TerminalSafe(reason) << ")";
     err << "\n";
     return kExitFailure;
 }
@@ -33,7 +41,11 @@ std::string FormatFloat(float value) {
     return std::string(buf, result.ptr);
 }
 
-std::string EscapeControls(std::string_view bytes) {
+namespace {
+
+// \n, \r, \t, the backslash, the double quote and the other C0 controls
+// and DEL escaped; every byte from 0x80 on kept.
+std::string EscapeAscii(std::string_view bytes) {
     std::string escaped;
     escaped.reserve(bytes.size());
     for (char ch : bytes) {
@@ -57,10 +69,15 @@ std::string EscapeControls(std::string_view bytes) {
     return escaped;
 }
 
+}  // namespace
+
+std::string EscapeControls(std::string_view text) { return TerminalSafe(EscapeAscii(text)); }
+
 std::string DisplayText(std::string_view bytes) {
     // Escaping the raw bytes first is safe: Windows-1252 maps 0x00-0x1F and
-    // 0x7F to the control characters of the same value.
-    return Windows1252ToUtf8(EscapeControls(bytes));
+    // 0x7F to the control characters of the same value, and none of its
+    // bytes to a C1 control.
+    return Windows1252ToUtf8(EscapeAscii(bytes));
 }
 
 }  // namespace ostravel::cli

@@ -6,6 +6,8 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -51,19 +53,17 @@ std::string TunnelRunsText(const std::vector<TrackSegment>& segments) {
 }
 
 // "Tree.3ds ×2, Station.3ds": the objects by file name, in the order each
-// name first occurs.
+// name first occurs. Each name is looked up once, so a track with a great
+// many objects takes no longer than reading it.
 std::string SceneryText(const std::vector<SceneryObject>& objects) {
     std::vector<std::pair<std::string, std::size_t>> names;
+    std::unordered_map<std::string_view, std::size_t> where;  // a name's place in names
     for (const SceneryObject& o : objects) {
-        bool found = false;
-        for (auto& [name, count] : names) {
-            if (name == o.fileName) {
-                ++count;
-                found = true;
-                break;
-            }
-        }
-        if (!found) names.emplace_back(o.fileName, 1);
+        const auto [at, added] = where.try_emplace(o.fileName, names.size());
+        if (added)
+            names.emplace_back(o.fileName, 1);
+        else
+            ++names[at->second].second;
     }
     if (names.empty()) return "none";
     std::string text;
@@ -95,6 +95,13 @@ void PrintSummary(std::ostream& out, const std::string& path, const TrackModel& 
 }
 
 }  // namespace
+
+std::string TrackSummaryLine(const TrackModel& m) {
+    std::string line = std::to_string(m.nodeCount) + " nodes, " + std::to_string(m.segmentCount) + " segments";
+    line += ", tunnels: " + TunnelRunsText(m.segments);
+    line += ", scenery objects: " + SceneryText(m.sceneryObjects);
+    return line;
+}
 
 void DeclareInfo(Declaration& d, InfoOptions& o) {
     d.app.description("summary of a track file, or its whole model as JSON");

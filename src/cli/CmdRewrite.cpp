@@ -1,6 +1,7 @@
 // ostravel-cli rewrite: reads a track file and writes it back in the form
 // the desktop tool writes after a tunnel build.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <ostream>
@@ -8,6 +9,7 @@
 #include <system_error>
 
 #include "cli/Commands.h"
+#include "fileio/TrackLock.h"
 #include "trackio/TrackFile.h"
 
 namespace ostravel::cli {
@@ -18,23 +20,40 @@ void DeclareRewrite(Declaration& d, RewriteOptions& o) {
         "Reads a track file and writes it back: the fixed chunk order, recomputed\n"
         "sizes, version 1.3, reserved bytes zeroed; unrecognised chunks are kept.\n"
         "\".kvtrack\" is appended to OUT when it has no such extension. OUT is\n"
-        "replaced atomically; on failure it is left as it was. OUT may be IN.");
+        "replaced atomically; on failure it is left as it was. OUT may be IN. What\n"
+        "OUT held is kept as OUT.bak (the older copies as OUT.bak.1 and up); an OUT\n"
+        "that already holds the result is left alone.");
     d.File("IN.kvtrack", o.inPath)->required();
     d.File("OUT.kvtrack", o.outPath)->required();
+    DeclareLockWait(d, o.lockWait);
 }
 
 int RunRewrite(const RewriteOptions& o, std::ostream& out, std::ostream& err) {
+    const std::string finalPath = TrackPathWithExtension(o.outPath);
+    // OUT is read from IN under OUT's lock, so that a build changing it
+    // meanwhile is waited for and not undone.
+    TrackLock lock;
+    if (Status locked = lock.Acquire(finalPath, std::chrono::seconds(o.lockWait)); !locked)
+        return FileError(err, "Error - Could not write the track file!", locked.reason);
     TrackModel model;
     if (Status read = ReadTrackFile(model, o.inPath); !read) return FileError(err, kInvalidTrackMessage, read.reason);
 
-    const Status written = WriteTrackFile(o.outPath, model);
-    if (!written) return FileError(err, "Error - Could not write the track file!", written.reason);
+    Replacement replaced;
+    if (const Status written = ReplaceTrackFile(finalPath, model, replaced); !written) {
+        const std::string step = replaced.keepingFailed ? "no copy of the old track could be kept: " : "";
+        return FileError(err, "Error - Could not write the track file!", step + written.reason);
+    }
 
-    const std::string finalPath = TrackPathWithExtension(o.outPath);
     std::error_code ec;
     std::uintmax_t bytes = std::filesystem::file_size(finalPath, ec);
     if (ec) bytes = static_cast<std::uintmax_t>(model.header.size) + 8;
-    out << "wrote " << EscapeControls(finalPath) << " (" << bytes << " bytes)\n";
+    if (replaced.unchanged) {
+        out << "left " << EscapeControls(finalPath) << " as it was (" << bytes << " bytes): it already holds this track\n";
+        return kExitOk;
+    }
+    out << "wrote " << EscapeControls(finalPath) << " (" << bytes << " bytes)";
+    if (!replaced.kept.empty()) out << ", the previous track kept as " << EscapeControls(replaced.kept);
+    out << "\n";
     return kExitOk;
 }
 

@@ -154,6 +154,8 @@ CommandLine::CommandLine() : root_(kToolDescription, kProgramName) {
     Add<RewriteOptions>("rewrite", DeclareRewrite, RunRewrite);
     Add<ShapeInfoOptions>("shape-info", DeclareShapeInfo, RunShapeInfo);
     Add<BuildOptions>("build", DeclareBuild, RunBuild);
+    Add<BackupsOptions>("backups", DeclareBackups, RunBackups);
+    Add<RestoreOptions>("restore", DeclareRestore, RunRestore);
 #ifdef OSTRAVEL_CLI_PREVIEW
     Add<PreviewOptions>("preview", DeclarePreview, RunPreview);
 #endif

@@ -9,6 +9,7 @@
 #include "shape/TunnelShape.h"
 #include "trackio/TrackModel.h"
 #include "tunnel/AppState.h"
+#include "tunnel/LockedBuild.h"
 #include "tunnel/TunnelSettings.h"
 
 namespace ostravel::cli {
@@ -27,9 +28,16 @@ struct InfoOptions {
 void DeclareInfo(Declaration& d, InfoOptions& o);
 int RunInfo(const InfoOptions& o, std::ostream& out, std::ostream& err);
 
+// How long a command that replaces a track waits for another Ostravel
+// process to finish with it: the --lock-wait option, declared the same way
+// on each such command.
+inline constexpr int kDefaultLockWaitSeconds = static_cast<int>(kDefaultLockWait.count());
+void DeclareLockWait(Declaration& d, int& seconds);
+
 struct RewriteOptions {
     std::string inPath;
     std::string outPath;
+    int lockWait = kDefaultLockWaitSeconds;
 };
 void DeclareRewrite(Declaration& d, RewriteOptions& o);
 int RunRewrite(const RewriteOptions& o, std::ostream& out, std::ostream& err);
@@ -70,10 +78,25 @@ struct BuildOptions : TunnelOptions {
     std::string trackPath;
     std::string outputPath;
     std::string trackOutputPath;
+    int lockWait = kDefaultLockWaitSeconds;
     int jobs = 0;  // the threads the mesh is swept on; 0: the cores available
 };
 void DeclareBuild(Declaration& d, BuildOptions& o);
 int RunBuild(const BuildOptions& o, std::ostream& out, std::ostream& err);
+
+struct BackupsOptions {
+    std::string trackPath;
+};
+void DeclareBackups(Declaration& d, BackupsOptions& o);
+int RunBackups(const BackupsOptions& o, std::ostream& out, std::ostream& err);
+
+struct RestoreOptions {
+    std::string trackPath;
+    int generation = 0;
+    int lockWait = kDefaultLockWaitSeconds;
+};
+void DeclareRestore(Declaration& d, RestoreOptions& o);
+int RunRestore(const RestoreOptions& o, std::ostream& out, std::ostream& err);
 
 // The preview command exists where the preview module is built
 // (OSTRAVEL_CLI_PREVIEW).
@@ -104,13 +127,18 @@ int FileError(std::ostream& err, std::string_view message, std::string_view reas
 std::string FormatFloat(float value);
 
 // Control characters (and the backslash and the double quote) escaped as
-// \n, \t, \xNN and the like; every other byte kept. For paths given on the
-// command line, which are already in the terminal's encoding.
+// \n, \t, \xNN and the like, the C1 controls as \u00NN and bytes that are
+// no UTF-8 as \xNN; every other byte kept. For paths given on the command
+// line, which are already in the terminal's encoding.
 std::string EscapeControls(std::string_view text);
 
 // Bytes read from a file, shown as text: control characters escaped, then
 // Windows-1252 converted to UTF-8.
 std::string DisplayText(std::string_view bytes);
+
+// What info says of a track, in one line: "12 nodes, 12 segments, tunnels:
+// 3–4, scenery objects: Tunnel.3ds".
+std::string TrackSummaryLine(const TrackModel& model);
 
 // The whole model as a JSON document (ends with a newline).
 void WriteTrackJson(std::ostream& out, const TrackModel& model);

@@ -8,9 +8,38 @@
 #include <vector>
 
 #include "cli/CommandLine.h"
+#include "cli/TerminalText.h"
+
+namespace {
+
+// Everything the tool prints passes through a TerminalSafeBuffer for as long
+// as one of these lives: whatever a path or a file holds, and whatever the
+// parser's own messages quote of the arguments, reaches the terminal escaped.
+class SafeStandardStreams {
+public:
+    SafeStandardStreams()
+        : out_(std::cout.rdbuf()), err_(std::cerr.rdbuf()), oldOut_(std::cout.rdbuf(&out_)),
+          oldErr_(std::cerr.rdbuf(&err_)) {}
+    ~SafeStandardStreams() {
+        std::cout.flush();
+        std::cerr.flush();
+        std::cout.rdbuf(oldOut_);
+        std::cerr.rdbuf(oldErr_);
+    }
+    SafeStandardStreams(const SafeStandardStreams&) = delete;
+    SafeStandardStreams& operator=(const SafeStandardStreams&) = delete;
+
+private:
+    ostravel::cli::TerminalSafeBuffer out_, err_;
+    std::streambuf* oldOut_;
+    std::streambuf* oldErr_;
+};
+
+}  // namespace
 
 int main(int argc, char** argv) {
     using namespace ostravel::cli;
+    SafeStandardStreams safe;
     int code = kExitFailure;
     try {
         CommandLine line;

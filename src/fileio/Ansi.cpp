@@ -1,6 +1,8 @@
 #include "fileio/Ansi.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 namespace ostravel {
 
@@ -32,6 +34,21 @@ void AppendUtf8(std::string& out, char32_t cp) {
     }
 }
 
+// The length of the UTF-8 sequence at s[i] and its code point; 0 for a
+// byte that starts no complete sequence.
+int DecodeAt(std::string_view s, std::size_t i, char32_t& cp) {
+    const auto b = static_cast<std::uint8_t>(s[i]);
+    const int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+    if (len == 0 || i + static_cast<std::size_t>(len) > s.size()) return 0;
+    cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
+    for (int k = 1; k < len; ++k) {
+        const auto c = static_cast<std::uint8_t>(s[i + static_cast<std::size_t>(k)]);
+        if ((c & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (c & 0x3F);
+    }
+    return len;
+}
+
 }  // namespace
 
 std::string Utf8ToWindows1252(std::string_view s) {
@@ -39,16 +56,9 @@ std::string Utf8ToWindows1252(std::string_view s) {
     out.reserve(s.size());
     std::size_t i = 0;
     while (i < s.size()) {
-        const auto b = static_cast<std::uint8_t>(s[i]);
-        int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-        bool valid = len > 0 && i + static_cast<std::size_t>(len) <= s.size();
-        char32_t cp = len == 1 ? b : len == 2 ? (b & 0x1F) : len == 3 ? (b & 0x0F) : (b & 0x07);
-        for (int k = 1; valid && k < len; ++k) {
-            const auto c = static_cast<std::uint8_t>(s[i + static_cast<std::size_t>(k)]);
-            if ((c & 0xC0) != 0x80) valid = false;
-            cp = (cp << 6) | (c & 0x3F);
-        }
-        if (!valid) {
+        char32_t cp = 0;
+        const int len = DecodeAt(s, i, cp);
+        if (len == 0) {
             out += s[i];
             ++i;
             continue;
@@ -57,6 +67,28 @@ std::string Utf8ToWindows1252(std::string_view s) {
         i += static_cast<std::size_t>(len);
     }
     return out;
+}
+
+std::string CharactersOutsideWindows1252(std::string_view s) {
+    std::string lacking;
+    std::vector<char32_t> seen;
+    std::size_t i = 0;
+    while (i < s.size()) {
+        char32_t cp = 0;
+        const int len = DecodeAt(s, i, cp);
+        if (len == 0) {
+            ++i;
+            continue;
+        }
+        const std::string_view character = s.substr(i, static_cast<std::size_t>(len));
+        i += static_cast<std::size_t>(len);
+        if (cp == '?' || ByteFor(cp) != '?') continue;
+        if (std::find(seen.begin(), seen.end(), cp) != seen.end()) continue;
+        seen.push_back(cp);
+        if (!lacking.empty()) lacking += ", ";
+        lacking += character;
+    }
+    return lacking;
 }
 
 std::string Windows1252ToUtf8(std::string_view bytes) {

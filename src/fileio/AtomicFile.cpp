@@ -9,16 +9,12 @@
 #include <cstring>
 #include <utility>
 
+#include "fileio/FileCopy.h"
+#include "fileio/InputFile.h"
+
 namespace ostravel {
 
 namespace {
-
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
 
 std::string ErrnoText(int err) { return std::strerror(err); }
 
@@ -32,17 +28,7 @@ constexpr std::uint64_t kWriteBackBytes = std::uint64_t{8} << 20;
 }  // namespace
 
 AtomicFileWriter::AtomicFileWriter(std::string targetPath, FileFaults* faults)
-    : target_(std::move(targetPath)), faults_(faults) {
-    // A symbolic link is written through: the file it points to is replaced,
-    // in that file's folder, and the link stays a link.
-    struct stat st {};
-    if (!target_.empty() && ::lstat(target_.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        if (char* real = ::realpath(target_.c_str(), nullptr)) {
-            target_ = real;
-            std::free(real);
-        }
-    }
-}
+    : target_(std::move(targetPath)), faults_(faults) {}
 
 AtomicFileWriter::~AtomicFileWriter() {
     if (!committed_) Abort();
@@ -58,35 +44,46 @@ Status AtomicFileWriter::Fail(std::string why) {
     return Status::Failure(std::move(why));
 }
 
-Status AtomicFileWriter::Open() {
+Status AtomicFileWriter::Open() { return OpenAt(FinalLink::Follow, nullptr); }
+
+Status AtomicFileWriter::OpenForCopyOf(const InputFile& model) { return OpenAt(FinalLink::Keep, &model); }
+
+Status AtomicFileWriter::OpenAt(FinalLink finalLink, const InputFile* model) {
     if (target_.empty()) return Fail("no file name was given");
+    const std::string cannot = "cannot write \"" + target_ + "\": ";
+    if (Status located = LocateFile(target_, where_, finalLink); !located) return Fail(cannot + located.reason);
+    // What is at the target now. Only a regular file is replaced, and the
+    // look does not open it, so nothing can block.
     struct stat existing {};
-    if (::stat(target_.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)) {
-        return Fail("cannot write \"" + target_ + "\": it is a folder");
+    const bool exists = ::fstatat(where_.folder.get(), where_.name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
+    if (exists && finalLink == FinalLink::Follow && !S_ISREG(existing.st_mode)) {
+        const std::string kind = FileKindText(existing.st_mode);
+        return Fail(cannot + "it is " + kind + (S_ISDIR(existing.st_mode) ? "" : ", not a file"));
     }
-    const std::size_t slash = target_.find_last_of('/');
-    const std::string name = slash == std::string::npos ? target_ : target_.substr(slash + 1);
-    std::string pattern = FolderOf(target_) + "/." + name + ".tmp-XXXXXX";
+    if (where_.name.size() > LongestNameIn(where_)) {
+        return Fail(cannot + "its name is " + std::to_string(where_.name.size()) +
+                    " bytes long, more than the folder takes (" + std::to_string(LongestNameIn(where_)) + ")");
+    }
+    const std::string folder = FolderOfPath(target_);
     if (Faulted(FilePoint::Create, 0)) {
-        return Fail("cannot create a file in \"" + FolderOf(target_) + "\": " + ErrnoText(EACCES));
+        return Fail("cannot create a file in \"" + folder + "\": " + ErrnoText(EACCES));
     }
-    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0) {
-        const int err = errno;
-        return Fail("cannot create a file in \"" + FolderOf(target_) + "\": " + ErrnoText(err));
+    // A replaced file keeps its permission bits and owner (a copy takes its
+    // model's); a new one gets the usual permissions, the umask's.
+    const bool keeps = model != nullptr || (exists && S_ISREG(existing.st_mode));
+    const mode_t mode = model ? model->mode() : existing.st_mode & 07777;
+    const uid_t owner = model ? model->owner() : existing.st_uid;
+    const gid_t group = model ? model->group() : existing.st_gid;
+    const bool unnamed = !Faulted(FilePoint::UnnamedTemporary, 0);
+    if (Status made = temp_.Create(where_.folder.get(), keeps ? 0600 : 0666, unnamed); !made) {
+        return Fail("cannot create a file in \"" + folder + "\": " + made.reason);
     }
-    fd_ = fd;
-    tempPath_ = pattern;
-    // New files get the usual permissions; a replaced file keeps its own.
-    mode_t mode;
-    if (::stat(target_.c_str(), &existing) == 0) {
-        mode = existing.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
+    fd_ = temp_.fd();
+    if (keeps) {
+        // Not allowed to everyone; then the file is the writing user's.
+        if (::fchown(fd_, owner, group) != 0) ::fchown(fd_, static_cast<uid_t>(-1), group);
+        ::fchmod(fd_, mode);
     }
-    ::fchmod(fd_, mode);
     buffer_.reserve(kBufferSize);
     return Status::Ok();
 }
@@ -168,7 +165,13 @@ Status AtomicFileWriter::Write(const void* data, std::size_t size) {
 }
 
 Status AtomicFileWriter::Commit() {
-    if (failed_ || fd_ < 0) return Status::Failure("cannot write \"" + target_ + "\": the file is not open");
+    Status r = Seal();
+    if (!r) return r;
+    return Publish();
+}
+
+Status AtomicFileWriter::Seal() {
+    if (failed_ || fd_ < 0 || sealed_) return Status::Failure("cannot write \"" + target_ + "\": the file is not open");
     Status r = FlushBuffer();
     if (!r) return r;
     if (Faulted(FilePoint::Flush, 0)) {
@@ -178,23 +181,23 @@ Status AtomicFileWriter::Commit() {
         const int err = errno;
         return Fail("cannot write \"" + target_ + "\" to disk: " + ErrnoText(err));
     }
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) {
-        const int err = errno;
-        return Fail("cannot write \"" + target_ + "\": " + ErrnoText(err));
-    }
+    sealed_ = true;
+    return Status::Ok();
+}
+
+Status AtomicFileWriter::Publish() {
+    if (failed_ || !sealed_) return Status::Failure("cannot write \"" + target_ + "\": the file is not complete");
     if (Faulted(FilePoint::Rename, 0)) {
         return Fail("cannot replace \"" + target_ + "\": " + ErrnoText(EACCES));
     }
-    if (::rename(tempPath_.c_str(), target_.c_str()) != 0) {
-        const int err = errno;
-        return Fail("cannot replace \"" + target_ + "\": " + ErrnoText(err));
+    if (Status published = temp_.Publish(where_.name); !published) {
+        return Fail("cannot replace \"" + target_ + "\": " + published.reason);
     }
     committed_ = true;
-    tempPath_.clear();
+    fd_ = -1;
+    temp_.Close();
     // Make the rename itself durable; a failure here cannot undo it.
-    const int dir = ::open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir = ::openat(where_.folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);
@@ -203,16 +206,24 @@ Status AtomicFileWriter::Commit() {
 }
 
 void AtomicFileWriter::Abort() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-        fd_ = -1;
-    }
-    if (!tempPath_.empty()) {
-        ::unlink(tempPath_.c_str());
-        tempPath_.clear();
-    }
+    fd_ = -1;
+    temp_.Discard();
     buffer_.clear();
     buffer_.shrink_to_fit();
+}
+
+Status AtomicFileWriter::CopyFrom(const InputFile& source) {
+    if (failed_ || fd_ < 0 || sealed_) return Status::Failure("cannot write \"" + target_ + "\": the file is not open");
+    Status r = FlushBuffer();
+    if (!r) return r;
+    const off_t start = ::lseek(fd_, 0, SEEK_CUR);
+    if (start != 0) return Fail("cannot write \"" + target_ + "\": a copy goes only into an empty file");
+    r = CopyFileData(source.fd(), fd_, source.size(), [this] { return Faulted(FilePoint::Write, writeCalls_++); });
+    if (!r) return Fail("cannot write \"" + target_ + "\": " + r.reason);
+    const off_t end = ::lseek(fd_, 0, SEEK_END);
+    if (end < 0) return Fail("cannot write \"" + target_ + "\": " + ErrnoText(errno));
+    written_ = writeBackAt_ = static_cast<std::uint64_t>(end);
+    return Status::Ok();
 }
 
 Status WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes, FileFaults* faults) {

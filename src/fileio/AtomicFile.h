@@ -7,15 +7,26 @@
 #include <vector>
 
 #include "fileio/FileFaults.h"
+#include "fileio/FileIdentity.h"
 #include "fileio/Status.h"
+#include "fileio/TemporaryFile.h"
 
 namespace ostravel {
+
+class InputFile;
 
 // Every file the program writes goes through AtomicFileWriter: the bytes go
 // to a temporary file in the target's folder, which is flushed to disk and
 // then renamed over the target. A failure at any point removes the temporary
 // file and leaves whatever was at the target untouched. faults, when given,
 // makes chosen steps fail (for tests).
+//
+// Only a regular file is ever replaced: a target that is (or whose symbolic
+// link leads to) a folder, a device, a FIFO or a socket is refused without
+// being opened. A symbolic link is written through (a dangling one creates
+// the file it names). The replaced file keeps its permission bits and, where
+// the process may set them, its owner and group; a new file gets the usual
+// permissions.
 //
 // The system is asked to start writing a large file to disk while it is
 // still being written, every few megabytes, so that the final flush has
@@ -30,9 +41,15 @@ public:
 
     // Creates the temporary file. Must be called first.
     Status Open();
+    // Instead of Open, for a copy of model under the target's own name: a
+    // symbolic link there is replaced, not followed, and the copy gets
+    // model's permission bits and (where the process may) its owner.
+    Status OpenForCopyOf(const InputFile& model);
     // Appends bytes (buffered). After a failure every later call fails too.
     Status Write(const void* data, std::size_t size);
     Status Write(std::span<const std::uint8_t> bytes) { return Write(bytes.data(), bytes.size()); }
+    // Appends the whole of source, sparse where source is (see CopyFileData).
+    Status CopyFrom(const InputFile& source);
     // Appends bytes straight from where they are, without copying them into
     // the buffer first (what is buffered goes out before them): for large
     // blocks the caller has already put together.
@@ -44,12 +61,17 @@ public:
     std::uint64_t Size() const { return written_ + buffer_.size(); }
     // Flushes, syncs and renames the temporary file over the target.
     Status Commit();
+    // Commit in two steps, for a caller that has to move other files in
+    // between: Seal flushes and syncs, Publish renames.
+    Status Seal();
+    Status Publish();
     // Closes and removes the temporary file; the target stays as it was.
     void Abort();
 
     const std::string& targetPath() const { return target_; }
 
 private:
+    Status OpenAt(FinalLink finalLink, const InputFile* model);
     Status Fail(std::string why);
     Status FlushBuffer();
     Status WriteOut(const std::uint8_t* data, std::size_t size, std::int64_t at = -1);
@@ -58,8 +80,10 @@ private:
 
     std::string target_;
     FileFaults* faults_;
-    std::string tempPath_;
-    int fd_ = -1;
+    FileLocation where_;   // the target's folder and name
+    TemporaryFile temp_;
+    int fd_ = -1;          // temp_'s, while it is open for writing
+    bool sealed_ = false;
     bool failed_ = false;
     bool committed_ = false;
     int writeCalls_ = 0;

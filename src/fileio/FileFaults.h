@@ -4,8 +4,11 @@
 
 namespace ostravel {
 
-// The steps of replacing a file at which a write can fail.
-enum class FilePoint { Create, Write, Flush, Rename };
+// The steps of replacing a file at which a write can fail. UnnamedTemporary
+// is the writer's attempt at a temporary file without a name: failing it
+// makes the writer go on as on a filesystem that has none, with a named
+// temporary file.
+enum class FilePoint { Create, Write, Flush, Rename, UnnamedTemporary };
 
 // Makes chosen steps of the file writers fail as the system call would, so
 // that tests can reach every failure. The writers take one as an optional

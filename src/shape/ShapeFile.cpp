@@ -1,9 +1,11 @@
 #include "shape/ShapeFile.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <limits>
 #include <utility>
 
+#include "fileio/InputFile.h"
 #include "shape/IoBuffer.h"
 
 namespace ostravel {
@@ -12,6 +14,8 @@ namespace {
 
 constexpr std::size_t kHeaderBytes = 8;
 constexpr std::size_t kNodeBytes = 24;
+// The most a shape file can hold that the reader takes, as for every file.
+constexpr std::uint64_t kMaxShapeFileBytes = std::uint64_t{1} << 31;
 // The largest ring whose file still fits the 32-bit count and positions.
 constexpr std::size_t kMaxNodes =
     (static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()) - kHeaderBytes) / kNodeBytes;
@@ -54,8 +58,22 @@ Status DecodeShapeFile(TunnelShape& shape, ShapeView& view, std::span<const std:
 }
 
 Status ReadShapeFile(TunnelShape& shape, ShapeView& view, const std::string& path) {
+    if (path.empty()) return Status::Failure("no file name was given");
+    InputFile file;
+    if (Status opened = file.Open(path); !opened) return opened;
+    // The tag and the node count come first: a file that is no shape is
+    // refused from them, and of a shape only its records are read, never
+    // what may follow them.
     IoBuffer buffer;
-    if (Status loaded = LoadIoBuffer(buffer, path); !loaded) return loaded;
+    if (Status read = file.ReadStart(buffer.bytes, kHeaderBytes); !read) return read;
+    std::int32_t position = 0, count = 0;
+    std::string tag;
+    if (BufReadTag(buffer.bytes, position, tag) && tag != "KVTS") return Status::Failure("first tag is not KVTS");
+    std::uint64_t length = file.size();
+    if (BufReadInt32(buffer.bytes, position, count))
+        length = std::min<std::uint64_t>(length, kHeaderBytes + std::uint64_t{kNodeBytes} * (count > 0 ? count : 0));
+    if (length > kMaxShapeFileBytes) return Status::Failure("\"" + path + "\" is too large");
+    if (Status read = file.ReadStart(buffer.bytes, length); !read) return read;
     return DecodeShapeFile(shape, view, buffer.bytes);
 }
 

@@ -10,7 +10,7 @@
 
 #include "fileio/AtomicFile.h"
 #include "fileio/FilePath.h"
-#include "fileio/WholeFile.h"
+#include "fileio/InputFile.h"
 #include "trackio/RecordIo.h"
 #include "trackio/TrackChunks.h"
 
@@ -19,6 +19,9 @@ namespace ostravel {
 namespace {
 
 const ChunkType& Root() { return kChunkTypes[0]; }
+
+// The largest track file the reader takes: its sizes are 32-bit.
+constexpr std::uint64_t kMaxTrackFileBytes = std::uint64_t{1} << 31;
 
 bool TagIs(const std::array<char, 4>& tag, std::string_view text) {
     return std::equal(tag.begin(), tag.end(), text.begin(), text.end());
@@ -175,8 +178,33 @@ Status ReadTrackFile(TrackModel& model, const std::string& path) {
     if (!FileExists(path)) return Status::Failure("no file at \"" + path + "\"");
     if (TrackPathWithExtension(path) != path) return Status::Failure("\"" + path + "\" is not a .kvtrack file");
     ClearTrackModel(model);
+    InputFile file;
+    if (Status opened = file.Open(path); !opened) return opened;
+    return DecodeTrackFile(model, file);
+}
+
+Status DecodeTrackFile(TrackModel& model, const InputFile& file) {
+    ClearTrackModel(model);
+    // The first tag and the header's size come first: a file that is no
+    // track is refused from them, and a track followed by padding is read
+    // only as far as its header says. The walk reads nothing beyond what it
+    // needs, so a track it decodes from that part decodes the same from the
+    // whole file; only when it does not is the whole file read.
     std::vector<std::uint8_t> bytes;
-    if (Status loaded = ReadWholeFile(bytes, path); !loaded) return loaded;
+    if (Status read = file.ReadStart(bytes, 8); !read) return read;
+    ByteCursor head(bytes);
+    std::array<char, 4> tag{};
+    std::int32_t headerSize = -1;
+    if (head.ReadTag(tag) && !TagIs(tag, Root().tag))
+        return Status::Failure("first tag is not " + std::string(Root().tag));
+    if (file.size() > kMaxTrackFileBytes) return Status::Failure("\"" + file.path() + "\" is too large");
+    std::uint64_t length = file.size();
+    if (head.ReadInt32(headerSize) && headerSize >= 0)
+        length = std::min<std::uint64_t>(length, 8 + static_cast<std::uint64_t>(headerSize));
+    if (Status read = file.ReadStart(bytes, length); !read) return read;
+    const Status decoded = DecodeTrackFile(model, bytes);
+    if (decoded || bytes.size() == file.size()) return decoded;
+    if (Status read = file.ReadStart(bytes, file.size()); !read) return read;
     return DecodeTrackFile(model, bytes);
 }
 
@@ -248,6 +276,14 @@ Status WriteTrackFile(const std::string& path, TrackModel& model, FileFaults* fa
     if (!valid) return valid;
     const std::vector<std::uint8_t> bytes = EncodeTrackFile(model);
     return WriteFileAtomically(TrackPathWithExtension(path), bytes, faults);
+}
+
+Status ReplaceTrackFile(const std::string& path, TrackModel& model, Replacement& out, FileFaults* faults) {
+    out = {};
+    const Status valid = CheckTrackModel(model);
+    if (!valid) return valid;
+    const std::vector<std::uint8_t> bytes = EncodeTrackFile(model);
+    return ReplaceKeepingGenerations(TrackPathWithExtension(path), bytes, out, faults);
 }
 
 std::string TrackPathWithExtension(const std::string& path) {

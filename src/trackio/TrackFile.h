@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "fileio/BackupGenerations.h"
 #include "fileio/FileFaults.h"
+#include "fileio/InputFile.h"
 #include "fileio/Status.h"
 #include "trackio/TrackModel.h"
 
@@ -16,6 +18,12 @@ namespace ostravel {
 // them the model is cleared and filled. A failure says why, for example
 // "truncated in BEZR at byte 1234".
 Status ReadTrackFile(TrackModel& model, const std::string& path);
+
+// Decodes the track file open as file, reading no more of it than the
+// decoder needs: the first tag and the header's size are looked at first,
+// and a track followed by padding is read only as far as it goes. For files
+// whose names are not a track's (a backup), without the path checks.
+Status DecodeTrackFile(TrackModel& model, const InputFile& file);
 
 // Decodes a whole track file held in memory (the part of ReadTrackFile after
 // the path checks). Never reads outside bytes.
@@ -40,6 +48,11 @@ std::vector<std::uint8_t> EncodeTrackFile(TrackModel& model);
 // file atomically; on failure the old file is unchanged. A model that fails
 // CheckTrackModel is refused and nothing is written.
 Status WriteTrackFile(const std::string& path, TrackModel& model, FileFaults* faults = nullptr);
+
+// WriteTrackFile keeping what the file held as its newest backup generation
+// (see ReplaceKeepingGenerations); a file that already holds exactly the
+// model's bytes is left alone.
+Status ReplaceTrackFile(const std::string& path, TrackModel& model, Replacement& out, FileFaults* faults = nullptr);
 
 // path with ".kvtrack" appended unless it already ends so (any letter case).
 std::string TrackPathWithExtension(const std::string& path);

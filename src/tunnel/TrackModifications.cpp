@@ -43,6 +43,11 @@ void ClearTunnelFlags(TrackModel& model) {
 void AddTunnelSceneryObject(TrackModel& model, const std::string& outputPath) {
     SceneryObject object;
     object.fileName = Utf8ToWindows1252(FileNameOfPath(outputPath));
+    // The simulator would place a second entry for the same file a second
+    // time, so a track that lists the file already keeps its entry.
+    for (const SceneryObject& listed : model.sceneryObjects) {
+        if (listed.fileName == object.fileName) return;
+    }
     object.name = Utf8ToWindows1252("dummy");
     object.m11 = 1.0f;
     object.m22 = 1.0f;

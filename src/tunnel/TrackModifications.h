@@ -20,7 +20,8 @@ void ClearTunnelFlags(TrackModel& model);
 // Appends a scenery object for the written .3ds file: its file name (the part
 // of outputPath after the last '/' or '\'), the name "dummy", placed with the
 // identity matrix and no offset, since the mesh is already in track
-// coordinates. An earlier record for the same file is not looked for.
+// coordinates. A track that already lists an object of exactly that file
+// name keeps that entry and gets no second one.
 void AddTunnelSceneryObject(TrackModel& model, const std::string& outputPath);
 
 }  // namespace ostravel

@@ -1,17 +1,14 @@
 #include <cassert>
 #include <cstddef>
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <utility>
 #include <vector>
 
 #include "export3ds/Write3DS.h"
-#include "fileio/AtomicFile.h"
-#include "fileio/FilePath.h"
-#include "fileio/WholeFile.h"
+#include "fileio/BackupGenerations.h"
 #include "mesh/MeshBuilder.h"
 #include "trackio/TrackFile.h"
+#include "tunnel/BuildChecks.h"
 #include "tunnel/SectionExtrusion.h"
 #include "tunnel/TrackModifications.h"
 #include "tunnel/TunnelBuilder.h"
@@ -40,21 +37,29 @@ std::string Sentence(std::string text) {
     return text;
 }
 
-// Whether two paths name the same file (also when neither exists yet).
-bool SameFile(const std::string& a, const std::string& b) {
-    if (a.empty() || b.empty()) return false;
-    std::error_code ec1, ec2;
-    const std::filesystem::path pa = std::filesystem::weakly_canonical(a, ec1);
-    const std::filesystem::path pb = std::filesystem::weakly_canonical(b, ec2);
-    if (ec1 || ec2) return a == b;
-    return pa == pb;
-}
-
 BuildReport Fail(BuildReport report, BuildOutcome outcome, std::string error, BuildFeedback& feedback) {
     report.outcome = outcome;
     report.error = std::move(error);
     feedback.ShowError(report.error, kErrorTitle);
     return report;
+}
+
+// A build the checks before its first write refused, as the user hears of it.
+BuildReport Refuse(BuildReport report, const BuildCheck& check, BuildFeedback& feedback) {
+    switch (check.outcome) {
+        case BuildCheckOutcome::MeshRefused:
+            return Fail(report, BuildOutcome::MeshWriteFailed, "The 3DS file could not be written: " + check.reason,
+                        feedback);
+        case BuildCheckOutcome::TrackRefused:
+            return Fail(report, BuildOutcome::TrackWriteFailed, "The track file could not be written: " + check.reason,
+                        feedback);
+        case BuildCheckOutcome::EmptyShape:
+            report.outcome = BuildOutcome::NothingToSweep;
+            feedback.ShowNotice(check.reason, kNoticeTitle);
+            return report;
+        default:
+            return Fail(report, BuildOutcome::Refused, "Cannot build the tunnel: " + Sentence(check.reason), feedback);
+    }
 }
 
 // Reports the mesh stage's progress as the objects are done, in the build's
@@ -140,7 +145,7 @@ Status StreamMesh(const SweepPlan& plan, const SweepInput& input, const MeshScen
 
 }  // namespace
 
-std::string TrackBackupPath(const std::string& trackPath) { return trackPath + ".bak"; }
+std::string TrackBackupPath(const std::string& trackPath) { return GenerationPath(trackPath, 0); }
 
 TunnelMeshCounts BuildTunnelMesh(MeshScene& scene, const TunnelShape& shape, const TrackModel& model,
                                  const std::vector<SegmentPath>& segmentPaths, const TunnelSettings& settings,
@@ -184,6 +189,9 @@ BuildReport BuildTunnel(AppState& state, const TunnelSettings& settings, BuildFe
         const std::string why = state.traceFailure.empty() ? "the track has not been traced" : state.traceFailure;
         return Fail(report, BuildOutcome::Untraceable, "Cannot build the tunnel: " + Sentence(why), feedback);
     }
+    // Whether every file can be written is decided before the first is.
+    if (const BuildCheck ready = CheckBuildBeforeWriting(state, settings); ready.outcome != BuildCheckOutcome::Ready)
+        return Refuse(report, ready, feedback);
 
     // The mesh is not kept: each object goes into the .3ds as soon as it is
     // made, so the scene ends with the materials alone.
@@ -204,18 +212,7 @@ BuildReport BuildTunnel(AppState& state, const TunnelSettings& settings, BuildFe
         return report;
     }
 
-    // The .3ds must not land on the track or its backup: the one would be
-    // lost, the other overwritten straight after.
-    const std::string trackPath =
-        TrackPathWithExtension(settings.trackOutputPath.empty() ? state.currentTrackPath : settings.trackOutputPath);
-    const std::string backupPath = TrackBackupPath(trackPath);
-    if (SameFile(settings.outputPath, trackPath) || SameFile(settings.outputPath, backupPath) ||
-        SameFile(settings.outputPath, state.currentTrackPath)) {
-        ModifyTrack(model, settings);
-        return Fail(report, BuildOutcome::MeshWriteFailed,
-                    "The 3DS file could not be written: \"" + settings.outputPath + "\" is the track file or its backup",
-                    feedback);
-    }
+    const std::string trackPath = FilesOfBuild(state, settings).track;
 
     const Status written = StreamMesh(plan, input, scene, settings, feedback, faults, report);
     EndScene(scene, plan, input);
@@ -224,21 +221,18 @@ BuildReport BuildTunnel(AppState& state, const TunnelSettings& settings, BuildFe
         return Fail(report, BuildOutcome::MeshWriteFailed, "The 3DS file could not be written: " + written.reason,
                     feedback);
     report.meshPath = settings.outputPath;
-    // Every build rewrites the user's track, so the content it replaces is
-    // kept beside it first; without that copy the track is not replaced.
+
+    // The content the track had is kept beside it as its newest backup
+    // before it is replaced; without that copy the track is not replaced.
     feedback.Stage(kStageTrackFile);
     const std::string trackError = "The track file could not be written: ";
-    if (FileExists(trackPath)) {
-        std::vector<std::uint8_t> previous;
-        Status kept = ReadWholeFile(previous, trackPath);
-        if (kept) kept = WriteFileAtomically(backupPath, previous, faults);
-        if (!kept)
-            return Fail(report, BuildOutcome::TrackWriteFailed,
-                        trackError + "no copy of the old track could be kept: " + kept.reason, feedback);
-        report.backupPath = backupPath;
+    Replacement replaced;
+    if (Status written = ReplaceTrackFile(trackPath, model, replaced, faults); !written) {
+        const std::string step = replaced.keepingFailed ? "no copy of the old track could be kept: " : "";
+        return Fail(report, BuildOutcome::TrackWriteFailed, trackError + step + written.reason, feedback);
     }
-    if (Status written = WriteTrackFile(trackPath, model, faults); !written)
-        return Fail(report, BuildOutcome::TrackWriteFailed, trackError + written.reason, feedback);
+    report.backupPath = replaced.kept;
+    report.trackUnchanged = replaced.unchanged;
     report.trackPath = trackPath;
     report.outcome = BuildOutcome::Built;
     return report;

@@ -14,9 +14,12 @@ enum class BuildOutcome {
     NotLoaded,         // no track loaded: nothing happened
     NoTunnels,         // the notice was shown; nothing written
     Untraceable,       // the track could not be traced; an error was shown
-    MeshWriteFailed,   // the .3ds could not be written; the track is untouched
-    TrackWriteFailed,  // the .3ds was written, the track file is unchanged
+    MeshWriteFailed,   // the .3ds could not be written (or was refused before it); the track is untouched
+    TrackWriteFailed,  // the track file is unchanged; the .3ds was written unless the track was refused before it
     Built,             // both files written
+    Refused,           // the cross-section or the .3ds name cannot be built; an error was shown, nothing written
+    NothingToSweep,    // the cross-section has no nodes: a notice was shown, nothing written
+    TrackBusy,         // another process held the track's lock for longer than the wait; nothing written
 };
 
 struct BuildReport {
@@ -31,6 +34,7 @@ struct BuildReport {
     std::string meshPath;       // the .3ds written
     std::string trackPath;      // the track file written
     std::string backupPath;     // the copy of the track it replaced ("" when there was none)
+    bool trackUnchanged = false;  // the track already held what the build wrote: left as it was, no copy made
 };
 
 // What BuildTunnelMesh made.
@@ -55,10 +59,14 @@ TunnelMeshCounts BuildTunnelMesh(MeshScene& scene, const TunnelShape& shape, con
 
 // The whole build for the loaded track: the mesh, the chosen track
 // modifications, the .3ds and the track file (the replaced track kept as
-// NAME.kvtrack.bak). Nothing is written when the track has no tunnelled
-// segment or cannot be traced, the track is not written when the .3ds could
-// not be, and a failed write leaves the file it would have replaced as it was.
-// faults, when given, makes chosen steps of the three writes fail (for tests).
+// NAME.kvtrack.bak, the older copies as NAME.kvtrack.bak.1 and up). Nothing
+// is written when the track has no tunnelled segment or cannot be traced, or
+// when one of the checks before the first write refuses (CheckBuildBeforeWriting:
+// the cross-section, the .3ds name, the files, the mesh size); the track is
+// not written when the .3ds could not be, and a failed write leaves the file
+// it would have replaced as it was. A track the build would not change is
+// left alone. faults, when given, makes chosen steps of the writes fail (for
+// tests). The caller holds the track's lock (BuildTunnelLocked does).
 //
 // The .3ds is written while the mesh is swept (on settings.jobs threads):
 // each object goes into the file as soon as it is made, so memory does not

@@ -25,6 +25,9 @@ struct TunnelSettings {
     // Where the edited track is written; empty means back over the track that
     // was read. The file that is replaced keeps a ".bak" copy beside it.
     std::string trackOutputPath;
+    // The file the cross-section was read from, if any: the build must not
+    // write over it.
+    std::string shapePath;
     // The threads the mesh is swept on; 0: as many as the cores available.
     // The files are the same whatever the number.
     std::int32_t jobs = 0;

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "tunnel/LockedBuild.h"
 #include "tunnel/TunnelSelection.h"
 #include "ui/Colours.h"
 #include "ui/DialogBuildFeedback.h"
@@ -383,15 +384,16 @@ void frmTunnelSettings::btnStart_Click() {
     settings_.SetTunnelChoices(Choices());
     lastSettings_ = SettingsFromControls(outputPath);
 
-    // The build edits the track in memory, starting from the flags of this
-    // build; a build that fails leaves it as it was read, for the next try.
-    TrackModel asRead = state_.trackModel;
-    if (tunnelFlags_ != flagsAsRead_) ApplyTunnelSelection(state_.trackModel, tunnelFlags_);
+    // The build runs under the track's lock, from the track as it is now on
+    // disk with the flags of this build; a build that fails leaves the track
+    // as it was read, for the next try.
+    const bool chosen = tunnelFlags_ != flagsAsRead_;
     HeldMessagesFeedback feedback(dialogs_, this);
-    lastReport_ = BuildTunnel(state_, *lastSettings_, feedback);
+    lastReport_ = BuildTunnelLocked(state_, *lastSettings_, feedback, kDesktopLockWait, [this, chosen](TrackModel& model) {
+        if (chosen) ApplyTunnelSelection(model, tunnelFlags_);
+    });
     feedback.Finish();
     const BuildReport& report = *lastReport_;
-    if (report.outcome != BuildOutcome::Built) state_.trackModel = std::move(asRead);
 
     switch (report.outcome) {
         case BuildOutcome::Built:
@@ -399,7 +401,9 @@ void frmTunnelSettings::btnStart_Click() {
             accept();
             return;
         case BuildOutcome::MeshWriteFailed:
-        case BuildOutcome::TrackWriteFailed: {
+        case BuildOutcome::TrackWriteFailed:
+        case BuildOutcome::Refused:
+        case BuildOutcome::TrackBusy: {
             std::string text = feedback.Text();
             if (!report.meshPath.empty()) text += "\n\nThe 3DS object was written: " + report.meshPath;
             dialogs_.ShowMessage(text, feedback.Title(), feedback.Icon(), this);
@@ -407,6 +411,7 @@ void frmTunnelSettings::btnStart_Click() {
         }
         case BuildOutcome::NotLoaded:
         case BuildOutcome::NoTunnels:
+        case BuildOutcome::NothingToSweep:
         case BuildOutcome::Untraceable:
             if (feedback.Held()) dialogs_.ShowMessage(feedback.Text(), feedback.Title(), feedback.Icon(), this);
             accept();

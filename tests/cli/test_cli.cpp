@@ -376,7 +376,7 @@ TEST_F(CliTest, HelpExitsZero) {
         {{"help"}, "Usage: ostravel-cli <command>"},
         {{"help", "info"}, "Usage: ostravel-cli info [--json] TRACK.kvtrack"},
         {{"info", "--help"}, "Usage: ostravel-cli info [--json] TRACK.kvtrack"},
-        {{"rewrite", "-h"}, "Usage: ostravel-cli rewrite IN.kvtrack OUT.kvtrack"},
+        {{"rewrite", "-h"}, "Usage: ostravel-cli rewrite [--lock-wait SECONDS] IN.kvtrack OUT.kvtrack"},
         {{"help", "shape-info"}, "Usage: ostravel-cli shape-info FILE.kvts"},
     };
     for (const auto& [args, usage] : cases) {
@@ -414,6 +414,39 @@ TEST_F(CliTest, PathsAreShownAsGiven) {
     const RunResult r = Cli({"info", p.string()});
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_THAT(r.out, StartsWith("track: " + p.string() + "\n"));
+}
+
+// Paths and texts that would command a terminal reach it escaped, on
+// standard output and in every message on standard error.
+TEST_F(CliTest, NothingPrintedCanCommandTheTerminal) {
+    const std::string oval = Sample("oval.kvtrack");
+    const std::string csi = (dir_ / "\xC2\x9B" "2J.kvtrack").string();
+    const std::string stray = (dir_ / "bad\xFF.kvtrack").string();
+    fs::copy_file(oval, csi);
+    fs::copy_file(oval, stray);
+    const struct {
+        std::vector<std::string> args;
+        bool onError;        // the text is on stderr (else stdout)
+        std::string shown;   // as it must appear
+    } cases[] = {
+        {{"info", "\x1B]0;X\a\x1B[2J.kvtrack"}, true, "\"\\x1B]0;X\\x07\\x1B[2J.kvtrack\""},
+        {{"info", csi}, false, "track: " + (dir_ / "\\u009B2J.kvtrack").string() + "\n"},
+        {{"info", stray}, false, "bad\\xFF.kvtrack\n"},
+        {{"backups", csi}, false, "no backups of " + (dir_ / "\\u009B2J.kvtrack").string()},
+        {{"\x1B[31mred"}, true, "unknown command '\\x1B[31mred'"},
+        {{"info", "--\x9B"}, true, "unknown option '--\\x9B'"},
+        {{"build", oval, "-o", "nowhere/\x1B[2J.3ds"}, true, "\\x1B[2J.3ds"},
+        {{"build", oval, "-o", "x.3ds", "--shape", "\xC2\x9B.kvts"}, true, "\"\\u009B.kvts\""},
+    };
+    for (const auto& c : cases) {
+        const RunResult r = Cli(c.args);
+        const std::string& text = c.onError ? r.err : r.out;
+        EXPECT_THAT(text, HasSubstr(c.shown)) << c.args[0];
+        for (const std::string& raw : {std::string("\x1B"), std::string("\x07"), std::string("\xC2\x9B"), std::string("\xFF")}) {
+            EXPECT_EQ(r.out.find(raw), std::string::npos) << c.args[0] << ": raw on stdout";
+            EXPECT_EQ(r.err.find(raw), std::string::npos) << c.args[0] << ": raw on stderr";
+        }
+    }
 }
 
 // --- samples ----------------------------------------------------------------

@@ -83,18 +83,21 @@ struct CompletionCase {
 TEST_F(Completion, OffersWhatTheWordAtTheCursorCanBe) {
     const std::vector<std::string> kvtrack = {"-odd.kvtrack", "a.kvtrack", "sub"};
 #ifdef OSTRAVEL_CLI_PREVIEW
-    const std::vector<std::string> commands = {"build", "info", "preview", "rewrite", "shape-info"};
+    const std::vector<std::string> commands = {"backups", "build", "info", "preview", "restore", "rewrite",
+                                               "shape-info"};
 #else
-    const std::vector<std::string> commands = {"build", "info", "rewrite", "shape-info"};
+    const std::vector<std::string> commands = {"backups", "build", "info", "restore", "rewrite", "shape-info"};
 #endif
     std::vector<std::string> commandsAndHelp = commands;
-    commandsAndHelp.insert(commandsAndHelp.begin() + 1, "help");
+    commandsAndHelp.insert(commandsAndHelp.begin() + 2, "help");
     const CompletionCase cases[] = {
         {{""}, commandsAndHelp},
         {{"sh"}, {"shape-info"}},
         {{"-"}, {"--help", "-h"}},
         {{"frobnicate", ""}, {}},
         {{"help", ""}, commands},
+        {{"restore", ""}, kvtrack},
+        {{"backups", "-"}, {"--help", "-h"}},
         {{"info", "-"}, {"--help", "--json", "-h"}},
         {{"info", ""}, kvtrack},
         {{"info", "--", "-"}, {"-odd.kvtrack"}},

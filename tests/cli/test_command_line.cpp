@@ -63,6 +63,17 @@ std::string Seen(const Command& command) {
         text = "rewrite";
         field("in", o.inPath, d.inPath);
         field("out", o.outPath, d.outPath);
+        field("lockWait", o.lockWait, d.lockWait);
+    } else if (auto* c = dynamic_cast<const CommandWith<BackupsOptions>*>(&command)) {
+        text = "backups";
+        field("track", c->options.trackPath, BackupsOptions().trackPath);
+    } else if (auto* c = dynamic_cast<const CommandWith<RestoreOptions>*>(&command)) {
+        const RestoreOptions& o = c->options;
+        const RestoreOptions d;
+        text = "restore";
+        field("track", o.trackPath, d.trackPath);
+        field("generation", o.generation, d.generation);
+        field("lockWait", o.lockWait, d.lockWait);
     } else if (auto* c = dynamic_cast<const CommandWith<ShapeInfoOptions>*>(&command)) {
         text = "shape-info";
         field("shape", c->options.shapePath, ShapeInfoOptions().shapePath);
@@ -74,6 +85,7 @@ std::string Seen(const Command& command) {
         field("output", o.outputPath, d.outputPath);
         tunnelFields(o);
         field("trackOut", o.trackOutputPath, d.trackOutputPath);
+        field("lockWait", o.lockWait, d.lockWait);
     } else if (auto* c = dynamic_cast<const CommandWith<PreviewOptions>*>(&command)) {
         const PreviewOptions& o = c->options;
         const PreviewOptions d;
@@ -137,6 +149,11 @@ const ArgsCase kArgsCases[] = {
     {{"build", "t", "-o", "m", "--preshape", "rounded"}, 0, "build track=t output=m preshape=1"},
     {{"build", "t", "-o", "m", "--shape", "x.kvts"}, 0, "build track=t output=m shape=x.kvts"},
     {{"build", "t", "-o", "m", "--track-out", "e.kvtrack"}, 0, "build track=t output=m trackOut=e.kvtrack"},
+    {{"build", "t", "-o", "m", "--lock-wait", "0"}, 0, "build track=t output=m lockWait=0"},
+    {{"rewrite", "a", "b", "--lock-wait=3600"}, 0, "rewrite in=a out=b lockWait=3600"},
+    {{"backups", "t.kvtrack"}, 0, "backups track=t.kvtrack"},
+    {{"restore", "t.kvtrack"}, 0, "restore track=t.kvtrack"},
+    {{"restore", "t.kvtrack", "10", "--lock-wait", "5"}, 0, "restore track=t.kvtrack generation=10 lockWait=5"},
 
     // Help, wherever it is asked for before "--".
     {{"--help"}, 0, kToolUsage},
@@ -146,7 +163,8 @@ const ArgsCase kArgsCases[] = {
     {{"help", "info"}, 0, kInfoUsage},
     {{"info", "--help"}, 0, kInfoUsage},
     {{"info", "--bogus", "-h"}, 0, kInfoUsage},
-    {{"rewrite", "-h"}, 0, "Usage: ostravel-cli rewrite IN.kvtrack OUT.kvtrack"},
+    {{"rewrite", "-h"}, 0, "Usage: ostravel-cli rewrite [--lock-wait SECONDS] IN.kvtrack OUT.kvtrack"},
+    {{"help", "restore"}, 0, "Usage: ostravel-cli restore [--lock-wait SECONDS] TRACK.kvtrack [N]"},
     {{"help", "shape-info"}, 0, "Usage: ostravel-cli shape-info FILE.kvts"},
     {{"help", "build"}, 0, kBuildUsage},
     {{"build", "--help"}, 0, kBuildUsage},
@@ -212,6 +230,10 @@ const ArgsCase kArgsCases[] = {
      "build"},
     {{"build", "t", "-o", "m", "--preshape", "box", "--shape", "x.kvts"}, 2,
      "ostravel-cli: --shape and --preshape exclude each other", "build"},
+    {{"build", "t", "-o", "m", "--lock-wait", "3601"}, 2,
+     "ostravel-cli: --lock-wait: '3601' is not a whole number 0-3600", "build"},
+    {{"backups"}, 2, "ostravel-cli: missing TRACK.kvtrack", "backups"},
+    {{"restore", "t.kvtrack", "11"}, 2, "ostravel-cli: N: '11' is not a whole number 0-10", "restore"},
 
     // The segments to tunnel: their form is judged here, whether they exist
     // once the track is read.

@@ -1,12 +1,18 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "fileio/AtomicFile.h"
+#include "fileio/InputFile.h"
 #include "support/FailWhen.h"
 #include "support/TempFolder.h"
 
@@ -42,12 +48,22 @@ struct FaultCase {
 
 class AtomicWriteFault : public ::testing::TestWithParam<FaultCase> {};
 
+// The two kinds of temporary file: unnamed where the filesystem has them
+// (as here), named where it has not (made so by failing the unnamed one).
+enum class Temporary { Unnamed, Named };
+
+const char* Describe(Temporary t) { return t == Temporary::Unnamed ? "unnamed temporary" : "named temporary"; }
+
+bool Forced(Temporary t, FilePoint point) { return t == Temporary::Named && point == FilePoint::UnnamedTemporary; }
+
 // Whatever step fails, the call says so, the old file is untouched and no
 // temporary file is left beside it.
 TEST_P(AtomicWriteFault, LeavesTheTargetAndNoTemporaryFile) {
     const FaultCase& c = GetParam();
+    for (const Temporary kind : {Temporary::Unnamed, Temporary::Named})
     for (const bool targetExists : {true, false}) {
         SCOPED_TRACE(targetExists ? "target exists" : "no target");
+        SCOPED_TRACE(Describe(kind));
         TempFolder folder;
         const std::string target = folder.File("track.kvtrack");
         const std::vector<std::uint8_t> old = Bytes("the user's track");
@@ -56,6 +72,7 @@ TEST_P(AtomicWriteFault, LeavesTheTargetAndNoTemporaryFile) {
         int hits = 0;
         FailWhen fault([&](FilePoint point, int index, const std::string& path) {
             EXPECT_EQ(path, target);
+            if (Forced(kind, point)) return true;
             const bool fire = point == c.point && index == c.writeIndex;
             hits += fire;
             return fire;
@@ -104,18 +121,32 @@ TEST(AtomicFileWriter, AfterAFailedWriteEveryLaterCallFails) {
 }
 
 TEST(AtomicFileWriter, AbandonedWriteRemovesItsTemporaryFile) {
+    for (const Temporary kind : {Temporary::Unnamed, Temporary::Named}) {
+        SCOPED_TRACE(Describe(kind));
+        TempFolder folder;
+        const std::string target = folder.File("out.3ds");
+        WriteBytes(target, Bytes("old"));
+        FailWhen named([kind](FilePoint point, int, const std::string&) { return Forced(kind, point); });
+        {
+            AtomicFileWriter writer(target, &named);
+            ASSERT_TRUE(writer.Open().ok);
+            ASSERT_TRUE(writer.Write(Pattern(3 * kMiB)).ok);  // some of it already on disk
+            // Only a named temporary file shows in the folder, under a short
+            // hidden name.
+            EXPECT_EQ(folder.Names().size(), kind == Temporary::Named ? 2u : 1u);
+            for (const std::string& name : folder.Names()) {
+                if (name != "out.3ds") {
+                    EXPECT_EQ(name.rfind(".ostravel-", 0), 0u) << name;
+                }
+            }
+        }
+        EXPECT_EQ(ReadBytes(target), Bytes("old"));
+        EXPECT_EQ(folder.Names(), std::set<std::string>{"out.3ds"});
+    }
+
     TempFolder folder;
     const std::string target = folder.File("out.3ds");
     WriteBytes(target, Bytes("old"));
-    {
-        AtomicFileWriter writer(target);
-        ASSERT_TRUE(writer.Open().ok);
-        ASSERT_TRUE(writer.Write(Pattern(3 * kMiB)).ok);  // some of it already on disk
-        EXPECT_EQ(folder.Names().size(), 2u);
-    }
-    EXPECT_EQ(ReadBytes(target), Bytes("old"));
-    EXPECT_EQ(folder.Names(), std::set<std::string>{"out.3ds"});
-
     AtomicFileWriter writer(target);
     ASSERT_TRUE(writer.Open().ok);
     writer.Abort();
@@ -293,6 +324,73 @@ TEST(AtomicFileWriter, WritesThroughASymbolicLink) {
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(ReadBytes(real), fresh);
     EXPECT_EQ(folder.Names(), (std::set<std::string>{"real", "track.kvtrack"}));
+}
+
+}  // namespace
+}  // namespace ostravel
+
+namespace ostravel {
+namespace {
+
+// A writer ended by a signal in the middle of its work, with a named
+// temporary file on disk: the signal removes that file and ends the process
+// as it would have, and a file of the same kind that is not the process's
+// own stays where it is.
+TEST(AtomicFileWriter, SignalsRemoveANamedTemporaryFile) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        TempFolder folder;
+        const std::string target = folder.File("tunnel.3ds");
+        WriteBytes(target, Bytes("old"));
+        WriteBytes(folder.File(".ostravel-others"), Bytes("another process's"));
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            FailWhen interrupt([&](FilePoint point, int index, const std::string&) {
+                if (point == FilePoint::UnnamedTemporary) return true;  // a named one
+                if (point == FilePoint::Write && index == 1) ::raise(signal);
+                return false;
+            });
+            (void)WriteFileAtomically(target, Pattern(3 * kMiB), &interrupt);
+            ::_exit(0);  // not reached
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the process ended on its own";
+        EXPECT_EQ(WTERMSIG(status), signal);
+        EXPECT_EQ(folder.Names(), (std::set<std::string>{"tunnel.3ds", ".ostravel-others"}));
+        EXPECT_EQ(ReadBytes(target), Bytes("old"));
+    }
+}
+
+// A sparse file is copied with its holes and its data.
+TEST(AtomicFileWriter, CopyOfASparseFileStaysSparse) {
+    TempFolder folder;
+    const std::string source = folder.File("padded.kvtrack");
+    {
+        const int fd = ::open(source.c_str(), O_CREAT | O_WRONLY, 0640);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::pwrite(fd, "KVRD", 4, 0), 4);
+        ASSERT_EQ(::pwrite(fd, "middle", 6, 32 * kMiB), 6);
+        ASSERT_EQ(::ftruncate(fd, 256 * kMiB), 0);
+        ::close(fd);
+    }
+    InputFile in;
+    ASSERT_TRUE(in.Open(source).ok);
+    const std::string copy = folder.File("padded.kvtrack.bak");
+    AtomicFileWriter writer(copy);
+    ASSERT_TRUE(writer.OpenForCopyOf(in).ok);
+    ASSERT_TRUE(writer.CopyFrom(in).ok);
+    ASSERT_TRUE(writer.Commit().ok);
+
+    struct stat st {};
+    ASSERT_EQ(::stat(copy.c_str(), &st), 0);
+    EXPECT_EQ(static_cast<std::size_t>(st.st_size), 256 * kMiB);
+    EXPECT_LT(static_cast<std::size_t>(st.st_blocks) * 512, 4 * kMiB) << "the holes were filled in";
+    EXPECT_EQ(st.st_mode & 07777, 0640u);  // the copy has its model's mode
+    InputFile back;
+    ASSERT_TRUE(back.Open(copy).ok);
+    EXPECT_TRUE(back.SameContentAs(in));
 }
 
 }  // namespace

@@ -169,12 +169,21 @@ std::vector<HostileCase> Cases() {
         {"single-segment track", SingleSegment, box, 2, P, Expect::Message, 5, 256},
         {"fewer nodes than segments", FewerNodesThanSegments, box, 2, P, Expect::Message, 5, 256},
         {"no segment tunnelled", [] { return Lap(20, 400, false); }, box, 2, P, Expect::Message, 5, 256},
-        {"cross-section of 0 nodes", [] { return Lap(); }, [] { return TunnelShape{}; }, 2, P, Expect::Built, 5, 256},
+        {"cross-section of 0 nodes", [] { return Lap(); }, [] { return TunnelShape{}; }, 2, P, Expect::Message, 5, 256},
         {"cross-section of 1 node", [] { return Lap(); }, [] { return FirstNodesOf(Box(), 1); }, 2, P, Expect::Built, 5,
          256},
         {"cross-section of 2 nodes", [] { return Lap(); }, [] { return FirstNodesOf(Box(), 2); }, 2, P, Expect::Built,
          5, 256},
-        {"cross-section with NaN and infinite points", [] { return Lap(); }, BoxWithNaN, 2, P, Expect::Built, 5, 256},
+        {"cross-section with NaN and infinite points", [] { return Lap(); }, BoxWithNaN, 2, P, Expect::Message, 5, 256},
+        {"cross-section with one infinite point", [] { return Lap(); },
+         [] {
+             TunnelShape shape = Box();
+             shape.nodeRing[3].outsidePoint.y = kInf;
+             return shape;
+         },
+         2, P, Expect::Message, 5, 256},
+        {"cross-section of 1 000 000 nodes, Extreme", [] { return Lap(); },
+         [] { return generated::RoundShape(1'000'000); }, 0, P, Expect::Message, 5, 512},
         {"cross-section of 10 000 nodes, Extreme", [] { return Lap(4, 100); },
          [] { return generated::RoundShape(10'000); }, 0, P, Expect::Built, 15, 1536, true},
         {"cross-section of 10 000 nodes, short track", [] { return Lap(4, 20); },
@@ -182,8 +191,12 @@ std::vector<HostileCase> Cases() {
         {"detail step 1000 (beyond the samples)", [] { return Lap(20, 200); }, box, 2, 1000, Expect::Built, 5, 256},
         {"detail step 0", [] { return Lap(20, 200); }, box, 2, 0, Expect::Built, 5, 256},
         {"detail step -5", [] { return Lap(20, 200); }, box, 2, -5, Expect::Built, 5, 256},
-        {".3ds name outside Windows-1252", [] { return Lap(); }, box, 2, P, Expect::Built, 5, 256, false,
+        {".3ds name outside Windows-1252", [] { return Lap(); }, box, 2, P, Expect::Message, 5, 256, false,
          "tunnel-\xe6\x97\xa5\xe6\x9c\xac-\xf0\x9f\x9a\x87.3ds"},
+        {".3ds name in Cyrillic", [] { return Lap(); }, box, 2, P, Expect::Message, 5, 256, false,
+         "\xd1\x82\xd1\x83\xd0\xbd\xd0\xbd\xd0\xb5\xd0\xbb\xd1\x8c.3ds"},
+        {".3ds name in Windows-1252 outside ASCII", [] { return Lap(); }, box, 2, P, Expect::Built, 5, 256, false,
+         "H\xc3\xb6hle \xe2\x82\xac.3ds"},
         {".3ds name that is not UTF-8", [] { return Lap(); }, box, 2, P, Expect::Built, 5, 256, false,
          "tunnel-\xff\xfe\xc3.3ds"},
     };
@@ -209,6 +222,9 @@ const char* OutcomeName(int outcome) {
         case BuildOutcome::MeshWriteFailed: return "error (3ds not written)";
         case BuildOutcome::TrackWriteFailed: return "error (track not written)";
         case BuildOutcome::Built: return "built";
+        case BuildOutcome::Refused: return "error (refused)";
+        case BuildOutcome::NothingToSweep: return "notice (nothing to sweep)";
+        case BuildOutcome::TrackBusy: return "error (track busy)";
     }
     return "?";
 }

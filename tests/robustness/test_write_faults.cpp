@@ -173,6 +173,7 @@ std::string Describe(const Fault& f) {
         case FilePoint::Write: return "Write " + std::to_string(f.writeIndex);
         case FilePoint::Flush: return "Flush";
         case FilePoint::Rename: return "Rename";
+        case FilePoint::UnnamedTemporary: return "UnnamedTemporary";
     }
     return "?";
 }
@@ -281,15 +282,21 @@ BuildFiles PrepareBuild(const Scratch& dir) {
     return f;
 }
 
+// smallMesh builds a triangle at the lowest detail instead of the box at the
+// highest, for a .3ds of a few kilobytes.
 BuildReport RunBuild(const BuildFiles& f, RecordingFeedback& feedback, FileFaults* faults = nullptr,
-                     bool emptyShape = false) {
+                     bool smallMesh = false) {
     AppState state;
     ShapeView view;
-    if (!emptyShape) LoadPreShape(state.tunnelShape, view, kPreShapeBox);
+    if (smallMesh)
+        state.tunnelShape = generated::RoundShape(3);
+    else
+        LoadPreShape(state.tunnelShape, view, kPreShapeBox);
     const Status opened = OpenTrackForBuild(state, f.track);
     EXPECT_TRUE(opened.ok) << opened.reason;
     EXPECT_TRUE(state.trackTraced) << state.traceFailure;
-    const TunnelSettings settings = MakeTunnelSettings(kDefaultTunnelColour, 0, 0, 50, true, true, true, false, f.mesh);
+    const TunnelSettings settings =
+        MakeTunnelSettings(kDefaultTunnelColour, smallMesh ? 4 : 0, 0, 50, true, true, true, false, f.mesh);
     return BuildTunnel(state, settings, feedback, faults);
 }
 
@@ -334,7 +341,14 @@ TEST(BuildWriteFaults, EveryFileAtEveryPoint) {
                 EXPECT_EQ(Check3DSChunkTree(ReadBytes(f.mesh)), "");
                 EXPECT_EQ(ReadBytes(f.backup), which == kBackup ? f.oldBackup : f.trackBytes);
             }
-            EXPECT_EQ(NamesIn(dir.path()), (std::set<std::string>{"t.kvtrack", "t.kvtrack.bak", "out.3ds"}));
+            // A failed track keeps the copy it made; the backup that was
+            // there is then one generation older.
+            std::set<std::string> names{"t.kvtrack", "t.kvtrack.bak", "out.3ds"};
+            if (which == kTrack) {
+                names.insert("t.kvtrack.bak.1");
+                EXPECT_EQ(ReadBytes(f.backup + ".1"), f.oldBackup);
+            }
+            EXPECT_EQ(NamesIn(dir.path()), names);
             row += " " + Describe(fault) + (FailedParts() > before ? ":FAIL" : ":ok");
         }
         std::printf("[fault matrix] %-24s%s\n", label, row.c_str());

@@ -206,7 +206,9 @@ TEST_F(Build, WritesBothFilesAndKeepsTheOldTrackBeside) {
     EXPECT_EQ(written.sceneryObjects[0].name, "dummy");
 }
 
-TEST_F(Build, TwoBuildsAddTwoRecordsAndTheBackupIsOneGeneration) {
+// A second build keeps the first build's output as the newest backup and
+// the original one generation older, and places the tunnel once.
+TEST_F(Build, TwoBuildsKeepOneRecordAndEveryVersion) {
     Open(6, {1, 2});
     TunnelSettings s = Settings();
     s.removeTunnelFlags = false;
@@ -214,32 +216,43 @@ TEST_F(Build, TwoBuildsAddTwoRecordsAndTheBackupIsOneGeneration) {
     const std::vector<std::uint8_t> afterFirst = Bytes(track);
 
     ASSERT_TRUE(OpenTrackForBuild(state, track));
-    ASSERT_EQ(Run(s).outcome, BuildOutcome::Built);
+    const BuildReport second = Run(s);
+    ASSERT_EQ(second.outcome, BuildOutcome::Built);
+    EXPECT_EQ(second.backupPath, track + ".bak");
     EXPECT_EQ(Bytes(track + ".bak"), afterFirst);
+    EXPECT_EQ(Bytes(track + ".bak.1"), original);
     TrackModel written;
     ASSERT_TRUE(ReadTrackFile(written, track));
-    ASSERT_EQ(written.sceneryObjectCount, 2);
-    EXPECT_EQ(written.sceneryObjects[1].fileName, "cave.3ds");
+    ASSERT_EQ(written.sceneryObjectCount, 1);
+    EXPECT_EQ(written.sceneryObjects[0].fileName, "cave.3ds");
 }
 
-TEST_F(Build, WithoutModificationsTheTrackIsStillRewrittenUnchanged) {
+// Without modifications the track is written as it was read: a track in
+// the writer's own form is then left alone, and no backup is made of it.
+TEST_F(Build, WithoutModificationsTheTrackIsLeftAsItWas) {
     Open(5, {0});
     TunnelSettings s = Settings();
     s.dimColours = s.removeTunnelFlags = s.placeInTrack = false;
-    ASSERT_EQ(Run(s).outcome, BuildOutcome::Built);
+    const BuildReport report = Run(s);
+    ASSERT_EQ(report.outcome, BuildOutcome::Built);
+    EXPECT_TRUE(report.trackUnchanged);
+    EXPECT_TRUE(report.backupPath.empty());
     EXPECT_EQ(Bytes(track), original);
-    EXPECT_TRUE(Exists(track + ".bak"));
+    EXPECT_FALSE(Exists(track + ".bak"));
 }
 
-TEST_F(Build, EmptyCrossSectionStillWritesTwoMaterialsAndTheTrack) {
+// An empty cross-section has nothing to sweep: a notice, and neither file
+// is written.
+TEST_F(Build, EmptyCrossSectionGivesANoticeAndWritesNothing) {
     Open(4, {1});
     state.tunnelShape.nodeRing.clear();
     const BuildReport report = Run(Settings());
-    ASSERT_EQ(report.outcome, BuildOutcome::Built);
-    EXPECT_EQ(report.objects, 0);
-    EXPECT_EQ(state.meshScene.materials.size(), 2u);
-    EXPECT_TRUE(Exists(mesh));
-    EXPECT_NE(Bytes(track), original);  // the object was placed
+    EXPECT_EQ(report.outcome, BuildOutcome::NothingToSweep);
+    ASSERT_EQ(feedback.Dialogs().size(), 1u);
+    EXPECT_EQ(feedback.Dialogs()[0].kind, "notice");
+    EXPECT_EQ(feedback.Dialogs()[0].text, "The tunnel shape has no nodes: there is nothing to sweep.");
+    EXPECT_EQ(feedback.Dialogs()[0].title, "Notice!");
+    ExpectNothingWritten();
 }
 
 TEST_F(Build, TrackOutputElsewhereLeavesTheOriginalAlone) {
@@ -254,9 +267,11 @@ TEST_F(Build, TrackOutputElsewhereLeavesTheOriginalAlone) {
     EXPECT_FALSE(Exists(track + ".bak"));
     EXPECT_TRUE(Exists(s.trackOutputPath));
 
-    // Replacing that file keeps its previous content beside it.
+    // Replacing that file (with other edits) keeps its previous content
+    // beside it.
     const std::vector<std::uint8_t> edited = Bytes(s.trackOutputPath);
     ASSERT_TRUE(OpenTrackForBuild(state, track));
+    s.dimFactor = 0.25f;
     ASSERT_EQ(Run(s).outcome, BuildOutcome::Built);
     EXPECT_EQ(Bytes(s.trackOutputPath + ".bak"), edited);
 }

@@ -172,12 +172,40 @@ TEST(TrackModifications, PlacedObjectTakesTheFileNameAfterTheLastSeparator) {
     }
 }
 
-TEST(TrackModifications, PlacingTwiceAddsTwoRecords) {
+// A second build of the same file must not place its tunnel twice; an
+// entry of the user's for that file (moved, renamed) is kept as it is.
+TEST(TrackModifications, PlacingAFileTheTrackListsKeepsItsEntry) {
+    const struct {
+        const char* listed;  // the entry already there
+        const char* placed;  // the path being placed
+        int objects;         // afterwards
+    } cases[] = {
+        {"cave.3ds", "a/cave.3ds", 1},
+        {"cave.3ds", "b\\cave.3ds", 1},
+        {"Cave.3DS", "a/cave.3ds", 2},  // the name as listed, byte for byte
+        {"cave.3ds", "a/cave2.3ds", 2},
+        {"cave.3ds.bak", "a/cave.3ds", 2},
+        {"h\xF6hle.3ds", "h\xC3\xB6hle.3ds", 1},
+    };
+    for (const auto& c : cases) {
+        TrackModel model = ModelWithSegments(2);
+        SceneryObject mine;
+        mine.fileName = c.listed;
+        mine.name = "placed by hand";
+        mine.m41 = 12.5f;
+        model.sceneryObjects.push_back(mine);
+        model.sceneryObjectCount = 1;
+        AddTunnelSceneryObject(model, c.placed);
+        EXPECT_EQ(model.sceneryObjectCount, c.objects) << c.listed << " / " << c.placed;
+        EXPECT_EQ(model.sceneryObjects.size(), static_cast<std::size_t>(c.objects));
+        EXPECT_EQ(model.sceneryObjects[0].name, "placed by hand");
+        EXPECT_EQ(model.sceneryObjects[0].m41, 12.5f);
+    }
     TrackModel model = ModelWithSegments(2);
     AddTunnelSceneryObject(model, "a/cave.3ds");
     AddTunnelSceneryObject(model, "a/cave.3ds");
-    EXPECT_EQ(model.sceneryObjectCount, 2);
-    EXPECT_EQ(model.sceneryObjects.size(), 2u);
+    EXPECT_EQ(model.sceneryObjectCount, 1);
+    EXPECT_EQ(model.sceneryObjects.size(), 1u);
 }
 
 }  // namespace

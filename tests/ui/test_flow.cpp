@@ -114,7 +114,7 @@ private slots:
     void everyOpeningStartsFresh();
     void trackLineNamesTheTrackAndItsTunnels();
     void failedBuildOpensTheDialogAgain();
-    void failedTrackWriteSaysWhereTheObjectWent();
+    void unwritableTrackIsRefusedBeforeTheObjectIsWritten();
 };
 
 void TestFlow::buildsTheTunnel() {
@@ -387,7 +387,9 @@ void TestFlow::failedBuildOpensTheDialogAgain() {
     QVERIFY(f.dialogs.unscripted.empty());
 }
 
-void TestFlow::failedTrackWriteSaysWhereTheObjectWent() {
+// The track cannot be written back, so nothing is: a build decides that it
+// can write every file before it writes the first.
+void TestFlow::unwritableTrackIsRefusedBeforeTheObjectIsWritten() {
     Fixture f;
     QVERIFY(f.Ready());
     const QString mesh = f.Path("objects/oval.3ds");
@@ -412,9 +414,9 @@ void TestFlow::failedTrackWriteSaysWhereTheObjectWent() {
     QCOMPARE(messages.size(), std::size_t{1});
     const QString said = QString::fromStdString(messages[0].text);
     QVERIFY2(said.startsWith("The track file could not be written"), qPrintable(said));
-    QVERIFY2(said.contains("The 3DS object was written: " + mesh), qPrintable(said));
+    QVERIFY2(!said.contains("The 3DS object was written"), qPrintable(said));
     QCOMPARE(messages[0].title, std::string("Error!"));
-    QVERIFY(QFile::exists(mesh));
+    QVERIFY(!QFile::exists(mesh));
     QVERIFY(f.dialogs.unscripted.empty());
 }
 

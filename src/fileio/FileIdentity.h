@@ -1,0 +1,92 @@
+#pragma once
+
+// What a path names, as the system sees it: the folder that holds the file
+// (an open descriptor) and the file's name there, and the file's identity,
+// so that two spellings of one file compare equal. Everything works relative
+// to folder descriptors, so neither the length of the full path nor the
+// current folder's own path matters.
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "fileio/Status.h"
+
+namespace ostravel {
+
+// An open file descriptor, closed with its owner.
+class FileDescriptor {
+public:
+    FileDescriptor() = default;
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() { Reset(); }
+    FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept {
+        if (this != &other) Reset(std::exchange(other.fd_, -1));
+        return *this;
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+    // Closes the descriptor held (if any) and holds fd instead.
+    void Reset(int fd = -1);
+    // Gives the descriptor up without closing it.
+    int Release() { return std::exchange(fd_, -1); }
+
+private:
+    int fd_ = -1;
+};
+
+// A file named by the folder that holds it and its name in that folder. The
+// file itself need not exist.
+struct FileLocation {
+    FileDescriptor folder;  // open for look-ups only
+    std::string name;       // one path component ("." for a path that names a folder)
+};
+
+// Whether LocateFile follows a symbolic link that the path ends in.
+enum class FinalLink { Follow, Keep };
+
+// Where path leads. With FinalLink::Follow a symbolic link at the end is
+// followed to what it points to (again and again): a dangling link leads to
+// the file it would create, a loop fails. Links among the folders are always
+// followed, as the system does. Fails when a folder on the way is missing or
+// cannot be searched; the reason does not repeat the path.
+Status LocateFile(const std::string& path, FileLocation& out, FinalLink finalLink = FinalLink::Follow);
+
+// What a path names, comparable across spellings: an existing file by its
+// device and inode; a file that does not exist (yet) by its folder's device
+// and inode and its name there.
+struct FileIdentity {
+    bool exists = false;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::string name;  // only when it does not exist
+    mode_t type = 0;   // the S_IFMT bits, only when it exists
+
+    bool operator==(const FileIdentity&) const = default;
+    bool IsRegular() const;
+};
+
+// The identity of the file path leads to (see LocateFile).
+Status IdentifyFile(const std::string& path, FileIdentity& out, FinalLink finalLink = FinalLink::Follow);
+
+// The identity of the file at a location (without following a link there).
+Status IdentifyAt(const FileLocation& where, FileIdentity& out);
+
+// "a folder", "a FIFO", "a character device", ... for a file type that is
+// not a regular file; "a file" for one that is.
+std::string FileKindText(mode_t type);
+
+// The longest file name the folder of where takes (255 where it cannot be
+// asked).
+std::size_t LongestNameIn(const FileLocation& where);
+
+// The folder part of a path as it is spelled ("." when it has none).
+std::string FolderOfPath(const std::string& path);
+
+}  // namespace ostravel

@@ -1,0 +1,242 @@
+#include "tunnel/BuildChecks.h"
+
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <optional>
+
+#include "fileio/Ansi.h"
+#include "fileio/BackupGenerations.h"
+#include "fileio/FileIdentity.h"
+#include "fileio/FilePath.h"
+#include "trackio/TrackFile.h"
+
+namespace ostravel {
+
+namespace {
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// ---------------------------------------------------------------- the mesh size
+
+constexpr std::int64_t kMost = std::numeric_limits<std::int64_t>::max();
+
+std::int64_t Times(std::int64_t a, std::int64_t b) {
+    std::int64_t product = 0;
+    return __builtin_mul_overflow(a, b, &product) ? kMost : product;
+}
+
+std::int64_t Plus(std::int64_t a, std::int64_t b) {
+    std::int64_t sum = 0;
+    return __builtin_add_overflow(a, b, &sum) ? kMost : sum;
+}
+
+// What the mesh builder and the 3DS writer make of the triangles, at the
+// least: the builder cuts an object every 10000 faces; an object takes 106
+// bytes plus its name of at least eight characters, three vertices of 12
+// bytes for its first face, and 14 bytes for every face.
+constexpr std::int64_t kFacesPerObject = 10000;
+constexpr std::int64_t kLeastObjectBytes = 8 + 106 + 3 * 12;
+constexpr std::int64_t kFaceBytes = 14;
+// The file's head, its master scale and the build's two materials.
+constexpr std::int64_t kFixedBytes = 32 + 10 + 2 * 168;
+
+std::int64_t LeastBytesOf(std::int64_t triangles) {
+    if (triangles <= 0) return 0;
+    const std::int64_t objects = triangles / kFacesPerObject + (triangles % kFacesPerObject != 0);
+    return Plus(Times(objects, kLeastObjectBytes), Times(triangles, kFaceBytes));
+}
+
+// The samples a traced path holds, as the sweep counts them.
+std::int64_t SamplesOf(const std::vector<SegmentPath>& paths, std::int32_t index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= paths.size()) return 0;
+    const SegmentPath& path = paths[static_cast<std::size_t>(index)];
+    const std::int64_t held = std::min<std::int64_t>(path.sampleCount, static_cast<std::int64_t>(path.samples.size()));
+    return held > 0 ? held : 0;
+}
+
+// ---------------------------------------------------------------- the files
+
+// A file of the build as it is on disk.
+struct Known {
+    std::string path;
+    std::string role;  // as the messages name it: "the track", "the tunnel shape", ...
+    FileIdentity identity;
+};
+
+std::optional<Known> Identified(const std::string& path, std::string role, FinalLink link = FinalLink::Follow) {
+    Known known{path, std::move(role), {}};
+    if (path.empty() || !IdentifyFile(path, known.identity, link)) return std::nullopt;
+    return known;
+}
+
+// Whether the file at path can be written: something that is a regular file
+// or nothing, behind no loop of links, in a folder that exists, under a
+// name the folder takes.
+Status Writable(const std::string& path) {
+    FileLocation where;
+    if (Status located = LocateFile(path, where); !located) return Status::Failure(Quoted(path) + ": " + located.reason);
+    FileIdentity there;
+    if (Status looked = IdentifyAt(where, there); !looked) return Status::Failure(Quoted(path) + ": " + looked.reason);
+    if (there.exists && !there.IsRegular()) return Status::Failure(Quoted(path) + " is " + FileKindText(there.type) + ", not a file");
+    if (where.name.size() > LongestNameIn(where)) {
+        return Status::Failure("the name of " + Quoted(path) + " is " + std::to_string(where.name.size()) +
+                               " bytes long, more than its folder takes (" + std::to_string(LongestNameIn(where)) + ")");
+    }
+    return Status::Ok();
+}
+
+Status Clash(const Known& written, const Known& other) {
+    return Status::Failure(Quoted(written.path) + " is " + other.role + " " + Quoted(other.path) +
+                           ", which the build must not overwrite");
+}
+
+}  // namespace
+
+BuildFiles FilesOfBuild(const AppState& state, const TunnelSettings& settings) {
+    BuildFiles files;
+    files.mesh = settings.outputPath;
+    files.trackRead = state.currentTrackPath;
+    files.track = TrackPathWithExtension(settings.trackOutputPath.empty() ? state.currentTrackPath : settings.trackOutputPath);
+    files.shape = settings.shapePath;
+    return files;
+}
+
+Status CheckShapeForBuild(const TunnelShape& shape) {
+    for (std::size_t i = 0; i < shape.nodeRing.size(); ++i) {
+        const ShapeNode& node = shape.nodeRing[i];
+        const struct {
+            const char* name;
+            float value;
+        } coordinates[] = {{"inside x", node.insidePoint.x},   {"inside y", node.insidePoint.y},
+                           {"inside z", node.insidePoint.z},   {"outside x", node.outsidePoint.x},
+                           {"outside y", node.outsidePoint.y}, {"outside z", node.outsidePoint.z}};
+        for (const auto& c : coordinates) {
+            if (std::isfinite(c.value)) continue;
+            return Status::Failure("node " + std::to_string(i) + " of the tunnel shape has an " + c.name + " that is " +
+                                   (std::isnan(c.value) ? "not a number" : "infinite") +
+                                   "; every point of the shape must be a finite number");
+        }
+    }
+    return Status::Ok();
+}
+
+Status CheckSceneryFileName(const std::string& path) {
+    const std::string name = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
+    if (const std::string lacking = CharactersOutsideWindows1252(name); !lacking.empty()) {
+        return Status::Failure("the track names its scenery files in Windows-1252, which cannot store " + lacking +
+                               " of " + Quoted(name) + "; give the 3DS file a name without them");
+    }
+    if (name.find('\\') != std::string::npos) {
+        return Status::Failure("the track's scenery file names cannot hold a backslash, as " + Quoted(name) +
+                               " does; give the 3DS file a name without one");
+    }
+    return Status::Ok();
+}
+
+Status CheckBuildFiles(const BuildFiles& files, BuildCheckOutcome& which) {
+    which = BuildCheckOutcome::MeshRefused;
+    if (Status ok = Writable(files.mesh); !ok) return ok;
+    which = BuildCheckOutcome::TrackRefused;
+    if (Status ok = Writable(files.track); !ok) return ok;
+    FileIdentity target;
+    if (IdentifyFile(files.track, target) && target.IsRegular()) {
+        if (Status ok = CheckGenerationNames(files.track); !ok) return ok;
+    }
+
+    const std::optional<Known> mesh = Identified(files.mesh, "the 3DS file");
+    const std::optional<Known> track = Identified(files.track, "the track written");
+    const std::optional<Known> read = Identified(files.trackRead, "the track");
+    const std::optional<Known> shape = Identified(files.shape, "the tunnel shape");
+    // Each backup name as the name itself (which the rotation moves) and as
+    // what it leads to.
+    std::vector<Known> backups;
+    for (const std::string& g : GenerationPaths(files.track)) {
+        for (FinalLink link : {FinalLink::Keep, FinalLink::Follow}) {
+            if (std::optional<Known> known = Identified(g, "the track's backup", link)) backups.push_back(*known);
+        }
+    }
+
+    which = BuildCheckOutcome::MeshRefused;
+    if (mesh) {
+        for (const std::optional<Known>& other : {read, track, shape}) {
+            if (other && other->identity == mesh->identity) return Clash(*mesh, *other);
+        }
+        for (const Known& backup : backups) {
+            if (backup.identity == mesh->identity) return Clash(*mesh, backup);
+        }
+    }
+    which = BuildCheckOutcome::TrackRefused;
+    if (track && shape && track->identity == shape->identity) return Clash(*track, *shape);
+    for (const Known& backup : backups) {
+        // The backups must be copies, never the track itself, the track read
+        // or the shape under another name.
+        for (const std::optional<Known>& other : {track, read, shape}) {
+            if (other && other->identity.exists && backup.identity == other->identity) {
+                return Status::Failure("the backup " + Quoted(backup.path) + " is " + other->role + " " +
+                                       Quoted(other->path) + " itself, so it cannot keep a copy");
+            }
+        }
+    }
+    which = BuildCheckOutcome::Ready;
+    return Status::Ok();
+}
+
+std::int64_t LeastMeshFileBytes(const TrackModel& model, const std::vector<SegmentPath>& segmentPaths,
+                                const TunnelShape& shape, const TunnelSettings& settings) {
+    const std::int64_t nodes = static_cast<std::int64_t>(shape.nodeRing.size());
+    const std::int64_t facings = settings.doubleSided ? 2 : 1;
+    const std::int64_t step = settings.detailStep > 1 ? settings.detailStep : 1;
+    const std::int64_t ring = Times(Times(nodes, 2), facings);  // the triangles of one band or cap
+    const std::int32_t count = SegmentsOf(model);
+    const auto tunnelled = [&](std::int32_t i) { return model.segments[static_cast<std::size_t>(i)].tunnel; };
+    std::int64_t total = kFixedBytes;
+    bool inTunnel = false;
+    for (std::int32_t i = 0; i < count; ++i) {
+        const std::int64_t samples = SamplesOf(segmentPaths, i);
+        if (tunnelled(i)) {
+            // The outer and the inner skin: a band for every step through the
+            // samples, and one to the next segment's first ring.
+            const std::int32_t next = i + 1 >= count ? 0 : i + 1;
+            if (samples > 0 && SamplesOf(segmentPaths, next) > 0)
+                total = Plus(total, Times(2, LeastBytesOf(Times((samples - 1) / step + 1, ring))));
+            if (!inTunnel && samples > 0) total = Plus(total, LeastBytesOf(ring));  // entrance cap
+        } else if (inTunnel && samples > 0) {
+            total = Plus(total, LeastBytesOf(ring));  // exit cap
+        }
+        inTunnel = tunnelled(i);
+    }
+    return total;
+}
+
+bool HasTunnelledSegment(const TrackModel& model) {
+    for (std::int32_t i = 0; i < SegmentsOf(model); ++i) {
+        if (model.segments[static_cast<std::size_t>(i)].tunnel) return true;
+    }
+    return false;
+}
+
+BuildCheck CheckBuildBeforeWriting(const AppState& state, const TunnelSettings& settings) {
+    const TrackModel& model = state.trackModel;
+    if (!HasTunnelledSegment(model)) return {};
+
+    if (Status ok = CheckShapeForBuild(state.tunnelShape); !ok) return {BuildCheckOutcome::ShapeRefused, ok.reason};
+    if (state.tunnelShape.nodeRing.empty())
+        return {BuildCheckOutcome::EmptyShape, "The tunnel shape has no nodes: there is nothing to sweep."};
+    if (settings.placeInTrack) {
+        if (Status ok = CheckSceneryFileName(settings.outputPath); !ok) return {BuildCheckOutcome::NameRefused, ok.reason};
+    }
+    BuildCheckOutcome which = BuildCheckOutcome::Ready;
+    if (Status ok = CheckBuildFiles(FilesOfBuild(state, settings), which); !ok) return {which, ok.reason};
+
+    const std::int64_t least = LeastMeshFileBytes(model, state.segmentPaths, state.tunnelShape, settings);
+    constexpr std::int64_t kLargest = std::numeric_limits<std::int32_t>::max();
+    if (least > kLargest) {
+        return {BuildCheckOutcome::MeshRefused, "cannot write " + Quoted(settings.outputPath) +
+                                                    ": the file would be at least " + std::to_string(least) +
+                                                    " bytes; a 3DS file holds at most " + std::to_string(kLargest)};
+    }
+    return {};
+}
+
+}  // namespace ostravel
