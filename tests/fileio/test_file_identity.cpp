@@ -18,6 +18,7 @@
 #include "fileio/FileIdentity.h"
 #include "fileio/FilePath.h"
 #include "fileio/WholeFile.h"
+#include "support/CharacterDevice.h"
 #include "support/TempFolder.h"
 
 namespace ostravel {
@@ -184,7 +185,9 @@ std::vector<OddTarget> OddTargets() {
          "it is a FIFO"},
         {"socket", [](const TempFolder&, const std::string& at) { return MakeSocket(at); }, "it is a socket"},
         {"link to /dev/null",
-         [](const TempFolder&, const std::string& at) { return ::symlink("/dev/null", at.c_str()) == 0; },
+         [](const TempFolder& f, const std::string& at) {
+             return ::symlink(testing::CharacterDeviceIn(f.path()).c_str(), at.c_str()) == 0;
+         },
          "it is a character device"},
         {"character device (root only)",
          [](const TempFolder&, const std::string& at) {

@@ -24,6 +24,7 @@
 #include "fileio/BackupGenerations.h"
 #include "fileio/TrackLock.h"
 #include "shape/ShapeFile.h"
+#include "support/CharacterDevice.h"
 #include "support/BuildFixtures.h"
 #include "support/ChunkTree3DS.h"
 #include "support/TrackGenerator.h"
@@ -239,8 +240,9 @@ TEST_F(Safety, RepeatedBuildsKeepEveryVersion) {
 // without the process blocking on it.
 TEST_F(Safety, OddFilesAtTheOutputsAreRefusedWithoutBlocking) {
     ASSERT_EQ(::mkfifo((work / "fifo").c_str(), 0600), 0);
-    std::filesystem::create_symlink("/dev/null", work / "null.3ds");
-    std::filesystem::create_symlink("/dev/null", work / "null.kvtrack");
+    const std::string device = testing::CharacterDeviceIn(work.path());
+    std::filesystem::create_symlink(device, work / "null.3ds");
+    std::filesystem::create_symlink(device, work / "null.kvtrack");
     const bool root = ::geteuid() == 0;
     if (root) {
         ASSERT_EQ(::mknod((work / "device.3ds").c_str(), S_IFCHR | 0600, makedev(1, 3)), 0);

@@ -18,6 +18,7 @@
 #include "export3ds/Write3DS.h"
 #include "fileio/AtomicFile.h"
 #include "shape/ShapeFile.h"
+#include "support/CharacterDevice.h"
 #include "support/BuildFixtures.h"
 #include "tunnel/BuildChecks.h"
 #include "tunnel/OpenTrack.h"
@@ -183,7 +184,8 @@ std::vector<RefusedCase> RefusedCases() {
          BuildOutcome::MeshWriteFailed, {"\"@/pipe.3ds\" is a FIFO, not a file"}},
         {"-o a link to /dev/null",
          [](const TempDir& dir, const std::string&, TunnelSettings& s, AppState&) {
-             std::filesystem::create_symlink("/dev/null", dir / "null.3ds");
+             std::filesystem::create_symlink(testing::CharacterDeviceIn(dir.path()),
+                                             dir / "null.3ds");
              s.outputPath = dir / "null.3ds";
          },
          BuildOutcome::MeshWriteFailed, {"is a character device, not a file"}},
