@@ -31,6 +31,23 @@ struct TunnelSettings {
     // The threads the mesh is swept on; 0: as many as the cores available.
     // The files are the same whatever the number.
     std::int32_t jobs = 0;
+    // Smooth shading: along the cross-section, neighbouring edges whose
+    // directions differ by less than smoothAngleDegrees share a smoothing
+    // group; sharper corners are creases. Off: every face in group 0.
+    bool smoothWalls = false;
+    double smoothAngleDegrees = 30.0;
+    // Texture mapping: with texturePath set, the skins and caps get mapping
+    // coordinates and the outer material (and the inner one, unless
+    // innerTexturePath names its own) a texture map naming the file. The
+    // scales are the track length in metres of one texture repeat along
+    // the cross-section's perimeter (U) and along the track (V).
+    std::string texturePath;
+    std::string innerTexturePath;
+    double textureScaleU = 1.0;
+    double textureScaleV = 1.0;
+    // May a texture copied beside the .3ds replace a different file of the
+    // same name there.
+    bool overwriteTexture = false;
 };
 
 // Takes a colour (red in bits 0-7) apart into its three components.
