@@ -141,11 +141,13 @@ export PATH="$root/usr/bin:$PATH"
 (cd "$home" && exec env HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" \
   XDG_RUNTIME_DIR="$home/runtime" QT_QPA_PLATFORM=offscreen "${command[@]}") >"$scratch/ostravel.log" 2>&1 &
 pid=$!
-# Started once it catches SIGTERM (it then has its window and folders).
+# Started once the program (not the shell before its exec) catches SIGTERM:
+# it then has its window and its folders.
 caught=0
 for _ in $(seq 1 200); do
+  name=$(sed -n 's/^Name:\s*//p' "/proc/$pid/status" 2>/dev/null)
   mask=$(sed -n 's/^SigCgt:\s*//p' "/proc/$pid/status" 2>/dev/null)
-  if [ -n "$mask" ] && (( (16#$mask >> 14) & 1 )); then caught=1; break; fi
+  if [ "$name" = ostravel ] && [ -n "$mask" ] && (( (16#$mask >> 14) & 1 )); then caught=1; break; fi
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.05
 done
