@@ -24,7 +24,9 @@ function(ostravel_man_page source)
   set(ostravel_man_pages ${ostravel_man_pages} ${page} PARENT_SCOPE)
 endfunction()
 
-ostravel_man_page(${OSTRAVEL_CLI_MANUAL} ostravel-cli-docs-files)
+if(TARGET ostravel-cli-docs-files)
+  ostravel_man_page(${OSTRAVEL_CLI_MANUAL} ostravel-cli-docs-files)
+endif()
 if(TARGET ostravel)
   # The desktop program's page is written by hand; the build puts the
   # version in.
@@ -33,8 +35,12 @@ if(TARGET ostravel)
 endif()
 add_custom_target(ostravel_man_pages ALL DEPENDS ${ostravel_man_pages})
 
-# The package. The project's version is the package's (1.3.1.1 makes
-# ostravel_1.3.1.1_amd64.deb); it installs under /usr.
+# The Debian package, for a build on and for Linux. The project's version is
+# the package's (1.3.1.1 makes ostravel_1.3.1.1_amd64.deb); it installs
+# under /usr.
+if(WIN32 OR CMAKE_CROSSCOMPILING)
+  return()
+endif()
 set(CPACK_PACKAGE_NAME ostravel)
 set(CPACK_PACKAGE_VENDOR "Ostravel")
 set(CPACK_PACKAGE_CONTACT "Ostravel maintainers <maintainers@ostravel.example>")

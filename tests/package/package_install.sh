@@ -15,7 +15,7 @@ config="$2"
 version="$3"
 built_cli="$4"
 
-for tool in dpkg-deb dpkg-shlibdeps desktop-file-validate groff gzip python3; do
+for tool in dpkg-deb dpkg-shlibdeps desktop-file-validate groff gzip readelf python3; do
   if ! command -v "$tool" >/dev/null 2>&1; then
     echo "package: $tool not found, skipped"
     exit 77
@@ -86,7 +86,7 @@ stray=$(grep -E '\.(a|h|o)$|/include/|test' "$scratch/contents" | head -n 5)
 root="$scratch/root"
 dpkg -x "$deb" "$root" || fail "dpkg -x failed"
 for program in ostravel ostravel-cli; do
-  file -b "$root/usr/bin/$program" 2>/dev/null | grep -q "not stripped" && fail "$program is not stripped"
+  if readelf -S "$root/usr/bin/$program" | grep -qE '\.(symtab|debug_info)'; then fail "$program is not stripped"; fi
 done
 
 # The menu entry, its icon in every size, the manual pages.
