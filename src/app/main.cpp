@@ -23,7 +23,7 @@ std::string ToUtf8(const QString& text) { return text.toUtf8().toStdString(); }
 // The folder whose tracks/, elements/ and objects/ the file dialogs start in:
 // the executable's own where it has them and may be written (the build tree),
 // else ~/.local/share/ostravel, given the samples installed in
-// OSTRAVEL_SAMPLES_FROM_BINDIR (../share/ostravel beside bin/) on first start.
+// OSTRAVEL_SAMPLES_FROM_BINDIR (../share/ostravel, seen from bin/) on first start.
 std::string ProgramFolder() {
     const QString executable = QCoreApplication::applicationDirPath();
     ostravel::ProgramFolderPlaces places;
@@ -32,7 +32,8 @@ std::string ProgramFolder() {
     // the application name "Ostravel" stays what windows show.
     const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     if (!data.isEmpty()) places.dataFolder = ToUtf8(QDir(data).filePath(QStringLiteral("ostravel")));
-    places.samplesFolder = ToUtf8(QDir::cleanPath(QDir(executable).filePath(QStringLiteral(OSTRAVEL_SAMPLES_FROM_BINDIR))));
+    const QString samples = QDir(executable).filePath(QStringLiteral(OSTRAVEL_SAMPLES_FROM_BINDIR));
+    places.samplesFolder = ToUtf8(QDir::cleanPath(samples));
     ostravel::ProgramFolderChoice choice = ostravel::ChooseProgramFolder(places);
     for (const std::string& problem : choice.problems) std::fprintf(stderr, "ostravel: %s\n", problem.c_str());
     return choice.folder;
