@@ -10,6 +10,7 @@ packages=(
   qt6-base-dev qt6-svg-dev libgl-dev libassimp-dev
   libqt6opengl6-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
   libcli11-dev groff-base
+  dpkg-dev librsvg2-bin desktop-file-utils
   xvfb xauth x11-utils xdotool python3
   "$@"
 )

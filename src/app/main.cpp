@@ -2,23 +2,51 @@
 // system's dialogs and the user's settings file (~/.config/ostravel/
 // ostravel.conf). It takes no arguments of its own.
 
+#include <cstdio>
 #include <string>
 
 #include <QApplication>
+#include <QDir>
 #include <QSettings>
+#include <QStandardPaths>
 
 #include "app/TerminationSignals.h"
 #include "tunnel/AppState.h"
+#include "ui/ProgramFolder.h"
 #include "ui/QtDialogLayer.h"
 #include "ui/frmMain.h"
+
+namespace {
+
+std::string ToUtf8(const QString& text) { return text.toUtf8().toStdString(); }
+
+// The folder whose tracks/, elements/ and objects/ the file dialogs start in:
+// the executable's own where it has them and may be written (the build tree),
+// else ~/.local/share/ostravel, given the samples installed in
+// OSTRAVEL_SAMPLES_FROM_BINDIR (../share/ostravel, seen from bin/) on first start.
+std::string ProgramFolder() {
+    const QString executable = QCoreApplication::applicationDirPath();
+    ostravel::ProgramFolderPlaces places;
+    places.executableFolder = ToUtf8(executable);
+    // The data folder is named as the settings' folder is, in lower case;
+    // the application name "Ostravel" stays what windows show.
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (!data.isEmpty()) places.dataFolder = ToUtf8(QDir(data).filePath(QStringLiteral("ostravel")));
+    const QString samples = QDir(executable).filePath(QStringLiteral(OSTRAVEL_SAMPLES_FROM_BINDIR));
+    places.samplesFolder = ToUtf8(QDir::cleanPath(samples));
+    ostravel::ProgramFolderChoice choice = ostravel::ChooseProgramFolder(places);
+    for (const std::string& problem : choice.problems) std::fprintf(stderr, "ostravel: %s\n", problem.c_str());
+    return choice.folder;
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Ostravel");
     QGuiApplication::setDesktopFileName("org.ostravel.Ostravel");
 
-    // The folder the program was started from: that of the executable.
-    const std::string programFolder = QCoreApplication::applicationDirPath().toUtf8().toStdString();
+    const std::string programFolder = ProgramFolder();
 
     QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("ostravel"),
                        QStringLiteral("ostravel"));

@@ -1,0 +1,175 @@
+#!/usr/bin/env bash
+# Usage: package_install.sh CPACK CPACK-CONFIG VERSION BUILT-OSTRAVEL-CLI
+# Makes the Debian package with CPack into a scratch folder and checks it:
+# its name and control fields (dependencies found by dpkg-shlibdeps), the
+# files it holds, the menu entry, icons and manual pages; then unpacks it
+# into a scratch root and runs both programs from there: ostravel-cli build
+# on a copy of an installed sample track (the same bytes as the build tree's
+# ostravel-cli writes), and the desktop program offscreen by the menu entry's
+# command, with a scratch HOME, until it has made its folders in the data
+# folder with the samples, then ended with SIGTERM, which must quit cleanly.
+# Exit code 77 means skipped.
+set -u
+cpack="$1"
+config="$2"
+version="$3"
+built_cli="$4"
+
+for tool in dpkg-deb dpkg-shlibdeps desktop-file-validate groff gzip readelf python3; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "package: $tool not found, skipped"
+    exit 77
+  fi
+done
+
+scratch=$(mktemp -d)
+pid=""
+cleanup() {
+  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill -KILL "$pid"; fi
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+fail() {
+  echo "package: $*"
+  exit 1
+}
+
+# The package.
+if ! "$cpack" -G DEB -B "$scratch/out" --config "$config" >"$scratch/cpack.log" 2>&1; then
+  cat "$scratch/cpack.log"
+  fail "cpack failed"
+fi
+deb="$scratch/out/ostravel_${version}_$(dpkg --print-architecture).deb"
+[ -f "$deb" ] || fail "no $(basename "$deb"); cpack made: $(ls "$scratch/out")"
+echo "package: $(basename "$deb"), $(stat -c %s "$deb") bytes"
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = ostravel ] || fail "Package: $(field Package)"
+[ "$(field Version)" = "$version" ] || fail "Version: $(field Version)"
+for f in Maintainer Description Section; do
+  [ -n "$(field "$f")" ] || fail "no $f field"
+done
+depends=$(field Depends)
+echo "package: Depends: $depends"
+# The package names alone, one a line.
+names=$(echo "$depends" | tr ',|' '\n\n' | awk '{print $1}')
+for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6opengl6 libqt6svg6; do
+  echo "$names" | grep -qxF "$lib" || fail "Depends lacks $lib (dpkg-shlibdeps did not run?)"
+done
+
+# What it holds: both programs, the entry, every icon, the manual pages, the
+# completion and the samples, all under /usr, nothing of the build (no
+# static libraries, headers, tests).
+dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|; s|/$||' | sort >"$scratch/contents"
+icon=org.ostravel.Ostravel
+expected=(
+  /usr/bin/ostravel /usr/bin/ostravel-cli
+  /usr/share/applications/$icon.desktop
+  /usr/share/metainfo/$icon.metainfo.xml
+  /usr/share/icons/hicolor/scalable/apps/$icon.svg
+  /usr/share/man/man1/ostravel.1.gz /usr/share/man/man1/ostravel-cli.1.gz
+  /usr/share/bash-completion/completions/ostravel-cli
+  /usr/share/ostravel/tracks/oval.kvtrack /usr/share/ostravel/tracks/hills.kvtrack
+  /usr/share/ostravel/tracks/twin-tunnels.kvtrack
+  /usr/share/ostravel/elements/Box.kvts /usr/share/ostravel/elements/Rounded.kvts
+)
+sizes=(16 32 48 64 128 256)
+for size in "${sizes[@]}"; do expected+=("/usr/share/icons/hicolor/${size}x${size}/apps/$icon.png"); done
+for path in "${expected[@]}"; do
+  grep -qxF "$path" "$scratch/contents" || fail "the package lacks $path"
+done
+stray=$(grep -vE '^/usr(/bin|/share)?(/|$)' "$scratch/contents" | head -n 5)
+[ -z "$stray" ] || fail "files outside /usr/bin and /usr/share: $stray"
+stray=$(grep -E '\.(a|h|o)$|/include/|test' "$scratch/contents" | head -n 5)
+[ -z "$stray" ] || fail "build files in the package: $stray"
+
+root="$scratch/root"
+dpkg -x "$deb" "$root" || fail "dpkg -x failed"
+for program in ostravel ostravel-cli; do
+  if readelf -S "$root/usr/bin/$program" | grep -qE '\.(symtab|debug_info)'; then fail "$program is not stripped"; fi
+done
+
+# The menu entry, its icon in every size, the manual pages.
+entry="$root/usr/share/applications/$icon.desktop"
+desktop-file-validate "$entry" || fail "the menu entry does not validate"
+[ "$(sed -n 's/^Icon=//p' "$entry")" = "$icon" ] || fail "the menu entry's Icon is not $icon"
+python3 - "$root/usr/share/icons/hicolor" "$icon" "${sizes[@]}" <<'EOF' || fail "an icon is wrong"
+import struct, sys
+folder, name, sizes = sys.argv[1], sys.argv[2], sys.argv[3:]
+for size in map(int, sizes):
+    path = f"{folder}/{size}x{size}/apps/{name}.png"
+    with open(path, "rb") as f:
+        head = f.read(24)
+    if head[:8] != b"\x89PNG\r\n\x1a\n" or struct.unpack(">II", head[16:24]) != (size, size):
+        sys.exit(f"package: {path} is not a {size}x{size} PNG")
+EOF
+for page in "$root"/usr/share/man/man1/*.1.gz; do
+  gzip -t "$page" || fail "$page is not gzip"
+  # gzip -n: no name and no time, so the same page packs to the same bytes.
+  [ "$(od -An -tx1 -j3 -N5 "$page" | tr -d ' ')" = 0000000000 ] || fail "$page keeps a name or a time"
+  warnings=$(zcat "$page" | groff -man -Tutf8 -ww -z 2>&1)
+  [ -z "$warnings" ] || fail "groff warns about $page: $warnings"
+done
+bash -c "source '$root/usr/share/bash-completion/completions/ostravel-cli' && complete -p ostravel-cli" >/dev/null \
+  || fail "the bash completion does not register ostravel-cli"
+
+# ostravel-cli from the package builds a copy of an installed sample as the
+# build tree's does.
+for who in installed built; do
+  mkdir -p "$scratch/$who"
+  cp "$root/usr/share/ostravel/tracks/twin-tunnels.kvtrack" "$scratch/$who/"
+done
+
+"$root/usr/bin/ostravel-cli" build "$scratch/installed/twin-tunnels.kvtrack" -o "$scratch/installed/twin.3ds" \
+  --shape "$root/usr/share/ostravel/elements/Rounded.kvts" || fail "the installed ostravel-cli build failed"
+"$built_cli" build "$scratch/built/twin-tunnels.kvtrack" -o "$scratch/built/twin.3ds" \
+  --shape "$root/usr/share/ostravel/elements/Rounded.kvts" >/dev/null || fail "the build tree's ostravel-cli build failed"
+for file in twin.3ds twin-tunnels.kvtrack twin-tunnels.kvtrack.bak; do
+  [ -s "$scratch/installed/$file" ] || fail "the installed ostravel-cli wrote no $file"
+  cmp "$scratch/installed/$file" "$scratch/built/$file" || fail "$file differs from the build tree's"
+done
+
+# The desktop program by the menu entry's command, found on PATH in the
+# scratch root, offscreen, with a HOME of its own.
+read -r -a command <<<"$(sed -n 's/^Exec=//p' "$entry" | sed 's/ %[fFuU]//g')"
+[ ${#command[@]} -ge 1 ] || fail "the menu entry has no Exec command"
+home="$scratch/home"
+mkdir -p "$home/runtime"
+chmod 700 "$home/runtime"
+export PATH="$root/usr/bin:$PATH"
+[ "$(command -v "${command[0]}")" = "$root/usr/bin/ostravel" ] || fail "Exec=${command[0]} is not the package's ostravel"
+(cd "$home" && exec env HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" \
+  XDG_RUNTIME_DIR="$home/runtime" QT_QPA_PLATFORM=offscreen "${command[@]}") >"$scratch/ostravel.log" 2>&1 &
+pid=$!
+# Started once the program (not the shell before its exec) catches SIGTERM:
+# it then has its window and its folders.
+caught=0
+for _ in $(seq 1 200); do
+  name=$(sed -n 's/^Name:\s*//p' "/proc/$pid/status" 2>/dev/null)
+  mask=$(sed -n 's/^SigCgt:\s*//p' "/proc/$pid/status" 2>/dev/null)
+  if [ "$name" = ostravel ] && [ -n "$mask" ] && (( (16#$mask >> 14) & 1 )); then caught=1; break; fi
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.05
+done
+[ "$caught" = 1 ] || { cat "$scratch/ostravel.log"; fail "ostravel did not start"; }
+kill -TERM "$pid"
+for _ in $(seq 1 100); do
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.05
+done
+kill -0 "$pid" 2>/dev/null && fail "ostravel did not end after SIGTERM"
+wait "$pid"
+status=$?
+pid=""
+[ "$status" -eq 0 ] || { cat "$scratch/ostravel.log"; fail "ostravel ended with status $status"; }
+
+data="$home/data/ostravel"
+for folder in tracks elements objects; do
+  [ -d "$data/$folder" ] || fail "ostravel made no $data/$folder"
+  [ -e "$root/usr/bin/$folder" ] && fail "ostravel made $folder beside its executable"
+done
+for sample in tracks/oval.kvtrack tracks/hills.kvtrack tracks/twin-tunnels.kvtrack elements/Box.kvts elements/Rounded.kvts; do
+  cmp "$root/usr/share/ostravel/$sample" "$data/$sample" || fail "the sample $sample was not copied"
+done
+[ -z "$(ls -A "$data/objects")" ] || fail "objects/ is not empty"
+echo "package: passed"
