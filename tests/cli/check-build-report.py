@@ -21,7 +21,7 @@ import subprocess
 import sys
 import tempfile
 
-CLI, SAMPLES = sys.argv[1], sys.argv[2]
+CLI, SAMPLES = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 TRACK = os.path.join(SAMPLES, "tracks", "twin-tunnels.kvtrack")
 problems = []
 

@@ -87,6 +87,7 @@ struct Format {
     const char* file;
     SceneFormat format;
 };
+void PrintTo(const Format& f, std::ostream* os) { *os << f.file; }
 
 // How many floats lie between a and b (0: equal).
 std::int64_t UlpsApart(float a, float b) {
