@@ -298,9 +298,11 @@ int RunBuild(const BuildOptions& o, std::ostream& out, std::ostream& err) {
     settings.jobs = o.jobs;
     std::vector<std::pair<std::string, SceneFormat>> also;
     for (const std::string& path : o.also) {
-        const SceneFormat format = *SceneFormatOf(path);
-        also.emplace_back(path, format);
-        for (const std::string& file : FilesOfSceneFile(path, format)) settings.otherOutputPaths.push_back(file);
+        const std::optional<SceneFormat> format = SceneFormatOf(path);
+        if (Status usable = CheckAlsoPath(path); !usable || !format)
+            return UsageError(err, "build", "--also: " + usable.reason);
+        also.emplace_back(path, *format);
+        for (const std::string& file : FilesOfSceneFile(path, *format)) settings.otherOutputPaths.push_back(file);
     }
     // The track is read again under its lock; the segments chosen with
     // --tunnels are chosen in that reading too. The other formats are made
