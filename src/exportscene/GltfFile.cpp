@@ -152,6 +152,11 @@ Status EncodeGltf(const MeshScene& scene, bool binary, std::vector<std::uint8_t>
     for (const MeshMaterial& m : scene.materials) AddMaterial(model, m);
 
     Builder builder(model);
+    // Room for the whole buffer at once: every corner may be a vertex of its
+    // own (position, normal, mapping) with a 16-bit index.
+    std::size_t corners = 0;
+    for (const MeshObject& object : scene.objects) corners += object.faces.size() * 3;
+    model.buffers[0].data.reserve(corners * (12 + 12 + 8 + 2) + 4 * scene.objects.size() * 4);
     tinygltf::Scene root;
     for (const MeshObject& object : scene.objects) {
         const CornerMesh corners = CornersOf(object);

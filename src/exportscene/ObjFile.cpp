@@ -2,6 +2,8 @@
 // object, its vertices, mapping coordinates and corner normals, and its
 // faces as triangles of v/vt/vn indices; the materials in the .mtl beside it.
 
+#include <bit>
+#include <charconv>
 #include <string>
 #include <unordered_map>
 
@@ -19,8 +21,15 @@ public:
         out_.insert(out_.end(), s.begin(), s.end());
         return *this;
     }
-    Text& operator<<(float v) { return *this << FloatText(v); }
-    Text& operator<<(std::uint64_t v) { return *this << std::string_view(std::to_string(v)); }
+    Text& operator<<(float v) {
+        char text[32];
+        return *this << std::string_view(text, FloatChars(v, text, sizeof text));
+    }
+    Text& operator<<(std::uint64_t v) {
+        char text[24];
+        const auto end = std::to_chars(text, text + sizeof text, v).ptr;
+        return *this << std::string_view(text, static_cast<std::size_t>(end - text));
+    }
 
 private:
     std::vector<std::uint8_t>& out_;
@@ -80,14 +89,29 @@ void EncodeObj(const MeshScene& scene, const std::string& mtlName, std::vector<s
         }
         // Each distinct corner normal once.
         const std::vector<Position> normals = UnitCornerNormals(object);
-        std::unordered_map<std::string, std::uint64_t> normalIndex;
+        struct Key {
+            std::uint32_t x, y, z;
+            bool operator==(const Key&) const = default;
+        };
+        struct KeyHash {
+            std::size_t operator()(const Key& k) const {
+                std::uint64_t h = k.x;
+                h = h * 0x9E3779B97F4A7C15ull ^ k.y;
+                h = h * 0x9E3779B97F4A7C15ull ^ k.z;
+                return static_cast<std::size_t>(h ^ (h >> 29));
+            }
+        };
+        // Both zeros are written as 0, so they are one normal.
+        const auto bits = [](float f) { return std::bit_cast<std::uint32_t>(f == 0.0f ? 0.0f : f); };
+        std::unordered_map<Key, std::uint64_t, KeyHash> normalIndex;
+        normalIndex.reserve(normals.size());
         std::vector<std::uint64_t> cornerNormal(normals.size());
         std::uint64_t normalCount = 0;
         for (std::size_t i = 0; i < normals.size(); ++i) {
-            std::string key = FloatText(normals[i].x) + " " + FloatText(normals[i].y) + " " + FloatText(normals[i].z);
-            auto [at, added] = normalIndex.try_emplace(key, normalCount);
+            const Position& n = normals[i];
+            auto [at, added] = normalIndex.try_emplace(Key{bits(n.x), bits(n.y), bits(n.z)}, normalCount);
             if (added) {
-                o << "vn " << std::string_view(key) << "\n";
+                o << "vn " << n.x << " " << n.y << " " << n.z << "\n";
                 ++normalCount;
             }
             cornerNormal[i] = at->second;

@@ -5,7 +5,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <unordered_map>
 
 #include "export3ds/Write3DS.h"
 #include "exportscene/detail/ExportMesh.h"
@@ -37,51 +36,56 @@ CornerMesh CornersOf(const MeshObject& object) {
     CornerMesh mesh;
     const std::vector<Position> normals = UnitCornerNormals(object);
     const bool mapped = object.hasMapping && object.mapCoords.size() == object.vertices.size();
-    // A corner's key: its vertex and the bits of its normal.
-    struct Key {
-        std::uint32_t vertex, nx, ny, nz;
-        bool operator==(const Key&) const = default;
-    };
-    struct KeyHash {
-        std::size_t operator()(const Key& k) const {
-            std::uint64_t h = k.vertex;
-            for (std::uint32_t w : {k.nx, k.ny, k.nz}) h = h * 0x9E3779B97F4A7C15ull ^ w;
-            return static_cast<std::size_t>(h ^ (h >> 29));
-        }
-    };
-    std::unordered_map<Key, std::uint32_t, KeyHash> seen;
-    seen.reserve(object.faces.size() * 3);
+    // The corners made so far of each vertex, as a chain through `next`: a
+    // vertex has as many as it has distinct normals, a handful at most.
+    constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+    std::vector<std::uint32_t> first(object.vertices.size(), kNone);
+    std::vector<std::uint32_t> next;
+    next.reserve(object.faces.size() * 3);
+    mesh.positions.reserve(object.faces.size() * 3);
+    mesh.normals.reserve(object.faces.size() * 3);
     mesh.indices.reserve(object.faces.size() * 3);
-    const auto bits = [](float f) {
-        std::uint32_t u;
-        std::memcpy(&u, &f, sizeof u);
-        return u;
+    const auto same = [](const Position& a, const Position& b) {
+        return std::memcmp(&a, &b, sizeof(Position)) == 0;  // bit for bit
     };
     for (std::size_t f = 0; f < object.faces.size(); ++f) {
         const MeshFace& face = object.faces[f];
         const std::int16_t corners[3] = {face.a, face.b, face.c};
         for (int k = 0; k < 3; ++k) {
-            const auto vertex = static_cast<std::uint32_t>(static_cast<std::uint16_t>(corners[k]));
+            const auto vertex = static_cast<std::size_t>(static_cast<std::uint16_t>(corners[k]));
             const Position& n = normals[3 * f + static_cast<std::size_t>(k)];
-            const Key key{vertex, bits(n.x), bits(n.y), bits(n.z)};
-            auto [at, added] = seen.try_emplace(key, static_cast<std::uint32_t>(mesh.positions.size()));
-            if (added) {
-                mesh.positions.push_back(vertex < object.vertices.size() ? StoredPosition(object.vertices[vertex])
-                                                                         : Position{});
+            if (vertex >= object.vertices.size()) {
+                // No such vertex: a corner of its own at the origin.
+                mesh.indices.push_back(static_cast<std::uint32_t>(mesh.positions.size()));
+                mesh.positions.push_back({});
                 mesh.normals.push_back(n);
-                if (mapped) mesh.mapCoords.push_back(vertex < object.mapCoords.size() ? object.mapCoords[vertex] : MapCoord{});
+                if (mapped) mesh.mapCoords.push_back({});
+                next.push_back(kNone);
+                continue;
             }
-            mesh.indices.push_back(at->second);
+            std::uint32_t at = first[vertex];
+            while (at != kNone && !same(mesh.normals[at], n)) at = next[at];
+            if (at == kNone) {
+                at = static_cast<std::uint32_t>(mesh.positions.size());
+                mesh.positions.push_back(StoredPosition(object.vertices[vertex]));
+                mesh.normals.push_back(n);
+                if (mapped) mesh.mapCoords.push_back(object.mapCoords[vertex]);
+                next.push_back(first[vertex]);
+                first[vertex] = at;
+            }
+            mesh.indices.push_back(at);
         }
     }
     return mesh;
 }
 
-std::string FloatText(float v) {
-    if (v == 0.0f) return "0";  // also for -0, which some readers take badly
-    char text[32];
-    const auto result = std::to_chars(text, text + sizeof text, v);
-    return std::string(text, result.ptr);
+std::size_t FloatChars(float v, char* text, std::size_t size) {
+    if (v == 0.0f) {
+        text[0] = '0';
+        return 1;
+    }
+    const auto result = std::to_chars(text, text + size, v);
+    return static_cast<std::size_t>(result.ptr - text);
 }
 
 std::string FileNameOf(const std::string& path) {

@@ -55,8 +55,10 @@ inline double Opacity(std::int16_t transparencyPercent) {
     return 1.0 - t / 100.0;
 }
 
-// The shortest text that reads back as the same float.
-std::string FloatText(float v);
+// The shortest text that reads back as the same float ("0" for both
+// zeros, which some readers take badly as "-0"), written into text (32
+// bytes are enough); returns its length.
+std::size_t FloatChars(float v, char* text, std::size_t size);
 
 // The final part of a path (after the last '/').
 std::string FileNameOf(const std::string& path);
