@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <sstream>
 
 #include <tiny_gltf.h>
@@ -194,8 +195,13 @@ Status EncodeGltf(const MeshScene& scene, bool binary, std::vector<std::uint8_t>
     // Images are named, never read or embedded.
     writer.SetImageWriter(nullptr, nullptr);
     std::ostringstream stream(std::ios::binary);
-    if (!writer.WriteGltfSceneToStream(&model, stream, !binary, binary) || !stream) {
-        return Status::Failure("the glTF encoder failed");
+    try {
+        if (!writer.WriteGltfSceneToStream(&model, stream, !binary, binary) || !stream) {
+            return Status::Failure("the glTF encoder failed");
+        }
+    } catch (const std::exception& e) {
+        // The JSON library refuses, for one, names that are not UTF-8.
+        return Status::Failure(std::string("the glTF encoder failed: ") + e.what());
     }
     const std::string bytes = std::move(stream).str();
     out.assign(bytes.begin(), bytes.end());

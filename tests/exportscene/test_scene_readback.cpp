@@ -322,5 +322,18 @@ TEST(SceneFile, AFileThatCannotBeWrittenLeavesNothing) {
     EXPECT_FALSE(testing::Exists(dir / "missing"));
 }
 
+// A name that is no UTF-8 cannot go into a glTF document: the write fails
+// with a reason and leaves nothing, instead of ending the program.
+TEST(SceneFile, ANameTheGltfCannotHoldIsRefused) {
+    TempDir dir;
+    MeshScene scene = MakeScene(dir);
+    scene.objects.front().name = "SEGT\xff";
+    const std::string path = dir / "t.glb";
+    const Status written = WriteSceneFile(path, SceneFormat::GltfBinary, scene);
+    EXPECT_FALSE(written.ok);
+    EXPECT_NE(written.reason.find("t.glb"), std::string::npos) << written.reason;
+    EXPECT_FALSE(testing::Exists(path));
+}
+
 }  // namespace
 }  // namespace ostravel
