@@ -178,6 +178,16 @@ with tempfile.TemporaryDirectory(prefix="ostravel-report-") as tmp:
         mtl = open(os.path.join(folder, "lap.obj")).read().splitlines()
         check("mtllib lap.mtl" in mtl, "the .obj does not name its .mtl")
 
+    # Without --json the lines say what was written, the other files too.
+    shutil.copy(TRACK, os.path.join(tmp, "words.kvtrack"))
+    code, out, err = run("build", "words.kvtrack", "-o", "words.3ds", "--also", "words.obj", cwd=tmp)
+    lines = out.decode().splitlines()
+    check(code == 0 and err == b"", f"lines: exit {code}, stderr {err!r}")
+    for name in ("words.3ds", "words.mtl", "words.obj"):
+        size = os.path.getsize(os.path.join(tmp, name))
+        check(f"wrote {name} ({size} bytes)" in lines, f"lines: no line for {name} in {lines}")
+    check(lines[-1].startswith("took "), f"lines: {lines}")
+
     # A bad track: exit 1, the reason in the report, nothing on stderr.
     with open(os.path.join(tmp, "bad.kvtrack"), "wb") as f:
         f.write(b"KVRD\x00\x00")
