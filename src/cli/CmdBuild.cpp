@@ -162,7 +162,7 @@ void WriteJsonReport(std::ostream& out, const BuildSummary& s, const StageClock&
         if (const std::optional<std::uintmax_t> bytes = FileSize(f.path)) {
             w.Int(static_cast<std::int64_t>(*bytes));
         } else {
-            w.Text("unknown");
+            w.Null();  // gone again, or not to be asked
         }
         if (f.role == "track") {
             w.Key("unchanged");

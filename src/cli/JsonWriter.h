@@ -39,6 +39,7 @@ public:
     }
 
     void Int(std::int64_t v) { Value(std::to_string(v)); }
+    void Null() { Value("null"); }
     void Bool(bool v) { Value(v ? "true" : "false"); }
     void Float(float v) {
         // "-0" would read back as the integer 0 in many JSON readers.
