@@ -1,6 +1,6 @@
 # ostravel_write_module_graph(FILE) writes the module graph of the configured
 # targets for tools/check-module-graph.py: the layers from bottom to top (the
-# core's modules, then the preview, the desktop program's windows, the desktop
+# core's modules, then the other mesh formats, the preview, the desktop program's windows, the desktop
 # program and the command-line tool) with their folders and target types, each layer's PUBLIC and PRIVATE links to other
 # layers ("core" for the ostravel_core target), and the headers a module's
 # CMake file marks internal (property OSTRAVEL_INTERNAL_HEADERS).
@@ -11,7 +11,7 @@ function(_ostravel_layers out)
   foreach(module ${OSTRAVEL_CORE_MODULES})
     list(APPEND layers ${module} ostravel_${module})
   endforeach()
-  list(APPEND layers preview ostravel_preview ui ostravel_ui app ostravel cli ostravel-cli)
+  list(APPEND layers exportscene ostravel_exportscene preview ostravel_preview ui ostravel_ui app ostravel cli ostravel-cli)
   set(${out} ${layers} PARENT_SCOPE)
 endfunction()
 

@@ -82,6 +82,15 @@ CLI::Option* Declaration::File(const std::string& names, std::string& path, cons
     return option;
 }
 
+CLI::Option* Declaration::Files(const std::string& names, std::vector<std::string>& paths,
+                                const std::string& description) {
+    CLI::Option* option = app.add_option(names, paths, description)
+                              ->allow_extra_args(false)
+                              ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    line_.completions_[option].kind = ValueCompletion::kFile;
+    return option;
+}
+
 CLI::Option* Declaration::DeclareChoice(CLI::Option* option,
                                         const std::vector<std::pair<std::string, std::string>>& values,
                                         const std::string& defaultWord) {

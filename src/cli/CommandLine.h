@@ -77,6 +77,9 @@ public:
     // option is set with ->type_name("FILE.kvts"); a positional's name is
     // its value name.
     CLI::Option* File(const std::string& names, std::string& path, const std::string& description = "");
+    // The same for an option that may be given again and again, each time
+    // with one file, all of them kept in order.
+    CLI::Option* Files(const std::string& names, std::vector<std::string>& paths, const std::string& description = "");
 
     // An option that takes one of a few words, each standing for a value of
     // variable. The value name is the words joined by '|' unless set with

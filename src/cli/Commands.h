@@ -4,6 +4,7 @@
 #include <iosfwd>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/CommandLine.h"
 #include "shape/TunnelShape.h"
@@ -80,6 +81,8 @@ struct BuildOptions : TunnelOptions {
     std::string trackOutputPath;
     int lockWait = kDefaultLockWaitSeconds;
     int jobs = 0;  // the threads the mesh is swept on; 0: the cores available
+    std::vector<std::string> also;  // the mesh in other formats too: FILE.glb, FILE.gltf, FILE.obj
+    bool json = false;              // the report as one JSON object on stdout
 };
 void DeclareBuild(Declaration& d, BuildOptions& o);
 int RunBuild(const BuildOptions& o, std::ostream& out, std::ostream& err);

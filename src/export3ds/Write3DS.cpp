@@ -411,6 +411,8 @@ std::int64_t ObjectLength3DS(std::size_t nameBytes, std::size_t materialNameByte
     return LengthsOf(nameBytes, materialNameBytes, nv, nf, hasMapping).named;
 }
 
+float CoordinateIn3DS(float v) { return RoundToSixDecimals(v); }
+
 std::int64_t Compute3DSFileSize(const MeshScene& scene) { return MakePlan(scene).total; }
 
 Status Encode3DSFile(std::vector<std::uint8_t>& out, const MeshScene& scene) {

@@ -15,6 +15,11 @@
 
 namespace ostravel {
 
+// The value a scene coordinate takes in the .3ds file: rounded to six
+// decimal places, an exact half to even, as a float. Writers of other
+// formats use it so that their positions equal the .3ds file's exactly.
+float CoordinateIn3DS(float v);
+
 // Total size of the .3ds file of the scene. 64-bit so that a scene too large
 // for the format's 32-bit lengths can be recognised.
 std::int64_t Compute3DSFileSize(const MeshScene& scene);

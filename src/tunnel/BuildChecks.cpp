@@ -99,6 +99,7 @@ BuildFiles FilesOfBuild(const AppState& state, const TunnelSettings& settings) {
     files.trackRead = state.currentTrackPath;
     files.track = TrackPathWithExtension(settings.trackOutputPath.empty() ? state.currentTrackPath : settings.trackOutputPath);
     files.shape = settings.shapePath;
+    files.others = settings.otherOutputPaths;
     return files;
 }
 
@@ -177,6 +178,23 @@ Status CheckBuildFiles(const BuildFiles& files, BuildCheckOutcome& which) {
                                        Quoted(other->path) + " itself, so it cannot keep a copy");
             }
         }
+    }
+
+    // The further files: none may be any file above, nor another of them.
+    which = BuildCheckOutcome::OtherRefused;
+    std::vector<Known> taken;
+    for (const std::optional<Known>& known : {mesh, track, read, shape}) {
+        if (known) taken.push_back(*known);
+    }
+    taken.insert(taken.end(), backups.begin(), backups.end());
+    for (const std::string& path : files.others) {
+        if (Status ok = Writable(path); !ok) return ok;
+        const std::optional<Known> other = Identified(path, "another file the build writes");
+        if (!other) continue;
+        for (const Known& known : taken) {
+            if (known.identity == other->identity) return Clash(*other, known);
+        }
+        taken.push_back(*other);
     }
     which = BuildCheckOutcome::Ready;
     return Status::Ok();

@@ -23,6 +23,7 @@ struct BuildFiles {
     std::string track;      // the track written (with its extension)
     std::string trackRead;  // the track read
     std::string shape;      // the shape file swept ("" when the shape is not from a file)
+    std::vector<std::string> others;  // further files written beside the .3ds
 };
 
 BuildFiles FilesOfBuild(const AppState& state, const TunnelSettings& settings);
@@ -35,6 +36,7 @@ enum class BuildCheckOutcome {
     ShapeRefused,  // the cross-section cannot be swept
     NameRefused,   // the track cannot name the .3ds
     EmptyShape,    // the cross-section has no nodes: nothing to sweep
+    OtherRefused,  // one of the further files cannot be written where asked
 };
 
 struct BuildCheck {
@@ -58,7 +60,7 @@ Status CheckShapeForBuild(const TunnelShape& shape);
 Status CheckSceneryFileName(const std::string& path);
 
 // The files: each writable (a regular file or none, its name short enough)
-// and none of them the same as another.
+// and none of them the same as another; the further files are checked last.
 Status CheckBuildFiles(const BuildFiles& files, BuildCheckOutcome& which);
 
 // The fewest bytes the .3ds of a build can take, from the counts alone (the

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "mesh/MeshScene.h"
 #include "trackio/TrackModel.h"
@@ -31,6 +32,10 @@ struct TunnelSettings {
     // The threads the mesh is swept on; 0: as many as the cores available.
     // The files are the same whatever the number.
     std::int32_t jobs = 0;
+    // Further files the caller writes once the build is done (the mesh in
+    // other formats): checked with the build's own files before the first
+    // write, each writable and none of them another file of the build.
+    std::vector<std::string> otherOutputPaths;
     // Smooth shading: along the cross-section, neighbouring edges whose
     // directions differ by less than smoothAngleDegrees share a smoothing
     // group; sharper corners are creases. Off: every face in group 0.

@@ -38,6 +38,9 @@ public:
     // or pressing Escape answers Cancel.
     virtual SaveChangesAnswer AskSaveChanges(const std::string& text, const std::string& title,
                                              QWidget* owner) = 0;
+    // The 1-based entry of the filter list that was selected when the last
+    // open or save dialog was accepted; 0 when it is not known.
+    virtual int ChosenFilterIndex() const { return 0; }
 };
 
 }  // namespace ostravel

@@ -65,7 +65,8 @@ void FitColumnsWhenLoaded(QFileDialog& dialog) {
 // selected, a bare name is selected in the initial folder.
 bool RunFileDialog(QFileDialog& dialog, QtDialogLayer::Style style, std::string& fileName, const std::string& filter,
                    int filterIndex, const std::string& initialDir, const std::string& title,
-                   const std::string& defaultExt) {
+                   const std::string& defaultExt, int& chosenFilter) {
+    chosenFilter = 0;
     if (style == QtDialogLayer::Style::QtWidgets) dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setWindowTitle(QString::fromStdString(title));
     dialog.setWindowModality(Qt::ApplicationModal);
@@ -95,6 +96,7 @@ bool RunFileDialog(QFileDialog& dialog, QtDialogLayer::Style style, std::string&
         const QStringList chosen = dialog.selectedFiles();
         if (!chosen.isEmpty() && !chosen.front().isEmpty()) {
             fileName = QDir::cleanPath(chosen.front()).toStdString();
+            chosenFilter = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
             return true;
         }
     }
@@ -111,7 +113,7 @@ bool QtDialogLayer::ShowOpenFileDialog(std::string& fileName, bool fileMustExist
     QFileDialog dialog(owner);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    return RunFileDialog(dialog, style_, fileName, filter, filterIndex, initialDir, title, defaultExt);
+    return RunFileDialog(dialog, style_, fileName, filter, filterIndex, initialDir, title, defaultExt, chosenFilter_);
 }
 
 bool QtDialogLayer::ShowSaveFileDialog(std::string& fileName, bool overwritePrompt, const std::string& filter,
@@ -121,7 +123,7 @@ bool QtDialogLayer::ShowSaveFileDialog(std::string& fileName, bool overwriteProm
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !overwritePrompt);
-    return RunFileDialog(dialog, style_, fileName, filter, filterIndex, initialDir, title, defaultExt);
+    return RunFileDialog(dialog, style_, fileName, filter, filterIndex, initialDir, title, defaultExt, chosenFilter_);
 }
 
 bool QtDialogLayer::ShowColorDialog(std::int32_t& colour, bool /*anyColour*/, bool /*fullOpen*/,

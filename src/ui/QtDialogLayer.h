@@ -35,6 +35,7 @@ public:
     bool ShowSaveFileDialog(std::string& fileName, bool overwritePrompt, const std::string& filter, int filterIndex,
                             const std::string& initialDir, const std::string& title, const std::string& defaultExt,
                             QWidget* owner) override;
+    int ChosenFilterIndex() const override { return chosenFilter_; }
     bool ShowColorDialog(std::int32_t& colour, bool anyColour, bool fullOpen, bool preventFullOpen,
                          QWidget* owner) override;
     void ShowMessage(const std::string& text, const std::string& title, MessageIcon icon, QWidget* owner,
@@ -49,6 +50,7 @@ public:
 private:
     Style style_;
     std::array<std::int32_t, 16> customColours_ = ClassicSystemColours();
+    int chosenFilter_ = 0;  // of the last file dialog accepted
 };
 
 }  // namespace ostravel

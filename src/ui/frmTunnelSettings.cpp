@@ -21,6 +21,7 @@
 #include "tunnel/TunnelSelection.h"
 #include "ui/Colours.h"
 #include "ui/DialogBuildFeedback.h"
+#include "ui/OtherFormats.h"
 #include "ui/PreviewRebuilder.h"
 #include "ui/ProgramFolder.h"
 #include "ui/Twips.h"
@@ -106,7 +107,6 @@ std::string Counted(std::int64_t count, const char* one, const char* many) {
 }
 
 constexpr const char* kSaveTitle = "Save Tunnel as 3DS Object...";
-constexpr const char* kSaveFilter = "3DStudioMax Files (*.3ds)|*.3ds";
 constexpr const char* kSaveExtension = "3ds";
 
 }  // namespace
@@ -375,7 +375,7 @@ void frmTunnelSettings::btnStart_Click() {
     }
 
     std::string outputPath;
-    if (!dialogs_.ShowSaveFileDialog(outputPath, true, kSaveFilter, 1,
+    if (!dialogs_.ShowSaveFileDialog(outputPath, true, kMeshSaveFilter, 1,
                                      settings_.Folder(UserSettings::Dialog::Object, ObjectsFolder()), kSaveTitle,
                                      kSaveExtension, this)) {
         return;  // cancelled: the dialog stays open as it was
@@ -383,23 +383,44 @@ void frmTunnelSettings::btnStart_Click() {
     settings_.RememberFolderOf(UserSettings::Dialog::Object, outputPath);
     settings_.SetTunnelChoices(Choices());
     lastSettings_ = SettingsFromControls(outputPath);
+    // A file type with another format beside the .3ds: that file is checked
+    // with the build's own and written from the track as it was built.
+    const std::optional<SceneFormat> otherFormat = OtherFormatOfFilter(dialogs_.ChosenFilterIndex());
+    const std::string otherPath = otherFormat ? OtherFormatPath(outputPath, *otherFormat) : std::string();
+    if (otherFormat) lastSettings_->otherOutputPaths = FilesOfSceneFile(otherPath, *otherFormat);
+    TrackModel built;
 
     // The build runs under the track's lock, from the track as it is now on
     // disk with the flags of this build; a build that fails leaves the track
     // as it was read, for the next try.
     const bool chosen = tunnelFlags_ != flagsAsRead_;
     HeldMessagesFeedback feedback(dialogs_, this);
-    lastReport_ = BuildTunnelLocked(state_, *lastSettings_, feedback, kDesktopLockWait, [this, chosen](TrackModel& model) {
-        if (chosen) ApplyTunnelSelection(model, tunnelFlags_);
-    });
+    lastReport_ = BuildTunnelLocked(state_, *lastSettings_, feedback, kDesktopLockWait,
+                                    [this, chosen, &otherFormat, &built](TrackModel& model) {
+                                        if (chosen) ApplyTunnelSelection(model, tunnelFlags_);
+                                        if (otherFormat) built = model;
+                                    });
     feedback.Finish();
     const BuildReport& report = *lastReport_;
 
     switch (report.outcome) {
-        case BuildOutcome::Built:
-            dialogs_.ShowMessage(BuiltMessage(report), kNoticeTitle, DialogLayer::MessageIcon::Information, this);
+        case BuildOutcome::Built: {
+            std::string text = BuiltMessage(report);
+            if (otherFormat) {
+                const std::string title = OtherFormatTitle(*otherFormat);
+                if (Status written = WriteOtherFormat(otherPath, *otherFormat, state_, built, *lastSettings_); !written) {
+                    // The .3ds and the track are written; one box says so and why the other file is not.
+                    text += "\n\nThe " + title + " file could not be written: " + otherPath;
+                    dialogs_.ShowMessage(text, kErrorTitle, DialogLayer::MessageIcon::Exclamation, this, written.reason);
+                    accept();
+                    return;
+                }
+                text += "\n\n" + title + ": " + otherPath;
+            }
+            dialogs_.ShowMessage(text, kNoticeTitle, DialogLayer::MessageIcon::Information, this);
             accept();
             return;
+        }
         case BuildOutcome::MeshWriteFailed:
         case BuildOutcome::TrackWriteFailed:
         case BuildOutcome::Refused:

@@ -92,6 +92,13 @@ for s in "$shapes/Box.kvts" "$shapes/Rounded.kvts" "$round48"; do
   hash "shape-info-$(basename "$s").txt" "$work/shape-info.txt"
 done
 
+# The mesh in the other formats beside the .3ds: the .3ds and the track are
+# the bytes of the same build without them (twin-tunnels-defaults, lap-extreme).
+build twin-also twin-tunnels --also tunnel.glb --also tunnel.gltf --also tunnel.obj
+for f in tunnel.glb tunnel.gltf tunnel.mtl tunnel.obj; do hash "twin-also/$f" "$work/twin-also/$f"; done
+build lap-also lap --detail extreme --shape "$round48" --also tunnel.glb --also tunnel.obj
+for f in tunnel.glb tunnel.mtl tunnel.obj; do hash "lap-also/$f" "$work/lap-also/$f"; done
+
 if [ "$mode" = "--update" ]; then
   cp "$actual" "$expected"
   echo "golden: wrote $(wc -l <"$expected") digests to $expected"

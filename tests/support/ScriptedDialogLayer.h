@@ -53,6 +53,8 @@ public:
     std::deque<SaveChangesAnswer> saveChangesAnswers;
 
     std::vector<Call> calls;
+    // What ChosenFilterIndex answers: the filter "selected" in the dialogs.
+    int chosenFilterIndex = 0;
     // Descriptions of the calls that found no scripted answer.
     std::vector<std::string> unscripted;
 
@@ -79,6 +81,8 @@ public:
     bool AllAnswersUsed() const {
         return openAnswers.empty() && saveAnswers.empty() && colourAnswers.empty() && saveChangesAnswers.empty();
     }
+
+    int ChosenFilterIndex() const override { return chosenFilterIndex; }
 
     bool ShowOpenFileDialog(std::string& fileName, bool fileMustExist, bool hideReadOnly, const std::string& filter,
                             int filterIndex, const std::string& initialDir, const std::string& title,

@@ -219,6 +219,46 @@ std::vector<RefusedCase> RefusedCases() {
              s.outputPath = dir / "cave.3ds";
          },
          BuildOutcome::TrackWriteFailed, {".kvtrack.bak\", a name of 256 bytes"}},
+        {"a further file the .3ds, spelled with ./",
+         [](const TempDir& dir, const std::string&, TunnelSettings& s, AppState&) {
+             s.otherOutputPaths = {dir / "cave.glb", dir / "./cave.3ds"};
+         },
+         BuildOutcome::Refused, {"\"@/./cave.3ds\" is the 3DS file \"@/cave.3ds\""}},
+        {"a further file the track through a hard link",
+         [](const TempDir& dir, const std::string& track, TunnelSettings& s, AppState&) {
+             std::filesystem::create_hard_link(track, dir / "hard.obj");
+             s.otherOutputPaths = {dir / "hard.obj"};
+         },
+         BuildOutcome::Refused, {"\"@/hard.obj\" is the track written \"@/lap.kvtrack\""}},
+        {"a further file the track's backup",
+         [](const TempDir& dir, const std::string&, TunnelSettings& s, AppState&) {
+             s.otherOutputPaths = {dir / "lap.kvtrack.bak"};
+         },
+         BuildOutcome::Refused, {"is the track's backup \"@/lap.kvtrack.bak\""}},
+        {"a further file the tunnel shape",
+         [](const TempDir& dir, const std::string&, TunnelSettings& s, AppState& state) {
+             ASSERT_TRUE(WriteShapeFile(dir / "box.kvts", state.tunnelShape).ok);
+             s.shapePath = dir / "box.kvts";
+             s.otherOutputPaths = {dir / "sub/../box.kvts"};
+             std::filesystem::create_directory(dir / "sub");
+         },
+         BuildOutcome::Refused, {"is the tunnel shape \"@/box.kvts\""}},
+        {"two further files that are one",
+         [](const TempDir& dir, const std::string&, TunnelSettings& s, AppState&) {
+             s.otherOutputPaths = {dir / "t.glb", dir / "t.mtl", dir / "./t.glb"};
+         },
+         BuildOutcome::Refused, {"\"@/./t.glb\" is another file the build writes \"@/t.glb\""}},
+        {"a further file a FIFO",
+         [](const TempDir& dir, const std::string&, TunnelSettings& s, AppState&) {
+             ASSERT_EQ(::mkfifo((dir / "pipe.gltf").c_str(), 0600), 0);
+             s.otherOutputPaths = {dir / "pipe.gltf"};
+         },
+         BuildOutcome::Refused, {"\"@/pipe.gltf\" is a FIFO, not a file"}},
+        {"a further file in a missing folder",
+         [](const TempDir& dir, const std::string&, TunnelSettings& s, AppState&) {
+             s.otherOutputPaths = {dir / "gone/t.obj"};
+         },
+         BuildOutcome::Refused, {"\"@/gone/t.obj\""}},
         {"a .3ds name the track cannot store", output("\xd1\x82\xd1\x83\xd0\xbd.3ds"), BuildOutcome::Refused,
          {"cannot store \xd1\x82, \xd1\x83, \xd0\xbd of \"\xd1\x82\xd1\x83\xd0\xbd.3ds\""}},
         {"a cross-section with a NaN",

@@ -106,6 +106,7 @@ private slots:
     void openDialogSelectsInitialPathAndFilters();
     void openDialogReturnsChosenFile();
     void saveDialogAddsDefaultSuffixAndHonoursOverwritePrompt();
+    void saveDialogTellsTheChosenFilter();
     void fileDialogCancelGivesEmptyName();
     void messageBoxShowsTextTitleAndIcon();
     void messageBoxShowsTheDetail();
@@ -396,6 +397,34 @@ void TestDialogs::saveDialogAddsDefaultSuffixAndHonoursOverwritePrompt() {
                                      objects.path().toStdString(), "Save Tunnel as 3DS Object...", "3ds", nullptr));
     QVERIFY(!timedOut);
     QVERIFY(!confirm);
+}
+
+// Which of several filters the user had selected when the dialog was
+// accepted; nothing after a cancel.
+void TestDialogs::saveDialogTellsTheChosenFilter() {
+    QTemporaryDir objects;
+    QtDialogLayer layer(kDriven);
+    const std::string filter = "3DStudioMax Files (*.3ds)|*.3ds|3DStudioMax Files, with more beside (*.3ds)|*.3ds";
+    bool timedOut = false;
+    for (int chosen : {2, 1}) {
+        DriveModal<QFileDialog>(
+            [&](QFileDialog* dialog) {
+                dialog->selectNameFilter(dialog->nameFilters().at(chosen - 1));
+                TypeFileName(dialog, QStringLiteral("tunnel"));
+                static_cast<QDialog*>(dialog)->accept();
+                return true;
+            },
+            &timedOut);
+        std::string fileName;
+        QVERIFY(layer.ShowSaveFileDialog(fileName, false, filter, 1, objects.path().toStdString(), "Save", "3ds",
+                                         nullptr));
+        QVERIFY(!timedOut);
+        QCOMPARE(layer.ChosenFilterIndex(), chosen);
+    }
+    DriveModal<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); return true; }, &timedOut);
+    std::string fileName;
+    QVERIFY(!layer.ShowSaveFileDialog(fileName, false, filter, 2, objects.path().toStdString(), "Save", "3ds", nullptr));
+    QCOMPARE(layer.ChosenFilterIndex(), 0);
 }
 
 void TestDialogs::fileDialogCancelGivesEmptyName() {

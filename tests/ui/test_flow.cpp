@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -115,6 +116,9 @@ private slots:
     void trackLineNamesTheTrackAndItsTunnels();
     void failedBuildOpensTheDialogAgain();
     void unwritableTrackIsRefusedBeforeTheObjectIsWritten();
+    void otherFormatBesideThe3ds_data();
+    void otherFormatBesideThe3ds();
+    void clashingOtherFormatIsRefusedBeforeAnyWrite();
 };
 
 void TestFlow::buildsTheTunnel() {
@@ -418,6 +422,94 @@ void TestFlow::unwritableTrackIsRefusedBeforeTheObjectIsWritten() {
     QCOMPARE(messages[0].title, std::string("Error!"));
     QVERIFY(!QFile::exists(mesh));
     QVERIFY(f.dialogs.unscripted.empty());
+}
+
+// The save dialog's other file types: the .3ds as always (first, and the
+// one chosen at first), and the same mesh in another format beside it.
+void TestFlow::otherFormatBesideThe3ds_data() {
+    QTest::addColumn<int>("filter");
+    QTest::addColumn<QStringList>("others");  // the files written beside the .3ds
+    QTest::newRow("3ds alone") << 1 << QStringList{};
+    QTest::newRow("glTF binary") << 2 << QStringList{"objects/oval.glb"};
+    QTest::newRow("glTF") << 3 << QStringList{"objects/oval.gltf"};
+    QTest::newRow("OBJ") << 4 << QStringList{"objects/oval.mtl", "objects/oval.obj"};
+}
+
+void TestFlow::otherFormatBesideThe3ds() {
+    QFETCH(int, filter);
+    QFETCH(QStringList, others);
+    Fixture f;
+    QVERIFY(f.Ready());
+    const QString mesh = f.Path("objects/oval.3ds");
+    f.dialogs.AnswerOpen(f.track.toStdString());
+    f.dialogs.AnswerSave(mesh.toStdString());
+    f.dialogs.chosenFilterIndex = filter;
+    SettingsDriver driver([](frmTunnelSettings* dialog) { Press(dialog, "btnStart"); });
+    f.TrackCommand();
+    QVERIFY(driver.ran());
+
+    const auto saves = f.dialogs.CallsOf(Kind::Save);
+    QCOMPARE(saves.size(), std::size_t{1});
+    QVERIFY2(saves[0].filter.rfind("3DStudioMax Files (*.3ds)|*.3ds|", 0) == 0, saves[0].filter.c_str());
+    QCOMPARE(saves[0].filterIndex, 1);
+    QStringList written = QDir(f.Path("objects")).entryList(QDir::Files, QDir::Name);
+    QStringList expected = QStringList{"oval.3ds"};
+    for (const QString& other : others) expected << QFileInfo(other).fileName();
+    expected.sort();
+    QCOMPARE(written, expected);
+
+    // The other file holds the .3ds's faces; the track names the .3ds only.
+    Assimp::Importer importer3ds, importer;
+    const aiScene* read3ds = importer3ds.ReadFile(mesh.toStdString(), 0);
+    QVERIFY(read3ds);
+    if (!others.isEmpty()) {
+        const aiScene* read = importer.ReadFile(f.Path(qPrintable(others.back())).toStdString(), 0);
+        QVERIFY2(read, importer.GetErrorString());
+        QCOMPARE(read->mNumMeshes, read3ds->mNumMeshes);
+        for (unsigned i = 0; i < read->mNumMeshes; ++i) QCOMPARE(read->mMeshes[i]->mNumFaces, read3ds->mMeshes[i]->mNumFaces);
+    }
+    TrackModel track;
+    QVERIFY(ReadTrackFile(track, f.track.toStdString()));
+    QVERIFY(!track.sceneryObjects.empty());
+    QCOMPARE(track.sceneryObjects.back().fileName, std::string("oval.3ds"));
+    for (const SceneryObject& listed : track.sceneryObjects) {
+        for (const QString& other : others) QVERIFY(listed.fileName != QFileInfo(other).fileName().toStdString());
+    }
+
+    const auto messages = f.dialogs.Messages();
+    QCOMPARE(messages.size(), std::size_t{1});
+    QCOMPARE(messages[0].icon, Icon::Information);
+    const QString said = QString::fromStdString(messages[0].text);
+    for (const QString& other : others) {
+        if (!other.endsWith(".mtl")) QVERIFY2(said.contains(f.Path(qPrintable(other))), qPrintable(said));
+    }
+    QVERIFY(f.dialogs.unscripted.empty());
+}
+
+void TestFlow::clashingOtherFormatIsRefusedBeforeAnyWrite() {
+    Fixture f;
+    QVERIFY(f.Ready());
+    const QByteArray before = FileBytes(f.track);
+    const QString mesh = f.Path("objects/oval.3ds");
+    // The glTF file beside the .3ds would be the track itself.
+    QVERIFY(QFile::link(f.track, f.Path("objects/oval.glb")));
+    f.dialogs.AnswerOpen(f.track.toStdString());
+    f.dialogs.AnswerSave(mesh.toStdString());
+    f.dialogs.chosenFilterIndex = 2;
+    SettingsDriver driver([](frmTunnelSettings* dialog) {
+        Press(dialog, "btnStart");
+        Press(dialog, "btnCancel");
+    });
+    f.TrackCommand();
+    QVERIFY(driver.ran());
+    const auto messages = f.dialogs.Messages();
+    QCOMPARE(messages.size(), std::size_t{1});
+    const QString said = QString::fromStdString(messages[0].text);
+    QVERIFY2(said.contains("oval.glb") && said.contains("is the track"), qPrintable(said));
+    QCOMPARE(messages[0].title, std::string("Error!"));
+    QVERIFY(!QFile::exists(mesh));
+    QCOMPARE(FileBytes(f.track), before);
+    QVERIFY(!QFile::exists(f.track + ".bak"));
 }
 
 QTEST_MAIN(TestFlow)

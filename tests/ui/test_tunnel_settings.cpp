@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "support/ScriptedDialogLayer.h"
+#include "ui/DialogFilters.h"
 #include "ui/frmTunnelSettings.h"
 
 using namespace ostravel;
@@ -352,7 +353,15 @@ void TestTunnelSettings::saveDialogArguments() {
     const ScriptedDialogLayer::Call& save = saves[0];
     QCOMPARE(save.fileName, std::string());
     QVERIFY(save.overwritePrompt);
-    QCOMPARE(save.filter, std::string("3DStudioMax Files (*.3ds)|*.3ds"));
+    // The .3ds file type first and chosen; after it the .3ds with another
+    // format beside it, every entry still naming *.3ds files.
+    const std::vector<FilterPair> types = ParseFilterText(save.filter);
+    QCOMPARE(types.size(), std::size_t(4));
+    QCOMPARE(types[0].description, std::string("3DStudioMax Files (*.3ds)"));
+    for (const FilterPair& type : types) QCOMPARE(type.pattern, std::string("*.3ds"));
+    QVERIFY(types[1].description.find("glTF binary") != std::string::npos);
+    QVERIFY(types[2].description.find("glTF file") != std::string::npos);
+    QVERIFY(types[3].description.find("OBJ") != std::string::npos);
     QCOMPARE(save.filterIndex, 1);
     QCOMPARE(QString::fromStdString(save.initialDir), objects);
     QCOMPARE(save.title, std::string("Save Tunnel as 3DS Object..."));

@@ -1,0 +1,60 @@
+#include "ui/OtherFormats.h"
+
+#include <cctype>
+
+#include "tunnel/TunnelBuilder.h"
+
+namespace ostravel {
+
+// The first pair is the .3ds alone, as the dialog has always offered it.
+const char* const kMeshSaveFilter =
+    "3DStudioMax Files (*.3ds)|*.3ds|"
+    "3DStudioMax Files, with a glTF binary file (.glb) beside (*.3ds)|*.3ds|"
+    "3DStudioMax Files, with a glTF file (.gltf) beside (*.3ds)|*.3ds|"
+    "3DStudioMax Files, with a Wavefront OBJ file (.obj, .mtl) beside (*.3ds)|*.3ds";
+
+std::optional<SceneFormat> OtherFormatOfFilter(int filterIndex) {
+    switch (filterIndex) {
+        case 2:
+            return SceneFormat::GltfBinary;
+        case 3:
+            return SceneFormat::GltfText;
+        case 4:
+            return SceneFormat::Obj;
+        default:
+            return std::nullopt;
+    }
+}
+
+std::string OtherFormatPath(const std::string& meshPath, SceneFormat format) {
+    std::string stem = meshPath;
+    const std::size_t slash = meshPath.find_last_of('/');
+    const std::size_t name = slash == std::string::npos ? 0 : slash + 1;
+    if (meshPath.size() >= name + 5) {
+        std::string end = meshPath.substr(meshPath.size() - 4);
+        for (char& c : end) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (end == ".3ds") stem.resize(meshPath.size() - 4);
+    }
+    return stem + "." + SceneFormatName(format);
+}
+
+std::string OtherFormatTitle(SceneFormat format) {
+    switch (format) {
+        case SceneFormat::GltfBinary:
+            return "glTF binary";
+        case SceneFormat::GltfText:
+            return "glTF";
+        case SceneFormat::Obj:
+            return "OBJ";
+    }
+    return "";
+}
+
+Status WriteOtherFormat(const std::string& path, SceneFormat format, const AppState& state, const TrackModel& model,
+                        const TunnelSettings& settings) {
+    MeshScene scene;
+    BuildTunnelMesh(scene, state.tunnelShape, model, state.segmentPaths, settings);
+    return WriteSceneFile(path, format, scene);
+}
+
+}  // namespace ostravel
