@@ -17,7 +17,9 @@ namespace ostravel {
 // is never left over. A replaced track is a new file, so whoever gets the
 // lock checks that the path still names the file it locked, and otherwise
 // takes the lock again on the new one. Where no file exists yet the lock is
-// on its folder until one does.
+// on its folder until one does. On Windows the lock is LockFileEx's on a
+// byte far beyond any track's end (so that reading the track is not
+// locked), and the lock on a folder a named mutex of that folder's identity.
 class TrackLock {
 public:
     TrackLock() = default;
@@ -31,7 +33,7 @@ public:
     // process is changing the track, or when the path cannot be looked at.
     Status Acquire(const std::string& path, std::chrono::milliseconds wait,
                    const std::function<void()>& waiting = {});
-    void Release() { fd_.Reset(); }
+    void Release();
     bool held() const { return fd_.valid(); }
     // Whether the last Acquire failed because another process held the lock
     // for the whole wait.
@@ -39,6 +41,7 @@ public:
 
 private:
     FileDescriptor fd_;
+    bool onFolder_ = false;  // held on the folder, for a track that does not exist yet
     bool busy_ = false;
 };
 
