@@ -1,10 +1,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstring>
 #include <filesystem>
@@ -33,11 +37,21 @@ std::vector<std::uint8_t> Pattern(std::size_t size) {
     return bytes;
 }
 
+#ifndef _WIN32
 mode_t ModeOf(const std::string& path) {
     struct stat st {};
     EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
     return st.st_mode & 07777;
 }
+#endif
+
+// Windows has no unnamed files: every temporary file there has the short
+// hidden name.
+#ifdef _WIN32
+constexpr bool kUnnamedTemporaries = false;
+#else
+constexpr bool kUnnamedTemporaries = true;
+#endif
 
 struct FaultCase {
     const char* name;
@@ -133,7 +147,7 @@ TEST(AtomicFileWriter, AbandonedWriteRemovesItsTemporaryFile) {
             ASSERT_TRUE(writer.Write(Pattern(3 * kMiB)).ok);  // some of it already on disk
             // Only a named temporary file shows in the folder, under a short
             // hidden name.
-            EXPECT_EQ(folder.Names().size(), kind == Temporary::Named ? 2u : 1u);
+            EXPECT_EQ(folder.Names().size(), kind == Temporary::Named || !kUnnamedTemporaries ? 2u : 1u);
             for (const std::string& name : folder.Names()) {
                 if (name != "out.3ds") {
                     EXPECT_EQ(name.rfind(".ostravel-", 0), 0u) << name;
@@ -154,6 +168,23 @@ TEST(AtomicFileWriter, AbandonedWriteRemovesItsTemporaryFile) {
     EXPECT_EQ(folder.Names(), std::set<std::string>{"out.3ds"});
 }
 
+#ifdef _WIN32
+// On Windows the replaced file keeps the attributes that say how it is shown
+// (hidden, here) and not read-only, which would stop the next replacement.
+TEST(AtomicFileWriter, ReplacesContentAndKeepsTheAttributes) {
+    TempFolder folder;
+    const std::string target = folder.File("shape.kvts");
+    WriteBytes(target, Pattern(5000));
+    const std::wstring wide = std::filesystem::path(target).wstring();
+    ASSERT_TRUE(::SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_HIDDEN));
+    const std::vector<std::uint8_t> fresh = Bytes("short");
+    const Status r = WriteFileAtomically(target, fresh);
+    ASSERT_TRUE(r.ok) << r.reason;
+    EXPECT_EQ(ReadBytes(target), fresh);
+    EXPECT_NE(::GetFileAttributesW(wide.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+    EXPECT_EQ(folder.Names(), std::set<std::string>{"shape.kvts"});
+}
+#else
 TEST(AtomicFileWriter, ReplacesContentAndKeepsThePermissionBits) {
     TempFolder folder;
     const std::string target = folder.File("shape.kvts");
@@ -177,6 +208,7 @@ TEST(AtomicFileWriter, NewFileGetsTheUsualPermissionsAndEmptyContentWorks) {
     EXPECT_TRUE(ReadBytes(target).empty());
     EXPECT_EQ(ModeOf(target), 0644u);
 }
+#endif
 
 TEST(AtomicFileWriter, LargeWritesInPiecesOverTheBuffer) {
     TempFolder folder;
@@ -313,6 +345,9 @@ TEST(AtomicFileWriter, RefusesMissingFolderFolderTargetAndEmptyName) {
 }
 
 TEST(AtomicFileWriter, WritesThroughASymbolicLink) {
+#ifdef _WIN32
+    GTEST_SKIP() << "symbolic links need a privilege on Windows";
+#else
     TempFolder folder;
     std::filesystem::create_directory(folder.path() / "real");
     const std::string real = (folder.path() / "real" / "track.kvtrack").string();
@@ -324,6 +359,7 @@ TEST(AtomicFileWriter, WritesThroughASymbolicLink) {
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(ReadBytes(real), fresh);
     EXPECT_EQ(folder.Names(), (std::set<std::string>{"real", "track.kvtrack"}));
+#endif
 }
 
 }  // namespace
@@ -332,6 +368,10 @@ TEST(AtomicFileWriter, WritesThroughASymbolicLink) {
 namespace ostravel {
 namespace {
 
+#ifdef _WIN32
+TEST(AtomicFileWriter, SignalsRemoveANamedTemporaryFile) { GTEST_SKIP() << "POSIX signals"; }
+TEST(AtomicFileWriter, CopyOfASparseFileStaysSparse) { GTEST_SKIP() << "the Windows copy writes every byte"; }
+#else
 // A writer ended by a signal in the middle of its work, with a named
 // temporary file on disk: the signal removes that file and ends the process
 // as it would have, and a file of the same kind that is not the process's
@@ -392,6 +432,8 @@ TEST(AtomicFileWriter, CopyOfASparseFileStaysSparse) {
     ASSERT_TRUE(back.Open(copy).ok);
     EXPECT_TRUE(back.SameContentAs(in));
 }
+
+#endif
 
 }  // namespace
 }  // namespace ostravel
