@@ -184,6 +184,21 @@ TEST(AtomicFileWriter, ReplacesContentAndKeepsTheAttributes) {
     EXPECT_NE(::GetFileAttributesW(wide.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
     EXPECT_EQ(folder.Names(), std::set<std::string>{"shape.kvts"});
 }
+
+// A read-only file is not replaced, and nothing is left beside it.
+TEST(AtomicFileWriter, AReadOnlyFileIsRefusedAndKept) {
+    TempFolder folder;
+    const std::string target = folder.File("track.kvtrack");
+    WriteBytes(target, Bytes("old"));
+    const std::wstring wide = std::filesystem::path(target).wstring();
+    ASSERT_TRUE(::SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_READONLY));
+    const Status r = WriteFileAtomically(target, Bytes("new"));
+    EXPECT_FALSE(r.ok);
+    EXPECT_THAT(r.reason, ::testing::HasSubstr(target));
+    EXPECT_EQ(ReadBytes(target), Bytes("old"));
+    EXPECT_EQ(folder.Names(), std::set<std::string>{"track.kvtrack"});
+    ::SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
 #else
 TEST(AtomicFileWriter, ReplacesContentAndKeepsThePermissionBits) {
     TempFolder folder;

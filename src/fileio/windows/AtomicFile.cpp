@@ -67,6 +67,12 @@ Status AtomicFileWriter::OpenAt(FinalLink finalLink, const InputFile* model) {
         const std::string kind = FileKindText(existing.type);
         return Fail(cannot + "it is " + kind + (existing.type == kFolder ? "" : ", not a file"));
     }
+    // A read-only file is the user's word that it stays as it is.
+    if (existing.IsRegular() && finalLink == FinalLink::Follow) {
+        const DWORD there = ::GetFileAttributesW(PathOf(where_).c_str());
+        if (there != INVALID_FILE_ATTRIBUTES && (there & FILE_ATTRIBUTE_READONLY) != 0)
+            return Fail(cannot + "it is read-only");
+    }
     if (where_.name.size() > LongestNameIn(where_)) {
         return Fail(cannot + "its name is " + std::to_string(where_.name.size()) +
                     " bytes long, more than the folder takes (" + std::to_string(LongestNameIn(where_)) + ")");

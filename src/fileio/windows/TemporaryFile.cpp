@@ -95,6 +95,10 @@ Status TemporaryFile::Publish(const std::string& name) {
     if (!fd_.valid() || !named()) return Status::Failure("the file is not open");
     const HANDLE folder = AsHandle(folder_.get());
     const std::wstring from = EntryPath(folder, name_), to = EntryPath(folder, name);
+    // A read-only file is the user's word that it stays as it is.
+    const DWORD attributes = ::GetFileAttributesW(to.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
+        return Status::Failure("it is read-only");
     if (RenameOpenFileOver(AsHandle(fd_.get()), to) ||
         ::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         name_.clear();
