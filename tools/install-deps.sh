@@ -11,6 +11,7 @@ packages=(
   libqt6opengl6-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
   libcli11-dev groff-base
   xvfb xauth x11-utils xdotool python3
+  mingw-w64 wine wine64 zip
   "$@"
 )
 missing=()
