@@ -10,6 +10,7 @@
 #include <unistd.h>
 #endif
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -17,6 +18,7 @@
 
 #include "fileio/AtomicFile.h"
 #include "fileio/InputFile.h"
+#include "fileio/TrackLock.h"
 #include "support/FailWhen.h"
 #include "support/TempFolder.h"
 
@@ -338,6 +340,31 @@ TEST(AtomicFileWriter, AChangeBeyondTheEndFailsTheWrite) {
     EXPECT_FALSE(writer.Commit().ok);
     EXPECT_EQ(ReadBytes(target), Bytes("old"));
     EXPECT_EQ(folder.Names(), std::set<std::string>{"tunnel.3ds"});
+}
+
+// A track is open for reading and under its lock while it is replaced; the
+// replacement must go through all the same (on Windows an open file cannot
+// simply be renamed over) and leave nothing beside it once the old file is
+// closed.
+TEST(AtomicFileWriter, ReplacesAFileThatIsOpenAndLocked) {
+    TempFolder folder;
+    const std::string track = folder.File("track.kvtrack");
+    WriteBytes(track, Bytes("version 0"));
+    {
+        TrackLock lock;
+        ASSERT_TRUE(lock.Acquire(track, std::chrono::milliseconds(0)).ok);
+        InputFile reading;
+        ASSERT_TRUE(reading.Open(track).ok);
+        for (int version = 1; version <= 2; ++version) {
+            const Status r = WriteFileAtomically(track, Bytes("version " + std::to_string(version)));
+            ASSERT_TRUE(r.ok) << r.reason;
+            EXPECT_EQ(ReadBytes(track), Bytes("version " + std::to_string(version)));
+        }
+        std::vector<std::uint8_t> old;
+        ASSERT_TRUE(reading.ReadStart(old, reading.size()).ok);
+        EXPECT_EQ(old, Bytes("version 0")) << "what was open reads as it was";
+    }
+    EXPECT_EQ(folder.Names(), std::set<std::string>{"track.kvtrack"});
 }
 
 TEST(AtomicFileWriter, RefusesMissingFolderFolderTargetAndEmptyName) {

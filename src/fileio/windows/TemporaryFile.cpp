@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <vector>
 #include <random>
 
@@ -24,10 +26,45 @@ std::string RandomSuffix() {
     return suffix;
 }
 
+// ---------------------------------------------------------------------------
+// The temporary files of this process, for the console's Ctrl+C, Ctrl+Break
+// and close events: the handler runs on a thread of its own, deletes them
+// (they are open with sharing for deleting, so they go when the process
+// ends) and lets the event end the process as it would have.
+
+std::mutex gMutex;
+std::map<int, std::wstring> gFiles;
+int gNextSlot = 0;
+
+BOOL WINAPI RemoveOnConsoleEvent(DWORD event) {
+    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT) {
+        const std::lock_guard<std::mutex> hold(gMutex);
+        for (const auto& [slot, path] : gFiles) ::DeleteFileW(path.c_str());
+    }
+    return FALSE;
+}
+
+int Register(const std::wstring& path) {
+    static std::once_flag once;
+    std::call_once(once, [] { ::SetConsoleCtrlHandler(RemoveOnConsoleEvent, TRUE); });
+    const std::lock_guard<std::mutex> hold(gMutex);
+    gFiles[gNextSlot] = path;
+    return gNextSlot++;
+}
+
+void Unregister(int& slot) {
+    if (slot >= 0) {
+        const std::lock_guard<std::mutex> hold(gMutex);
+        gFiles.erase(slot);
+    }
+    slot = -1;
+}
+
 }  // namespace
 
 // Windows has no unnamed files: the temporary file always has the short
-// hidden name, and is removed when the write is given up.
+// hidden name, and is removed when the write is given up or the console's
+// Ctrl+C, Ctrl+Break or close ends the process.
 Status TemporaryFile::Create(int folder, std::uint32_t mode, bool) {
     Discard();
     HANDLE copy = INVALID_HANDLE_VALUE;
@@ -43,8 +80,12 @@ Status TemporaryFile::CreateNamed(std::uint32_t) {
     if (folder.empty()) return Status::Failure(ErrorText(::GetLastError()));
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string name = ".ostravel-" + RandomSuffix();
+        const std::wstring path = EntryPath(AsHandle(folder_.get()), name);
+        // Listed before it exists, so that no moment is left in which Ctrl+C
+        // would leave it behind.
+        slot_ = Register(path);
         // Shared for deleting, so that it can be renamed while it is open.
-        HANDLE h = ::CreateFileW(EntryPath(AsHandle(folder_.get()), name).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+        HANDLE h = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
                                  FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                                  nullptr);
         if (h != INVALID_HANDLE_VALUE) {
@@ -53,6 +94,7 @@ Status TemporaryFile::CreateNamed(std::uint32_t) {
             return Status::Ok();
         }
         const DWORD err = ::GetLastError();
+        Unregister(slot_);
         if (err != ERROR_FILE_EXISTS && err != ERROR_ALREADY_EXISTS) return Status::Failure(ErrorText(err));
     }
     return Status::Failure("no unused temporary name was found");
@@ -102,6 +144,7 @@ Status TemporaryFile::Publish(const std::string& name) {
     if (RenameOpenFileOver(AsHandle(fd_.get()), to) ||
         ::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         name_.clear();
+        Unregister(slot_);
         return Status::Ok();
     }
     DWORD err = ::GetLastError();
@@ -120,6 +163,7 @@ Status TemporaryFile::Publish(const std::string& name) {
         }
         ::DeleteFileW(aside.c_str());
         name_.clear();
+        Unregister(slot_);
         return Status::Ok();
     }
     return Status::Failure("no unused temporary name was found");
@@ -129,6 +173,7 @@ void TemporaryFile::Discard() {
     fd_.Reset();
     if (named()) ::DeleteFileW(EntryPath(AsHandle(folder_.get()), name_).c_str());
     name_.clear();
+    Unregister(slot_);
     folder_.Reset();
 }
 
