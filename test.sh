@@ -6,9 +6,9 @@
 #   3. short runs of the fuzz targets over their corpora in build-fuzz/
 #      (clang; skip with --no-fuzz);
 #   4. the Windows build (mingw-w64) in build-windows/: the core's tests run
-#      under Wine, and ostravel-cli.exe must write the same bytes as the
-#      Linux build's ostravel-cli on the sample tracks (skip with
-#      --no-windows).
+#      under Wine, ostravel-cli.exe must write the same bytes as the Linux
+#      build's ostravel-cli on the sample tracks, and six Windows builds of
+#      one track started together must lose nothing (skip with --no-windows).
 # Every optional dependency of the tests is required (OSTRAVEL_REQUIRE_ALL),
 # so that no test is left out because something is missing. Exits non-zero
 # on the first failure.
@@ -72,5 +72,6 @@ if [ "$windows" = 1 ]; then
   fi
   ctest --test-dir build-windows --output-on-failure -j "$jobs"
   tests/windows/compare-with-linux.sh build/src/cli/ostravel-cli build-windows/src/cli/ostravel-cli.exe
+  tests/windows/builds-together.sh build-windows/src/cli/ostravel-cli.exe
   wineserver -k 2>/dev/null || true
 fi

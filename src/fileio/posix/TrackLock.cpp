@@ -80,6 +80,8 @@ Status TrackLock::Acquire(const std::string& path, std::chrono::milliseconds wai
     }
 }
 
+bool TrackLock::held() const { return fd_.valid(); }
+
 void TrackLock::Release() {
     fd_.Reset();
     onFolder_ = false;

@@ -190,22 +190,25 @@ Status IdentifyAt(const FileLocation& where, FileIdentity& out) {
     const std::wstring path = PathOf(where);
     if (path.empty()) return Status::Failure("cannot look at its folder: " + ErrorText(::GetLastError()));
     WIN32_FILE_ATTRIBUTE_DATA data{};
+    DWORD err = ERROR_SUCCESS;
     if (::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) {
         HANDLE h = OpenForLookup(path, true);
         BY_HANDLE_FILE_INFORMATION info{};
-        if (h == INVALID_HANDLE_VALUE || !::GetFileInformationByHandle(h, &info)) {
-            const DWORD err = ::GetLastError();
-            if (h != INVALID_HANDLE_VALUE) ::CloseHandle(h);
-            return Status::Failure("cannot look at " + Quoted(where.name) + ": " + ErrorText(err));
+        if (h != INVALID_HANDLE_VALUE && ::GetFileInformationByHandle(h, &info)) {
+            ::CloseHandle(h);
+            out.exists = true;
+            out.device = info.dwVolumeSerialNumber;
+            out.inode = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+            out.type = KindOf(data.dwFileAttributes);
+            return Status::Ok();
         }
-        ::CloseHandle(h);
-        out.exists = true;
-        out.device = info.dwVolumeSerialNumber;
-        out.inode = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
-        out.type = KindOf(data.dwFileAttributes);
-        return Status::Ok();
+        err = ::GetLastError();
+        if (h != INVALID_HANDLE_VALUE) ::CloseHandle(h);
+        // Gone between the two looks (renamed away, as a replaced file is
+        // for a moment): then it is not there.
+    } else {
+        err = ::GetLastError();
     }
-    const DWORD err = ::GetLastError();
     if (!Missing(err)) return Status::Failure("cannot look at " + Quoted(where.name) + ": " + ErrorText(err));
     BY_HANDLE_FILE_INFORMATION folder{};
     if (!::GetFileInformationByHandle(AsHandle(where.folder.get()), &folder))

@@ -21,33 +21,30 @@ OVERLAPPED LockedByte() {
     return at;
 }
 
-enum class Taken { Yes, Busy, Failed };
+enum class Taken { Yes, Busy, Gone, Failed };
 
-// Takes the lock on the regular file at where.
-Taken LockFile(const FileLocation& where, FileDescriptor& out, DWORD& error) {
-    HANDLE h = ::CreateFileW(PathOf(where).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
+bool Vanished(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
+
+// Takes the mutex of the place where: its folder's identity and its name
+// in any case. A file replaced there, whose name is free for a moment, is
+// still under it; the system gives it up when the process ends.
+Taken LockPlace(const FileLocation& where, FileDescriptor& out, DWORD& error) {
+    BY_HANDLE_FILE_INFORMATION folder{};
+    if (!::GetFileInformationByHandle(AsHandle(where.folder.get()), &folder)) {
         error = ::GetLastError();
         return Taken::Failed;
     }
-    FileDescriptor file(AsDescriptor(h));
-    OVERLAPPED at = LockedByte();
-    if (!::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
-        error = ::GetLastError();
-        return error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING ? Taken::Busy : Taken::Failed;
-    }
-    out = std::move(file);
-    return Taken::Yes;
-}
-
-// Takes the lock on the folder of a track that does not exist: a mutex named
-// after the folder's identity, which the system gives up with the process.
-Taken LockFolder(const FileIdentity& folder, FileDescriptor& out, DWORD& error) {
-    wchar_t name[96];
-    std::swprintf(name, sizeof name / sizeof name[0], L"Local\\ostravel-track-folder-%llx-%llx",
-                  static_cast<unsigned long long>(folder.device), static_cast<unsigned long long>(folder.inode));
-    HANDLE h = ::CreateMutexW(nullptr, FALSE, name);
+    std::wstring name = Wide(where.name);
+    if (!name.empty())
+        ::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, name.data(), static_cast<int>(name.size()), name.data(),
+                        static_cast<int>(name.size()), nullptr, nullptr, 0);
+    std::uint64_t hash = 14695981039346656037ull;  // FNV-1a of the name
+    for (wchar_t c : name) hash = (hash ^ static_cast<std::uint16_t>(c)) * 1099511628211ull;
+    wchar_t mutexName[128];
+    std::swprintf(mutexName, sizeof mutexName / sizeof mutexName[0], L"Local\\ostravel-track-%lx-%lx-%lx-%llx",
+                  folder.dwVolumeSerialNumber, folder.nFileIndexHigh, folder.nFileIndexLow,
+                  static_cast<unsigned long long>(hash));
+    HANDLE h = ::CreateMutexW(nullptr, FALSE, mutexName);
     if (h == nullptr) {
         error = ::GetLastError();
         return Taken::Failed;
@@ -61,6 +58,37 @@ Taken LockFolder(const FileIdentity& folder, FileDescriptor& out, DWORD& error) 
     }
     out = std::move(mutex);
     return Taken::Yes;
+}
+
+// Takes the lock on the regular file at where.
+Taken LockFile(const FileLocation& where, FileDescriptor& out, DWORD& error) {
+    HANDLE h = ::CreateFileW(PathOf(where).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        error = ::GetLastError();
+        return Vanished(error) ? Taken::Gone : Taken::Failed;
+    }
+    FileDescriptor file(AsDescriptor(h));
+    OVERLAPPED at = LockedByte();
+    if (!::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+        error = ::GetLastError();
+        return error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING ? Taken::Busy : Taken::Failed;
+    }
+    out = std::move(file);
+    return Taken::Yes;
+}
+
+void GiveUpPlace(FileDescriptor& place) {
+    if (place.valid()) ::ReleaseMutex(AsHandle(place.get()));
+    place.Reset();
+}
+
+void GiveUpFile(FileDescriptor& file) {
+    if (file.valid()) {
+        OVERLAPPED at = LockedByte();
+        ::UnlockFileEx(AsHandle(file.get()), 0, 1, 0, &at);
+    }
+    file.Reset();
 }
 
 // Whether the path still leads to what was locked: the same file, or, for a
@@ -86,23 +114,33 @@ Status TrackLock::Acquire(const std::string& path, std::chrono::milliseconds wai
     for (;;) {
         FileLocation where;
         if (Status located = LocateFile(path, where); !located) return located;
-        FileIdentity there;
-        if (Status looked = IdentifyAt(where, there); !looked)
-            return Status::Failure("cannot lock \"" + path + "\": " + looked.reason);
-        FileDescriptor held;
+        FileDescriptor place, file;
         DWORD error = 0;
-        const bool onFolder = !there.IsRegular();
-        const Taken taken = onFolder ? LockFolder(there, held, error) : LockFile(where, held, error);
+        Taken taken = LockPlace(where, place, error);
+        bool onFolder = true;
+        if (taken == Taken::Yes) {
+            FileIdentity there;
+            if (Status looked = IdentifyAt(where, there); !looked) {
+                GiveUpPlace(place);
+                return Status::Failure("cannot lock \"" + path + "\": " + looked.reason);
+            }
+            onFolder = !there.IsRegular();
+            if (!onFolder) taken = LockFile(where, file, error);
+            if (taken != Taken::Yes) GiveUpPlace(place);
+        }
         if (taken == Taken::Failed) return Status::Failure("cannot lock \"" + path + "\": " + ErrorText(error));
         if (taken == Taken::Yes) {
-            if (StillTheTarget(path, held, onFolder)) {
-                fd_ = std::move(held);
+            if (StillTheTarget(path, file, onFolder)) {
+                fd_ = std::move(file);
+                place_ = std::move(place);
                 onFolder_ = onFolder;
                 return Status::Ok();
             }
-            if (onFolder) ::ReleaseMutex(AsHandle(held.get()));
+            GiveUpFile(file);
+            GiveUpPlace(place);
             continue;  // replaced (or created) meanwhile: lock what is there now
         }
+        if (taken == Taken::Gone) continue;  // replaced between the look and the open
         if (std::chrono::steady_clock::now() >= deadline) {
             busy_ = true;
             return Status::Failure(TrackBusyText(path, wait));
@@ -114,17 +152,12 @@ Status TrackLock::Acquire(const std::string& path, std::chrono::milliseconds wai
 }
 
 void TrackLock::Release() {
-    if (fd_.valid()) {
-        if (onFolder_) {
-            ::ReleaseMutex(AsHandle(fd_.get()));
-        } else {
-            OVERLAPPED at = LockedByte();
-            ::UnlockFileEx(AsHandle(fd_.get()), 0, 1, 0, &at);
-        }
-    }
-    fd_.Reset();
+    GiveUpFile(fd_);
+    GiveUpPlace(place_);
     onFolder_ = false;
 }
+
+bool TrackLock::held() const { return fd_.valid() || place_.valid(); }
 
 std::string TrackBusyText(const std::string& path, std::chrono::milliseconds waited) {
     const long long seconds = (waited.count() + 999) / 1000;
