@@ -5,12 +5,11 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <ostream>
 #include <string>
-#include <system_error>
 
 #include "cli/Commands.h"
+#include "fileio/InputFile.h"
 #include "tunnel/LockedBuild.h"
 #include "tunnel/TunnelSelection.h"
 #include "tunnel/TunnelBuilder.h"
@@ -34,10 +33,11 @@ private:
     std::ostream& err_;
 };
 
+// Through the file layer, which takes the path as the UTF-8 it is on every
+// system.
 std::string FileSizeText(const std::string& path) {
-    std::error_code ec;
-    const std::uintmax_t bytes = std::filesystem::file_size(path, ec);
-    return ec ? std::string("size unknown") : std::to_string(bytes) + " bytes";
+    InputFile file;
+    return file.Open(path).ok ? std::to_string(file.size()) + " bytes" : std::string("size unknown");
 }
 
 }  // namespace

@@ -104,6 +104,14 @@ build lap-normal-double lap tunnel.3ds --shape "$shapes/round48.kvts" --double-s
 build rich-defaults rich tunnel.3ds --detail extreme
 build oval-latin oval "café crème.3ds"
 build hills-cyrillic hills "туннель.3ds" --no-place
+# Absolute paths, as a script gives them (under Wine, Unix paths on drive Z:).
+for side in linux windows; do
+  dir="$work/$side/absolute"
+  mkdir -p "$dir"
+  cp "$work/inputs/twin-tunnels.kvtrack" "$dir/"
+  run "$side" "$dir" build "$dir/twin-tunnels.kvtrack" -o "$dir/abs.3ds" --shape "$work/inputs/Rounded.kvts"
+done
+for file in abs.3ds twin-tunnels.kvtrack twin-tunnels.kvtrack.bak; do same "absolute/$file"; done
 # A second build of the same track: the generations rotate alike.
 build oval-twice oval tunnel.3ds --keep-tunnel-flags
 for side in linux windows; do run "$side" "$work/$side/oval-twice" build oval.kvtrack -o second.3ds; done
