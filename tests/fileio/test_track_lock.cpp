@@ -176,5 +176,24 @@ TEST(TrackLock, ATrackNotYetWrittenIsLockedByItsFolder) {
     EXPECT_EQ(folder.Names(), std::set<std::string>{"new.kvtrack"}) << "a lock leaves no file";
 }
 
+#ifdef _WIN32
+// Names on Windows differ only beyond their case: another spelling of a
+// track, there or not yet written, is the same lock.
+TEST(TrackLock, AnotherCaseOfTheNameIsTheSameTrack) {
+    TempFolder folder;
+    const std::string track = folder.File("x.kvtrack");
+    WriteBytes(track, Bytes("track"));
+    for (const auto& [held, tried] : {std::pair{track, folder.File("X.KVTRACK")},
+                                      std::pair{folder.File("new.kvtrack"), folder.File("New.KVTrack")}}) {
+        SCOPED_TRACE(tried);
+        Holder holder(held, [] { std::this_thread::sleep_for(300ms); });
+        TrackLock lock;
+        const Status r = lock.Acquire(tried, 0ms);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(lock.busy()) << r.reason;
+    }
+}
+#endif
+
 }  // namespace
 }  // namespace ostravel
