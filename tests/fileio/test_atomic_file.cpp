@@ -387,21 +387,24 @@ TEST(AtomicFileWriter, RefusesMissingFolderFolderTargetAndEmptyName) {
 }
 
 TEST(AtomicFileWriter, WritesThroughASymbolicLink) {
-#ifdef _WIN32
-    GTEST_SKIP() << "symbolic links need a privilege on Windows";
-#else
     TempFolder folder;
     std::filesystem::create_directory(folder.path() / "real");
     const std::string real = (folder.path() / "real" / "track.kvtrack").string();
     WriteBytes(real, {1, 2, 3});
     const std::string link = folder.File("track.kvtrack");
+#ifdef _WIN32
+    std::error_code made;
+    std::filesystem::create_symlink(real, link, made);
+    if (made) GTEST_SKIP() << "no symbolic links can be made here (on Windows they need a privilege)";
+#else
     std::filesystem::create_symlink(real, link);
+#endif
     const std::vector<std::uint8_t> fresh{4, 5, 6, 7};
-    ASSERT_TRUE(WriteFileAtomically(link, fresh).ok);
+    const Status r = WriteFileAtomically(link, fresh);
+    ASSERT_TRUE(r.ok) << r.reason;
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(ReadBytes(real), fresh);
     EXPECT_EQ(folder.Names(), (std::set<std::string>{"real", "track.kvtrack"}));
-#endif
 }
 
 }  // namespace
