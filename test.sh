@@ -4,7 +4,11 @@
 #   2. the same suite built with AddressSanitizer and UndefinedBehaviorSanitizer
 #      in build-asan/ (skip with --no-sanitize);
 #   3. short runs of the fuzz targets over their corpora in build-fuzz/
-#      (clang; skip with --no-fuzz).
+#      (clang; skip with --no-fuzz);
+#   4. the Windows build (mingw-w64) in build-windows/: the core's tests run
+#      under Wine, ostravel-cli.exe must write the same bytes as the Linux
+#      build's ostravel-cli on the sample tracks, and six Windows builds of
+#      one track started together must lose nothing (skip with --no-windows).
 # Every optional dependency of the tests is required (OSTRAVEL_REQUIRE_ALL),
 # so that no test is left out because something is missing. Exits non-zero
 # on the first failure.
@@ -13,12 +17,14 @@ cd "$(dirname "$0")"
 
 sanitize=1
 fuzz=1
+windows=1
 for arg in "$@"; do
   case "$arg" in
     --no-sanitize) sanitize=0 ;;
     --no-fuzz) fuzz=0 ;;
+    --no-windows) windows=0 ;;
     -h|--help)
-      echo "usage: ./test.sh [--no-sanitize] [--no-fuzz]"
+      echo "usage: ./test.sh [--no-sanitize] [--no-fuzz] [--no-windows]"
       exit 0 ;;
     *) echo "test.sh: unknown option '$arg' (try --help)" >&2; exit 2 ;;
   esac
@@ -49,4 +55,23 @@ if [ "$fuzz" = 1 ]; then
     -DOSTRAVEL_BUILD_UI=OFF -DOSTRAVEL_BUILD_TESTS=OFF -DOSTRAVEL_BUILD_BENCH=OFF
   cmake --build build-fuzz -j "$jobs" --target ostravel_fuzz_all
   ctest --test-dir build-fuzz --output-on-failure -j "$jobs" -L fuzz
+fi
+
+if [ "$windows" = 1 ]; then
+  echo "== Windows build under Wine (build-windows/)"
+  cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+  cmake --build build-windows -j "$jobs"
+  # Wine with a prefix of its own in the build folder, quiet and without a
+  # display: everything here is a console program.
+  export WINEPREFIX="$PWD/build-windows/wine" WINEDEBUG=-all
+  unset DISPLAY WAYLAND_DISPLAY
+  if [ ! -e "$WINEPREFIX/system.reg" ]; then
+    mkdir -p "$WINEPREFIX"
+    WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i >/dev/null 2>&1
+  fi
+  ctest --test-dir build-windows --output-on-failure -j "$jobs"
+  tests/windows/compare-with-linux.sh build/src/cli/ostravel-cli build-windows/src/cli/ostravel-cli.exe
+  tests/windows/builds-together.sh build-windows/src/cli/ostravel-cli.exe
+  wineserver -k 2>/dev/null || true
 fi

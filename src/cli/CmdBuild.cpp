@@ -6,18 +6,17 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
-#include <system_error>
 #include <utility>
 #include <vector>
 
 #include "cli/Commands.h"
 #include "cli/JsonWriter.h"
 #include "exportscene/SceneExport.h"
+#include "fileio/InputFile.h"
 #include "tunnel/LockedBuild.h"
 #include "tunnel/TunnelSelection.h"
 #include "tunnel/TunnelBuilder.h"
@@ -83,11 +82,12 @@ private:
     std::string last_;
 };
 
+// Through the file layer, which takes the path as the UTF-8 it is on every
+// system.
 std::optional<std::uintmax_t> FileSize(const std::string& path) {
-    std::error_code ec;
-    const std::uintmax_t bytes = std::filesystem::file_size(path, ec);
-    if (ec) return std::nullopt;
-    return bytes;
+    InputFile file;
+    if (!file.Open(path).ok) return std::nullopt;
+    return static_cast<std::uintmax_t>(file.size());
 }
 
 std::string FileSizeText(const std::string& path) {

@@ -154,6 +154,10 @@ CommandLine::CommandLine() : root_(kToolDescription, kProgramName) {
     // What is left over (unknown options and commands, surplus arguments) is
     // reported by Parse, in the tool's own words.
     root_.allow_extras();
+    // Options are written -o and --option on every system; a path such as
+    // /tmp/x.kvtrack is an argument on Windows too (the commands below
+    // inherit this).
+    root_.allow_windows_style_options(false);
     root_.require_subcommand(0, 1);
     // An option given twice takes the last value, as the hand parser did.
     root_.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);

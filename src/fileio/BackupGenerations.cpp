@@ -1,5 +1,8 @@
 #include "fileio/BackupGenerations.h"
 
+#ifdef _WIN32
+#include "fileio/detail/WindowsFiles.h"
+#else
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -7,6 +10,8 @@
 
 #include <cerrno>
 #include <cstring>
+#endif
+
 #include <algorithm>
 #include <functional>
 #include <utility>
@@ -23,18 +28,71 @@ std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 // The name of generation n given that of generation 0.
 std::string NameOf(const std::string& newest, int n) { return n == 0 ? newest : newest + "." + std::to_string(n); }
 
+// The few calls on the entries of one folder that a rotation makes.
+#ifdef _WIN32
+
+bool ExistsIn(const FileLocation& folder, const std::string& name) {
+    return ::GetFileAttributesW(winfile::EntryPath(winfile::AsHandle(folder.folder.get()), name).c_str()) !=
+           INVALID_FILE_ATTRIBUTES;
+}
+
+// Renames within one folder without replacing anything that is there.
+Status RenameFree(const FileLocation& folder, const std::string& from, const std::string& to) {
+    const HANDLE in = winfile::AsHandle(folder.folder.get());
+    if (::MoveFileExW(winfile::EntryPath(in, from).c_str(), winfile::EntryPath(in, to).c_str(), MOVEFILE_WRITE_THROUGH))
+        return Status::Ok();
+    return Status::Failure(winfile::ErrorText(::GetLastError()));
+}
+
+Status RemoveIn(const FileLocation& folder, const std::string& name) {
+    if (::DeleteFileW(winfile::EntryPath(winfile::AsHandle(folder.folder.get()), name).c_str())) return Status::Ok();
+    return Status::Failure(winfile::ErrorText(::GetLastError()));
+}
+
+// Whether the entry is a regular file, with its size and time.
+bool RegularIn(const FileLocation& folder, const std::string& name, std::uint64_t& size, std::int64_t& modified) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!::GetFileAttributesExW(winfile::EntryPath(winfile::AsHandle(folder.folder.get()), name).c_str(),
+                                GetFileExInfoStandard, &data) ||
+        winfile::KindOf(data.dwFileAttributes) != winfile::kRegular)
+        return false;
+    size = (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+    modified = winfile::UnixSeconds(data.ftLastWriteTime);
+    return true;
+}
+
+#else
+
 bool ExistsIn(const FileLocation& folder, const std::string& name) {
     struct stat st {};
     return ::fstatat(folder.folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 // Renames within one folder without replacing anything that is there.
-bool RenameFree(int folder, const std::string& from, const std::string& to) {
-    if (::renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-    if (errno != EINVAL && errno != ENOSYS) return false;
+Status RenameFree(const FileLocation& folder, const std::string& from, const std::string& to) {
+    const int in = folder.folder.get();
+    if (::renameat2(in, from.c_str(), in, to.c_str(), RENAME_NOREPLACE) == 0) return Status::Ok();
     // A filesystem without the flag: the caller has seen that `to` is free.
-    return ::renameat(folder, from.c_str(), folder, to.c_str()) == 0;
+    if ((errno == EINVAL || errno == ENOSYS) && ::renameat(in, from.c_str(), in, to.c_str()) == 0) return Status::Ok();
+    return Status::Failure(std::strerror(errno));
 }
+
+Status RemoveIn(const FileLocation& folder, const std::string& name) {
+    if (::unlinkat(folder.folder.get(), name.c_str(), 0) == 0) return Status::Ok();
+    return Status::Failure(std::strerror(errno));
+}
+
+// Whether the entry is (or its link leads to) a regular file, with its size
+// and time.
+bool RegularIn(const FileLocation& folder, const std::string& name, std::uint64_t& size, std::int64_t& modified) {
+    struct stat st {};
+    if (::fstatat(folder.folder.get(), name.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode)) return false;
+    size = static_cast<std::uint64_t>(st.st_size);
+    modified = st.st_mtim.tv_sec;
+    return true;
+}
+
+#endif
 
 // Generations 0 .. count - 1 exist one after another; count is at most
 // older + 1 (all of them).
@@ -56,16 +114,15 @@ public:
         int count = ContiguousGenerations(folder_, older_);
         if (count > older_) {
             const std::string oldest = NameOf(folder_.name, older_);
-            if (::unlinkat(folder_.folder.get(), oldest.c_str(), 0) != 0)
-                return Status::Failure("cannot drop the oldest copy " + Quoted(oldest) + ": " + std::strerror(errno));
+            if (Status removed = RemoveIn(folder_, oldest); !removed)
+                return Status::Failure("cannot drop the oldest copy " + Quoted(oldest) + ": " + removed.reason);
             count = older_;
         }
         for (int n = count - 1; n >= 0; --n) {
             const std::string from = NameOf(folder_.name, n), to = NameOf(folder_.name, n + 1);
-            if (!RenameFree(folder_.folder.get(), from, to)) {
-                const int err = errno;
+            if (Status moved = RenameFree(folder_, from, to); !moved) {
                 Undo();
-                return Status::Failure("cannot move " + Quoted(from) + " to " + Quoted(to) + ": " + std::strerror(err));
+                return Status::Failure("cannot move " + Quoted(from) + " to " + Quoted(to) + ": " + moved.reason);
             }
             moves_.emplace_back(from, to);
         }
@@ -75,7 +132,7 @@ public:
     // Puts every moved generation back where it was.
     void Undo() {
         for (auto move = moves_.rbegin(); move != moves_.rend(); ++move)
-            RenameFree(folder_.folder.get(), move->second, move->first);
+            (void)RenameFree(folder_, move->second, move->first);
         moves_.clear();
     }
 
@@ -154,10 +211,10 @@ std::vector<Generation> ListGenerations(const std::string& path, int older) {
     FileLocation folder;
     if (!LocateFile(GenerationPath(path, 0), folder, FinalLink::Keep)) return found;
     for (int n = 0; n <= older; ++n) {
-        struct stat st {};
-        if (::fstatat(folder.folder.get(), NameOf(folder.name, n).c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode))
-            continue;
-        found.push_back({n, GenerationPath(path, n), static_cast<std::uint64_t>(st.st_size), st.st_mtim.tv_sec});
+        std::uint64_t size = 0;
+        std::int64_t modified = 0;
+        if (!RegularIn(folder, NameOf(folder.name, n), size, modified)) continue;
+        found.push_back({n, GenerationPath(path, n), size, modified});
     }
     return found;
 }

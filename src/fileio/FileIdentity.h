@@ -4,9 +4,9 @@
 // (an open descriptor) and the file's name there, and the file's identity,
 // so that two spellings of one file compare equal. Everything works relative
 // to folder descriptors, so neither the length of the full path nor the
-// current folder's own path matters.
-
-#include <sys/types.h>
+// current folder's own path matters. On Windows the folder is an open handle
+// of it, its path is asked of that handle, and an identity is the volume's
+// serial number and the file's index on it.
 
 #include <cstdint>
 #include <string>
@@ -16,7 +16,9 @@
 
 namespace ostravel {
 
-// An open file descriptor, closed with its owner.
+// An open file descriptor, closed with its owner. On Windows it holds a file
+// handle instead, as the 32-bit value the system guarantees handles fit in
+// (-1 for none, as INVALID_HANDLE_VALUE).
 class FileDescriptor {
 public:
     FileDescriptor() = default;
@@ -66,7 +68,7 @@ struct FileIdentity {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     std::string name;  // only when it does not exist
-    mode_t type = 0;   // the S_IFMT bits, only when it exists
+    std::uint32_t type = 0;  // the kind of file as the S_IFMT bits of POSIX, only when it exists
 
     bool operator==(const FileIdentity&) const = default;
     bool IsRegular() const;
@@ -80,7 +82,7 @@ Status IdentifyAt(const FileLocation& where, FileIdentity& out);
 
 // "a folder", "a FIFO", "a character device", ... for a file type that is
 // not a regular file; "a file" for one that is.
-std::string FileKindText(mode_t type);
+std::string FileKindText(std::uint32_t type);
 
 // The longest file name the folder of where takes (255 where it cannot be
 // asked).

@@ -1,13 +1,21 @@
 #include "fileio/FilePath.h"
 
+#ifndef _WIN32
 #include <sys/stat.h>
 
 #include <cerrno>
+#endif
 
 #include "fileio/FileIdentity.h"
 
 namespace ostravel {
 
+#ifdef _WIN32
+bool FileExists(const std::string& path) {
+    FileIdentity identity;
+    return !path.empty() && IdentifyFile(path, identity).ok && identity.IsRegular();
+}
+#else
 bool FileExists(const std::string& path) {
     struct stat st {};
     if (path.empty()) return false;
@@ -16,6 +24,7 @@ bool FileExists(const std::string& path) {
     FileIdentity identity;
     return IdentifyFile(path, identity).ok && identity.IsRegular();
 }
+#endif
 
 std::string FileNameOfPath(const std::string& path) {
     const std::size_t sep = path.find_last_of("/\\");

@@ -22,7 +22,8 @@ public:
     int fd() const { return fd_.get(); }
     std::uint64_t size() const { return size_; }
     const FileIdentity& identity() const { return identity_; }
-    mode_t mode() const { return mode_; }  // the permission bits
+    // The permission bits (on Windows 0444 for a read-only file, else 0666).
+    std::uint32_t mode() const { return mode_; }
     std::uint32_t owner() const { return owner_; }
     std::uint32_t group() const { return group_; }
     std::int64_t modifiedSeconds() const { return modified_; }  // since the epoch
@@ -46,7 +47,7 @@ private:
     FileDescriptor fd_;
     std::uint64_t size_ = 0;
     FileIdentity identity_;
-    mode_t mode_ = 0;
+    std::uint32_t mode_ = 0;
     std::uint32_t owner_ = 0;
     std::uint32_t group_ = 0;
     std::int64_t modified_ = 0;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <sys/types.h>
+#include <cstdint>
 
 #include <string>
 
@@ -27,7 +27,7 @@ public:
     // Creates it in folder (a descriptor of the caller's, duplicated) with
     // the permission bits mode, less the umask. unnamedAllowed false makes it
     // a named one, as on a filesystem without unnamed files.
-    Status Create(int folder, mode_t mode, bool unnamedAllowed);
+    Status Create(int folder, std::uint32_t mode, bool unnamedAllowed);
 
     int fd() const { return fd_.get(); }
     bool named() const { return !name_.empty(); }
@@ -44,7 +44,7 @@ public:
 
 private:
     int LinkAs(const std::string& name);  // 0 or the error number
-    Status CreateNamed(mode_t mode);
+    Status CreateNamed(std::uint32_t mode);
 
     FileDescriptor folder_;
     FileDescriptor fd_;

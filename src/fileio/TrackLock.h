@@ -17,7 +17,12 @@ namespace ostravel {
 // is never left over. A replaced track is a new file, so whoever gets the
 // lock checks that the path still names the file it locked, and otherwise
 // takes the lock again on the new one. Where no file exists yet the lock is
-// on its folder until one does.
+// on its folder until one does. On Windows a named mutex of the track's
+// place (its folder's identity and its name) is taken first, which also
+// covers the moment in which a replaced track's name is briefly free, and
+// then LockFileEx's lock on a byte far beyond any track's end (so that
+// reading the track is not locked); the system gives both up with the
+// process.
 class TrackLock {
 public:
     TrackLock() = default;
@@ -31,14 +36,16 @@ public:
     // process is changing the track, or when the path cannot be looked at.
     Status Acquire(const std::string& path, std::chrono::milliseconds wait,
                    const std::function<void()>& waiting = {});
-    void Release() { fd_.Reset(); }
-    bool held() const { return fd_.valid(); }
+    void Release();
+    bool held() const;
     // Whether the last Acquire failed because another process held the lock
     // for the whole wait.
     bool busy() const { return busy_; }
 
 private:
     FileDescriptor fd_;
+    FileDescriptor place_;   // on Windows, the mutex of the track's place
+    bool onFolder_ = false;  // held on the folder, for a track that does not exist yet
     bool busy_ = false;
 };
 

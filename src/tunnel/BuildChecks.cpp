@@ -123,7 +123,12 @@ Status CheckShapeForBuild(const TunnelShape& shape) {
 }
 
 Status CheckSceneryFileName(const std::string& path) {
-    const std::string name = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
+#ifdef _WIN32
+    const std::size_t folderEnd = path.find_last_of("/\\");  // both end a folder name on Windows
+#else
+    const std::size_t folderEnd = path.find_last_of('/');
+#endif
+    const std::string name = path.substr(folderEnd == std::string::npos ? 0 : folderEnd + 1);
     if (const std::string lacking = CharactersOutsideWindows1252(name); !lacking.empty()) {
         return Status::Failure("the track names its scenery files in Windows-1252, which cannot store " + lacking +
                                " of " + Quoted(name) + "; give the 3DS file a name without them");

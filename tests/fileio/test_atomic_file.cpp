@@ -1,11 +1,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -13,6 +18,7 @@
 
 #include "fileio/AtomicFile.h"
 #include "fileio/InputFile.h"
+#include "fileio/TrackLock.h"
 #include "support/FailWhen.h"
 #include "support/TempFolder.h"
 
@@ -33,11 +39,21 @@ std::vector<std::uint8_t> Pattern(std::size_t size) {
     return bytes;
 }
 
+#ifndef _WIN32
 mode_t ModeOf(const std::string& path) {
     struct stat st {};
     EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
     return st.st_mode & 07777;
 }
+#endif
+
+// Windows has no unnamed files: every temporary file there has the short
+// hidden name.
+#ifdef _WIN32
+constexpr bool kUnnamedTemporaries = false;
+#else
+constexpr bool kUnnamedTemporaries = true;
+#endif
 
 struct FaultCase {
     const char* name;
@@ -133,7 +149,7 @@ TEST(AtomicFileWriter, AbandonedWriteRemovesItsTemporaryFile) {
             ASSERT_TRUE(writer.Write(Pattern(3 * kMiB)).ok);  // some of it already on disk
             // Only a named temporary file shows in the folder, under a short
             // hidden name.
-            EXPECT_EQ(folder.Names().size(), kind == Temporary::Named ? 2u : 1u);
+            EXPECT_EQ(folder.Names().size(), kind == Temporary::Named || !kUnnamedTemporaries ? 2u : 1u);
             for (const std::string& name : folder.Names()) {
                 if (name != "out.3ds") {
                     EXPECT_EQ(name.rfind(".ostravel-", 0), 0u) << name;
@@ -154,6 +170,38 @@ TEST(AtomicFileWriter, AbandonedWriteRemovesItsTemporaryFile) {
     EXPECT_EQ(folder.Names(), std::set<std::string>{"out.3ds"});
 }
 
+#ifdef _WIN32
+// On Windows the replaced file keeps the attributes that say how it is shown
+// (hidden, here) and not read-only, which would stop the next replacement.
+TEST(AtomicFileWriter, ReplacesContentAndKeepsTheAttributes) {
+    TempFolder folder;
+    const std::string target = folder.File("shape.kvts");
+    WriteBytes(target, Pattern(5000));
+    const std::wstring wide = std::filesystem::path(target).wstring();
+    ASSERT_TRUE(::SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_HIDDEN));
+    const std::vector<std::uint8_t> fresh = Bytes("short");
+    const Status r = WriteFileAtomically(target, fresh);
+    ASSERT_TRUE(r.ok) << r.reason;
+    EXPECT_EQ(ReadBytes(target), fresh);
+    EXPECT_NE(::GetFileAttributesW(wide.c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+    EXPECT_EQ(folder.Names(), std::set<std::string>{"shape.kvts"});
+}
+
+// A read-only file is not replaced, and nothing is left beside it.
+TEST(AtomicFileWriter, AReadOnlyFileIsRefusedAndKept) {
+    TempFolder folder;
+    const std::string target = folder.File("track.kvtrack");
+    WriteBytes(target, Bytes("old"));
+    const std::wstring wide = std::filesystem::path(target).wstring();
+    ASSERT_TRUE(::SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_READONLY));
+    const Status r = WriteFileAtomically(target, Bytes("new"));
+    EXPECT_FALSE(r.ok);
+    EXPECT_THAT(r.reason, ::testing::HasSubstr(target));
+    EXPECT_EQ(ReadBytes(target), Bytes("old"));
+    EXPECT_EQ(folder.Names(), std::set<std::string>{"track.kvtrack"});
+    ::SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+#else
 TEST(AtomicFileWriter, ReplacesContentAndKeepsThePermissionBits) {
     TempFolder folder;
     const std::string target = folder.File("shape.kvts");
@@ -177,6 +225,7 @@ TEST(AtomicFileWriter, NewFileGetsTheUsualPermissionsAndEmptyContentWorks) {
     EXPECT_TRUE(ReadBytes(target).empty());
     EXPECT_EQ(ModeOf(target), 0644u);
 }
+#endif
 
 TEST(AtomicFileWriter, LargeWritesInPiecesOverTheBuffer) {
     TempFolder folder;
@@ -293,6 +342,31 @@ TEST(AtomicFileWriter, AChangeBeyondTheEndFailsTheWrite) {
     EXPECT_EQ(folder.Names(), std::set<std::string>{"tunnel.3ds"});
 }
 
+// A track is open for reading and under its lock while it is replaced; the
+// replacement must go through all the same (on Windows an open file cannot
+// simply be renamed over) and leave nothing beside it once the old file is
+// closed.
+TEST(AtomicFileWriter, ReplacesAFileThatIsOpenAndLocked) {
+    TempFolder folder;
+    const std::string track = folder.File("track.kvtrack");
+    WriteBytes(track, Bytes("version 0"));
+    {
+        TrackLock lock;
+        ASSERT_TRUE(lock.Acquire(track, std::chrono::milliseconds(0)).ok);
+        InputFile reading;
+        ASSERT_TRUE(reading.Open(track).ok);
+        for (int version = 1; version <= 2; ++version) {
+            const Status r = WriteFileAtomically(track, Bytes("version " + std::to_string(version)));
+            ASSERT_TRUE(r.ok) << r.reason;
+            EXPECT_EQ(ReadBytes(track), Bytes("version " + std::to_string(version)));
+        }
+        std::vector<std::uint8_t> old;
+        ASSERT_TRUE(reading.ReadStart(old, reading.size()).ok);
+        EXPECT_EQ(old, Bytes("version 0")) << "what was open reads as it was";
+    }
+    EXPECT_EQ(folder.Names(), std::set<std::string>{"track.kvtrack"});
+}
+
 TEST(AtomicFileWriter, RefusesMissingFolderFolderTargetAndEmptyName) {
     TempFolder folder;
     const Status missing = WriteFileAtomically(folder.File("nowhere/out.3ds"), Bytes("x"));
@@ -318,9 +392,16 @@ TEST(AtomicFileWriter, WritesThroughASymbolicLink) {
     const std::string real = (folder.path() / "real" / "track.kvtrack").string();
     WriteBytes(real, {1, 2, 3});
     const std::string link = folder.File("track.kvtrack");
+#ifdef _WIN32
+    std::error_code made;
+    std::filesystem::create_symlink(real, link, made);
+    if (made) GTEST_SKIP() << "no symbolic links can be made here (on Windows they need a privilege)";
+#else
     std::filesystem::create_symlink(real, link);
+#endif
     const std::vector<std::uint8_t> fresh{4, 5, 6, 7};
-    ASSERT_TRUE(WriteFileAtomically(link, fresh).ok);
+    const Status r = WriteFileAtomically(link, fresh);
+    ASSERT_TRUE(r.ok) << r.reason;
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(ReadBytes(real), fresh);
     EXPECT_EQ(folder.Names(), (std::set<std::string>{"real", "track.kvtrack"}));
@@ -332,6 +413,10 @@ TEST(AtomicFileWriter, WritesThroughASymbolicLink) {
 namespace ostravel {
 namespace {
 
+#ifdef _WIN32
+TEST(AtomicFileWriter, SignalsRemoveANamedTemporaryFile) { GTEST_SKIP() << "POSIX signals"; }
+TEST(AtomicFileWriter, CopyOfASparseFileStaysSparse) { GTEST_SKIP() << "the Windows copy writes every byte"; }
+#else
 // A writer ended by a signal in the middle of its work, with a named
 // temporary file on disk: the signal removes that file and ends the process
 // as it would have, and a file of the same kind that is not the process's
@@ -392,6 +477,8 @@ TEST(AtomicFileWriter, CopyOfASparseFileStaysSparse) {
     ASSERT_TRUE(back.Open(copy).ok);
     EXPECT_TRUE(back.SameContentAs(in));
 }
+
+#endif
 
 }  // namespace
 }  // namespace ostravel

@@ -3,15 +3,18 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "fileio/BackupGenerations.h"
+#include "fileio/FileIdentity.h"
 #include "support/FailWhen.h"
 #include "support/TempFolder.h"
 
@@ -76,14 +79,22 @@ TEST(BackupGenerations, TheSameContentWritesNothing) {
     TempFolder folder;
     const std::string file = folder.File("x.kvtrack");
     WriteBytes(file, Version(0));
+#ifdef _WIN32
+    FileIdentity before, after;
+    ASSERT_TRUE(IdentifyFile(file, before).ok);
+    const Replacement done = Replace(file, Version(0));
+    ASSERT_TRUE(IdentifyFile(file, after).ok);
+    EXPECT_EQ(after.inode, before.inode) << "the file was replaced";
+#else
     struct stat before {};
     ASSERT_EQ(::stat(file.c_str(), &before), 0);
     const Replacement done = Replace(file, Version(0));
-    EXPECT_TRUE(done.unchanged);
-    EXPECT_EQ(done.kept, "");
     struct stat after {};
     ASSERT_EQ(::stat(file.c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced";
+#endif
+    EXPECT_TRUE(done.unchanged);
+    EXPECT_EQ(done.kept, "");
     EXPECT_EQ(folder.Names(), std::set<std::string>{"x.kvtrack"});
 }
 
@@ -111,6 +122,7 @@ TEST(BackupGenerations, OnlyTheRunUpToTheFirstGapMoves) {
 // A link or a hard link among the generations is moved as a name; nothing
 // is written through it and no version is lost.
 TEST(BackupGenerations, ALinkToTheFileIsNeverTakenForItsCopy) {
+#ifndef _WIN32  // symbolic links need a privilege on Windows; the hard link below is the case there
     TempFolder folder;
     const std::string file = folder.File("x.kvtrack");
     WriteBytes(file, Version(0));
@@ -119,6 +131,7 @@ TEST(BackupGenerations, ALinkToTheFileIsNeverTakenForItsCopy) {
     EXPECT_EQ(ReadBytes(file), Version(1));
     EXPECT_EQ(ReadBytes(file + ".bak"), Version(0));
     EXPECT_FALSE(std::filesystem::is_symlink(file + ".bak"));
+#endif
 
     TempFolder other;
     const std::string second = other.File("y.kvtrack");
@@ -130,6 +143,9 @@ TEST(BackupGenerations, ALinkToTheFileIsNeverTakenForItsCopy) {
 }
 
 TEST(BackupGenerations, ACopyHasTheModeAndOwnerOfTheFile) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX permission bits and owners";
+#else
     TempFolder folder;
     const std::string file = folder.File("x.kvtrack");
     WriteBytes(file, Version(0));
@@ -150,6 +166,7 @@ TEST(BackupGenerations, ACopyHasTheModeAndOwnerOfTheFile) {
             EXPECT_EQ(st.st_gid, 4322u) << path;
         }
     }
+#endif
 }
 
 // A fault at any step of making the copy, or of moving the older copies out

@@ -3,12 +3,14 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <string>
@@ -18,8 +20,10 @@
 #include "fileio/FileIdentity.h"
 #include "fileio/FilePath.h"
 #include "fileio/WholeFile.h"
-#include "support/CharacterDevice.h"
 #include "support/TempFolder.h"
+#ifndef _WIN32
+#include "support/CharacterDevice.h"
+#endif
 
 namespace ostravel {
 namespace {
@@ -37,6 +41,102 @@ FileIdentity Identify(const std::string& path) {
     return id;
 }
 
+#ifdef _WIN32
+// Windows: spellings of one file, with either separator, "." and "..", a
+// hard link and any case of the name, are one file; so are those of a file
+// not there yet.
+TEST(FileIdentity, SpellingsOfOneFileAreOneFile) {
+    TempFolder folder;
+    const std::string track = folder.File("x.kvtrack");
+    WriteBytes(track, Bytes("track"));
+    std::filesystem::create_directory(folder.File("sub"));
+    std::filesystem::create_hard_link(track, folder.File("hard.kvtrack"));
+    const FileIdentity x = Identify(track);
+    EXPECT_TRUE(x.exists);
+    EXPECT_TRUE(x.IsRegular());
+    const FileIdentity missing = Identify(folder.File("missing.kvtrack"));
+    EXPECT_FALSE(missing.exists);
+    const std::string root = folder.path().string();
+    const struct {
+        std::string path;
+        const FileIdentity& same;
+    } cases[] = {
+        {root + "\\.\\x.kvtrack", x},
+        {root + "/sub/../x.kvtrack", x},
+        {root + "\\sub\\..\\X.KVTRACK", x},
+        {folder.File("hard.kvtrack"), x},
+        {root + "/./missing.kvtrack", missing},
+        {root + "\\sub\\..\\Missing.KVTrack", missing},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Identify(c.path), c.same) << c.path;
+    EXPECT_NE(Identify(folder.File("other.kvtrack")), missing);
+    EXPECT_NE(Identify(folder.File("sub/missing.kvtrack")), missing);
+    EXPECT_TRUE(Identify(folder.File("sub")).exists);
+    EXPECT_FALSE(Identify(folder.File("sub")).IsRegular());
+}
+
+TEST(FileIdentity, LoopsAndMissingFoldersFailWithAReason) {
+    TempFolder folder;
+    const struct {
+        std::string path;
+        const char* says;
+    } cases[] = {
+        {folder.File("nowhere/x.3ds"), "does not exist"},
+        {"", "no file name"},
+    };
+    for (const auto& c : cases) {
+        FileIdentity id;
+        const Status r = IdentifyFile(c.path, id);
+        EXPECT_FALSE(r.ok) << c.path;
+        EXPECT_THAT(r.reason, HasSubstr(c.says)) << c.path;
+    }
+}
+
+// A folder or a device where a file is to be written is refused, and stays.
+TEST(AtomicFileWriter, RefusesEverythingButARegularFileWithoutOpeningIt) {
+    TempFolder folder;
+    const std::string sub = folder.File("out.3ds");
+    std::filesystem::create_directory(sub);
+    Status r = WriteFileAtomically(sub, Bytes("mesh"));
+    EXPECT_FALSE(r.ok);
+    EXPECT_THAT(r.reason, HasSubstr("it is a folder"));
+    EXPECT_TRUE(std::filesystem::is_directory(sub));
+    EXPECT_EQ(folder.Names(), std::set<std::string>{"out.3ds"});
+    for (const char* device : {"NUL", "\\\\.\\NUL", "CON"}) {
+        r = WriteFileAtomically(device, Bytes("mesh"));
+        EXPECT_FALSE(r.ok) << device;
+        EXPECT_THAT(r.reason, HasSubstr("device")) << device;
+    }
+}
+
+TEST(AtomicFileWriter, NamesUpToTheLongestTheFolderTakes) {
+    TempFolder folder;
+    for (std::size_t length : {240u, 250u, 255u}) {
+        const std::string name = std::string(length - 4, 'n') + ".3ds";
+        const Status r = WriteFileAtomically(folder.File(name), Bytes("mesh"));
+        EXPECT_TRUE(r.ok) << length << ": " << r.reason;
+        std::vector<std::uint8_t> read;
+        EXPECT_TRUE(ReadWholeFile(read, folder.File(name)).ok);
+        EXPECT_EQ(read, Bytes("mesh"));
+    }
+    const Status tooLong = WriteFileAtomically(folder.File(std::string(252, 'n') + ".3ds"), Bytes("mesh"));
+    EXPECT_FALSE(tooLong.ok);
+    EXPECT_THAT(tooLong.reason, HasSubstr("256 bytes long"));
+    EXPECT_EQ(folder.Names().size(), 3u);
+}
+
+TEST(FileIdentity, PathsLongerThanTheSystemTakes) {
+    GTEST_SKIP() << "the deep folders are made with POSIX calls";
+}
+
+TEST(AtomicFileWriter, DanglingLinkCreatesTheFileItNames) {
+    GTEST_SKIP() << "Windows refuses a link that leads nowhere rather than create through it";
+}
+
+TEST(AtomicFileWriter, ReplacedFileKeepsItsOwnerWhenRootWrites) {
+    GTEST_SKIP() << "POSIX owners and permission bits";
+}
+#else
 // The current folder for the life of one object.
 class InFolder {
 public:
@@ -270,6 +370,7 @@ TEST(AtomicFileWriter, ReplacedFileKeepsItsOwnerWhenRootWrites) {
     EXPECT_EQ(st.st_gid, 4322u);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
+#endif
 
 }  // namespace
 }  // namespace ostravel

@@ -4,11 +4,16 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
+#include <functional>
+#include <future>
 #include <string>
 #include <thread>
 
@@ -25,6 +30,38 @@ using testing::TempFolder;
 using testing::WriteBytes;
 using ::testing::HasSubstr;
 
+#ifdef _WIN32
+// On Windows the holder is a thread of this process with a lock of its own
+// (a handle of its own, or for a folder a mutex the thread owns), which
+// keeps everyone else out as a lock of another process does.
+class Holder {
+public:
+    Holder(const std::string& path, std::function<void()> then) {
+        std::future<bool> got = got_.get_future();
+        thread_ = std::thread([this, path, then] {
+            TrackLock lock;
+            const bool ok = lock.Acquire(path, 5s).ok;
+            got_.set_value(ok);
+            if (ok) then();
+        });
+        EXPECT_TRUE(got.get()) << "the holder did not get the lock";
+    }
+    ~Holder() { Wait(); }
+    void Wait() {
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    std::promise<bool> got_;
+    std::thread thread_;
+};
+
+// Whether someone holds the lock of the file at path.
+bool LockedElsewhere(const std::string& path) {
+    TrackLock probe;
+    return !probe.Acquire(path, 0ms).ok && probe.busy();
+}
+#else
 // A child process that takes the lock of path, says so through a pipe, then
 // runs then() and exits, which gives the lock up.
 class Holder {
@@ -60,6 +97,16 @@ public:
 private:
     pid_t pid_ = -1;
 };
+
+// Whether someone holds the lock of the file at path.
+bool LockedElsewhere(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    EXPECT_GE(fd, 0);
+    const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    ::close(fd);
+    return locked;
+}
+#endif
 
 std::chrono::milliseconds Since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
@@ -109,10 +156,7 @@ TEST(TrackLock, AReplacedTrackIsLockedAgain) {
     TrackLock lock;
     ASSERT_TRUE(lock.Acquire(track, 10s).ok);
     holder.Wait();
-    const int fd = ::open(track.c_str(), O_RDONLY);
-    ASSERT_GE(fd, 0);
-    EXPECT_NE(::flock(fd, LOCK_EX | LOCK_NB), 0) << "the lock is not on the file the path names";
-    ::close(fd);
+    EXPECT_TRUE(LockedElsewhere(track)) << "the lock is not on the file the path names";
 }
 
 // A track that does not exist yet: the lock is on its folder until it does.
@@ -128,12 +172,28 @@ TEST(TrackLock, ATrackNotYetWrittenIsLockedByItsFolder) {
     ASSERT_TRUE(lock.Acquire(track, 10s).ok);
     EXPECT_GE(Since(start), 200ms);
     holder.Wait();
-    const int fd = ::open(track.c_str(), O_RDONLY);
-    ASSERT_GE(fd, 0);
-    EXPECT_NE(::flock(fd, LOCK_EX | LOCK_NB), 0) << "the made file is not locked";
-    ::close(fd);
+    EXPECT_TRUE(LockedElsewhere(track)) << "the made file is not locked";
     EXPECT_EQ(folder.Names(), std::set<std::string>{"new.kvtrack"}) << "a lock leaves no file";
 }
+
+#ifdef _WIN32
+// Names on Windows differ only beyond their case: another spelling of a
+// track, there or not yet written, is the same lock.
+TEST(TrackLock, AnotherCaseOfTheNameIsTheSameTrack) {
+    TempFolder folder;
+    const std::string track = folder.File("x.kvtrack");
+    WriteBytes(track, Bytes("track"));
+    for (const auto& [held, tried] : {std::pair{track, folder.File("X.KVTRACK")},
+                                      std::pair{folder.File("new.kvtrack"), folder.File("New.KVTrack")}}) {
+        SCOPED_TRACE(tried);
+        Holder holder(held, [] { std::this_thread::sleep_for(300ms); });
+        TrackLock lock;
+        const Status r = lock.Acquire(tried, 0ms);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(lock.busy()) << r.reason;
+    }
+}
+#endif
 
 }  // namespace
 }  // namespace ostravel

@@ -1,7 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <filesystem>
 #include <string>
@@ -94,6 +96,9 @@ TEST(Windows1252, ConvertsBothWaysAndMarksWhatTheCodePageLacks) {
 }
 
 TEST(ReadWholeFile, RefusesAFifoWithoutBlocking) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no FIFOs in folders";
+#else
     TempFolder folder;
     const std::string fifo = folder.File("pipe.kvtrack");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -102,6 +107,7 @@ TEST(ReadWholeFile, RefusesAFifoWithoutBlocking) {
     EXPECT_FALSE(r.ok);
     EXPECT_THAT(r.reason, ::testing::HasSubstr("is not a file"));
     EXPECT_FALSE(FileExists(fifo));
+#endif
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fileio/WholeFile.h"
+#include "support/MakeTempFolder.h"
 #include "support/TrackGenerator.h"
 #include "trackio/TrackFile.h"
 #include "tunnel/BuildFeedback.h"
@@ -52,15 +53,18 @@ public:
 class TempDir {
 public:
     TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ostravel-tunnel-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "cannot create a temporary folder";
-        path_ = pattern;
+        try {
+            path_ = MakeTemporaryFolder("ostravel-tunnel-");
+        } catch (const std::system_error&) {
+            ADD_FAILURE() << "cannot create a temporary folder";
+        }
     }
     ~TempDir() {
         std::error_code ignored;
         std::filesystem::remove_all(path_, ignored);
     }
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+    // Joined as bytes, so that a UTF-8 name stays UTF-8 on Windows too.
+    std::string operator/(const std::string& name) const { return (path_ / "").string() + name; }
     const std::filesystem::path& path() const { return path_; }
 
 private:

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -11,16 +9,14 @@
 #include <system_error>
 #include <vector>
 
+#include "support/MakeTempFolder.h"
+
 namespace ostravel::testing {
 
 // A fresh, empty folder for one test, removed with everything in it.
 class TempFolder {
 public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ostravel-test-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::system_error(errno, std::generic_category());
-        path_ = pattern;
-    }
+    TempFolder() : path_(MakeTemporaryFolder("ostravel-test-")) {}
     ~TempFolder() {
         std::error_code ignored;
         std::filesystem::remove_all(path_, ignored);
@@ -28,13 +24,14 @@ public:
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
 
-    std::string File(const std::string& name) const { return (path_ / name).string(); }
+    // Joined as bytes, so that a UTF-8 name stays UTF-8 on Windows too.
+    std::string File(const std::string& name) const { return (path_ / "").string() + name; }
     const std::filesystem::path& path() const { return path_; }
 
     // The names of everything in the folder.
     std::set<std::string> Names() const {
         std::set<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(path_)) names.insert(entry.path().filename());
+        for (const auto& entry : std::filesystem::directory_iterator(path_)) names.insert(entry.path().filename().string());
         return names;
     }
 

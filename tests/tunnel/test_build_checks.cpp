@@ -4,8 +4,10 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <functional>
@@ -18,8 +20,10 @@
 #include "export3ds/Write3DS.h"
 #include "fileio/AtomicFile.h"
 #include "shape/ShapeFile.h"
-#include "support/CharacterDevice.h"
 #include "support/BuildFixtures.h"
+#ifndef _WIN32
+#include "support/CharacterDevice.h"
+#endif
 #include "tunnel/BuildChecks.h"
 #include "tunnel/OpenTrack.h"
 #include "tunnel/TunnelBuilder.h"
@@ -151,12 +155,14 @@ std::vector<RefusedCase> RefusedCases() {
              s.outputPath = dir / "sub/../lap.kvtrack.bak.1";
          },
          BuildOutcome::MeshWriteFailed, {"the track's backup \"@/lap.kvtrack.bak.1\""}},
+#ifndef _WIN32  // FIFOs, devices and symbolic links are POSIX cases
         {"-o the track through a symbolic link",
          [](const TempDir& dir, const std::string& track, TunnelSettings& s, AppState&) {
              std::filesystem::create_symlink(track, dir / "link.3ds");
              s.outputPath = dir / "link.3ds";
          },
          BuildOutcome::MeshWriteFailed, {"is the track \"@/lap.kvtrack\""}},
+#endif
         {"-o a hard link of the track",
          [](const TempDir& dir, const std::string& track, TunnelSettings& s, AppState&) {
              std::filesystem::create_hard_link(track, dir / "hard.3ds");
@@ -176,6 +182,7 @@ std::vector<RefusedCase> RefusedCases() {
              s.outputPath = dir / "./box.kvts";
          },
          BuildOutcome::MeshWriteFailed, {"is the tunnel shape \"@/box.kvts\""}},
+#ifndef _WIN32  // FIFOs, devices and symbolic links are POSIX cases
         {"-o a FIFO",
          [](const TempDir& dir, const std::string&, TunnelSettings& s, AppState&) {
              ASSERT_EQ(::mkfifo((dir / "pipe.3ds").c_str(), 0600), 0);
@@ -196,8 +203,10 @@ std::vector<RefusedCase> RefusedCases() {
              s.outputPath = dir / "a.3ds";
          },
          BuildOutcome::MeshWriteFailed, {"loop of symbolic links"}},
+#endif
         {"-o a name longer than the folder takes", output(std::string(253, 'm') + ".3ds"),
          BuildOutcome::MeshWriteFailed, {"257 bytes long"}},
+#ifndef _WIN32  // FIFOs, devices and symbolic links are POSIX cases
         {"--track-out a FIFO",
          [](const TempDir& dir, const std::string&, TunnelSettings& s, AppState&) {
              ASSERT_EQ(::mkfifo((dir / "out.kvtrack").c_str(), 0600), 0);
@@ -211,6 +220,7 @@ std::vector<RefusedCase> RefusedCases() {
              s.outputPath = dir / "cave.3ds";
          },
          BuildOutcome::TrackWriteFailed, {"the backup \"@/lap.kvtrack.bak\" is the track written \"@/lap.kvtrack\" itself"}},
+#endif
         {"a track whose backup's name would be too long",
          [](const TempDir& dir, const std::string&, TunnelSettings& s, AppState& state) {
              const std::string longTrack = dir / (std::string(244, 't') + ".kvtrack");
@@ -282,7 +292,8 @@ TEST(Refusal, EveryCaseIsRefusedBeforeAnythingIsWritten) {
         EXPECT_EQ(report.outcome, c.outcome) << report.error;
         ASSERT_EQ(feedback.Dialogs().size(), 1u);
         for (std::string part : c.says) {
-            for (std::size_t at; (at = part.find('@')) != std::string::npos;) part.replace(at, 1, w.dir.path().string());
+            const std::string folder = (w.dir.path() / "").string();  // with the system's separator
+            for (std::size_t at; (at = part.find("@/")) != std::string::npos;) part.replace(at, 2, folder);
             EXPECT_THAT(report.error, HasSubstr(part));
         }
         EXPECT_EQ(w.Snapshot(), before) << "a file was written";

@@ -446,7 +446,7 @@ TEST_F(Build, AMeshTooLargeForTheFileIsRefusedBeforeItIsSwept) {
     ExpectNothingWritten();
     EXPECT_EQ(Bytes(track), original);
     std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) names.insert(entry.path().filename());
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) names.insert(entry.path().filename().string());
     EXPECT_EQ(names, (std::set<std::string>{"lap.kvtrack"})) << "a temporary file was left";
 }
 

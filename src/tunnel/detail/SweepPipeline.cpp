@@ -1,6 +1,8 @@
 #include "tunnel/detail/SweepPipeline.h"
 
+#ifdef __linux__
 #include <sched.h>
+#endif
 
 #include <algorithm>
 #include <condition_variable>
@@ -84,10 +86,14 @@ private:
     const std::vector<MeshMaterial>* materials_ = nullptr;
 };
 
+// The cores this process may run on (its affinity, where the system has one
+// to ask).
 int CoresAvailable() {
+#ifdef __linux__
     cpu_set_t set;
     CPU_ZERO(&set);
     if (::sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+#endif
     return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
 }
 

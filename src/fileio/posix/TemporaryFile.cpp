@@ -119,7 +119,7 @@ Status RenameIn(int folder, const std::string& from, const std::string& to) {
 
 }  // namespace
 
-Status TemporaryFile::Create(int folder, mode_t mode, bool unnamedAllowed) {
+Status TemporaryFile::Create(int folder, std::uint32_t mode, bool unnamedAllowed) {
     Discard();
     folder_.Reset(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
     if (!folder_.valid()) return Status::Failure(std::strerror(errno));
@@ -136,7 +136,7 @@ Status TemporaryFile::Create(int folder, mode_t mode, bool unnamedAllowed) {
     return CreateNamed(mode);
 }
 
-Status TemporaryFile::CreateNamed(mode_t mode) {
+Status TemporaryFile::CreateNamed(std::uint32_t mode) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::string name = ".ostravel-" + RandomSuffix();
         // Listed before it exists, so that no moment is left in which a

@@ -80,6 +80,13 @@ Status TrackLock::Acquire(const std::string& path, std::chrono::milliseconds wai
     }
 }
 
+bool TrackLock::held() const { return fd_.valid(); }
+
+void TrackLock::Release() {
+    fd_.Reset();
+    onFolder_ = false;
+}
+
 std::string TrackBusyText(const std::string& path, std::chrono::milliseconds waited) {
     const long long seconds = (waited.count() + 999) / 1000;
     return "another Ostravel process is changing the track \"" + path + "\"; it was not done after " +

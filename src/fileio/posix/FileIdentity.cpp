@@ -144,7 +144,7 @@ Status IdentifyFile(const std::string& path, FileIdentity& out, FinalLink finalL
     return IdentifyAt(where, out);
 }
 
-std::string FileKindText(mode_t type) {
+std::string FileKindText(std::uint32_t type) {
     switch (type & S_IFMT) {
         case S_IFREG: return "a file";
         case S_IFDIR: return "a folder";

@@ -1,0 +1,259 @@
+#include "fileio/FileIdentity.h"
+
+#include <vector>
+
+#include "fileio/detail/WindowsFiles.h"
+
+namespace ostravel {
+
+namespace winfile {
+
+std::wstring Wide(const std::string& utf8) {
+    if (utf8.empty()) return {};
+    const int n = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(n), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), n);
+    return wide;
+}
+
+std::string Narrow(const std::wstring& wide) {
+    if (wide.empty()) return {};
+    const int n = ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
+                                        nullptr);
+    std::string utf8(static_cast<std::size_t>(n), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), n, nullptr, nullptr);
+    return utf8;
+}
+
+std::string ErrorText(DWORD error) {
+    wchar_t* text = nullptr;
+    const DWORD n = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                         FORMAT_MESSAGE_IGNORE_INSERTS,
+                                     nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring wide = n > 0 && text != nullptr ? std::wstring(text, n) : std::wstring();
+    if (text != nullptr) ::LocalFree(text);
+    while (!wide.empty() && (wide.back() == L'\n' || wide.back() == L'\r' || wide.back() == L' ' || wide.back() == L'.'))
+        wide.pop_back();
+    if (wide.empty()) return "error " + std::to_string(error);
+    return Narrow(wide);
+}
+
+std::wstring LongPath(const std::wstring& full) {
+    if (full.rfind(L"\\\\?\\", 0) == 0 || full.rfind(L"\\\\.\\", 0) == 0) return full;
+    if (full.rfind(L"\\\\", 0) == 0) return L"\\\\?\\UNC\\" + full.substr(2);
+    return L"\\\\?\\" + full;
+}
+
+std::wstring FolderPath(HANDLE folder) {
+    std::vector<wchar_t> buffer(512);
+    for (;;) {
+        const DWORD n = ::GetFinalPathNameByHandleW(folder, buffer.data(), static_cast<DWORD>(buffer.size()),
+                                                    FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (n == 0) return {};
+        if (n < buffer.size()) return LongPath(std::wstring(buffer.data(), n));
+        buffer.resize(n + 1);
+    }
+}
+
+std::wstring EntryPath(HANDLE folder, const std::string& name) {
+    std::wstring path = FolderPath(folder);
+    if (name == "." || name.empty()) return path;
+    if (!path.empty() && path.back() != L'\\') path += L'\\';
+    return path + Wide(name);
+}
+
+std::uint32_t KindOf(DWORD attributes) {
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return kLink;
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return kFolder;
+    if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) return kDevice;
+    return kRegular;
+}
+
+std::int64_t UnixSeconds(const FILETIME& time) {
+    const std::uint64_t ticks = (std::uint64_t{time.dwHighDateTime} << 32) | time.dwLowDateTime;
+    return (static_cast<std::int64_t>(ticks) - 116444736000000000LL) / 10000000LL;
+}
+
+HANDLE OpenForLookup(const std::wstring& path, bool keepLink) {
+    return ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS | (keepLink ? FILE_FLAG_OPEN_REPARSE_POINT : 0), nullptr);
+}
+
+}  // namespace winfile
+
+using namespace winfile;
+
+namespace {
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+bool Missing(DWORD error) {
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME ||
+           error == ERROR_FILENAME_EXCED_RANGE;
+}
+
+// The absolute form of a path as the system resolves it ('/' or '\\', drive
+// letters, "." and ".." taken as Windows takes them).
+Status FullPath(const std::string& path, std::wstring& out) {
+    const std::wstring wide = Wide(path);
+    DWORD n = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (n == 0) return Status::Failure("it is no path: " + ErrorText(::GetLastError()));
+    std::wstring full(n, L'\0');
+    n = ::GetFullPathNameW(wide.c_str(), n, full.data(), nullptr);
+    if (n == 0) return Status::Failure("it is no path: " + ErrorText(::GetLastError()));
+    full.resize(n);
+    out = full;
+    return Status::Ok();
+}
+
+// Splits a full path at its last '\\' (trailing ones name the folder itself).
+void SplitFull(std::wstring full, std::wstring& folder, std::wstring& name) {
+    while (full.size() > 3 && full.back() == L'\\') full.pop_back();
+    const std::size_t slash = full.find_last_of(L'\\');
+    if (slash == std::wstring::npos || slash + 1 == full.size()) {
+        folder = full;
+        name = L".";
+        return;
+    }
+    folder = full.substr(0, slash + 1);
+    name = full.substr(slash + 1);
+    // A root (a drive letter, a colon and a backslash) keeps its backslash; another folder loses it.
+    if (folder.size() > 1 && folder[folder.size() - 2] != L':') folder.pop_back();
+}
+
+Status OpenFolder(const std::wstring& folder, FileDescriptor& out) {
+    const std::string shown = Narrow(folder);
+    HANDLE h = OpenForLookup(LongPath(folder), false);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD err = ::GetLastError();
+        if (Missing(err)) return Status::Failure("the folder " + Quoted(shown) + " does not exist");
+        return Status::Failure("cannot open the folder " + Quoted(shown) + ": " + ErrorText(err));
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool folderThere = ::GetFileInformationByHandle(h, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    if (!folderThere) {
+        ::CloseHandle(h);
+        return Status::Failure(Quoted(shown) + " is not a folder");
+    }
+    out.Reset(AsDescriptor(h));
+    return Status::Ok();
+}
+
+bool IsDevicePath(const std::wstring& full) {
+    return full.rfind(L"\\\\.\\", 0) == 0 || full.rfind(L"\\\\?\\GLOBALROOT", 0) == 0;
+}
+
+}  // namespace
+
+void FileDescriptor::Reset(int fd) {
+    if (fd_ != -1) ::CloseHandle(AsHandle(fd_));
+    fd_ = fd;
+}
+
+bool FileIdentity::IsRegular() const { return exists && type == kRegular; }
+
+// A symbolic link or junction at the end of the path is followed by the
+// system to the file it leads to; one that leads nowhere (or in a loop) is
+// refused rather than written through, since where it points cannot be
+// told for certain.
+Status LocateFile(const std::string& path, FileLocation& out, FinalLink finalLink) {
+    if (path.empty()) return Status::Failure("no file name was given");
+    std::wstring full;
+    if (Status made = FullPath(path, full); !made) return made;
+    if (IsDevicePath(full)) return Status::Failure("it is a device, not a file");
+    if (finalLink == FinalLink::Follow) {
+        const DWORD attributes = ::GetFileAttributesW(LongPath(full).c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+            HANDLE h = OpenForLookup(LongPath(full), false);
+            if (h == INVALID_HANDLE_VALUE) {
+                const DWORD err = ::GetLastError();
+                if (err == ERROR_CANT_RESOLVE_FILENAME) return Status::Failure("it is a loop of symbolic links");
+                return Status::Failure("its symbolic link leads nowhere: " + ErrorText(err));
+            }
+            full = FolderPath(h);
+            ::CloseHandle(h);
+            if (full.empty()) return Status::Failure("its symbolic link leads nowhere");
+        }
+    }
+    std::wstring folder, name;
+    SplitFull(full, folder, name);
+    FileLocation at;
+    if (Status opened = OpenFolder(folder, at.folder); !opened) return opened;
+    at.name = Narrow(name);
+    out = std::move(at);
+    return Status::Ok();
+}
+
+Status IdentifyAt(const FileLocation& where, FileIdentity& out) {
+    out = {};
+    const std::wstring path = PathOf(where);
+    if (path.empty()) return Status::Failure("cannot look at its folder: " + ErrorText(::GetLastError()));
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    DWORD err = ERROR_SUCCESS;
+    if (::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) {
+        HANDLE h = OpenForLookup(path, true);
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (h != INVALID_HANDLE_VALUE && ::GetFileInformationByHandle(h, &info)) {
+            ::CloseHandle(h);
+            out.exists = true;
+            out.device = info.dwVolumeSerialNumber;
+            out.inode = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+            out.type = KindOf(data.dwFileAttributes);
+            return Status::Ok();
+        }
+        err = ::GetLastError();
+        if (h != INVALID_HANDLE_VALUE) ::CloseHandle(h);
+        // Gone between the two looks (renamed away, as a replaced file is
+        // for a moment): then it is not there.
+    } else {
+        err = ::GetLastError();
+    }
+    if (!Missing(err)) return Status::Failure("cannot look at " + Quoted(where.name) + ": " + ErrorText(err));
+    BY_HANDLE_FILE_INFORMATION folder{};
+    if (!::GetFileInformationByHandle(AsHandle(where.folder.get()), &folder))
+        return Status::Failure("cannot look at its folder: " + ErrorText(::GetLastError()));
+    out.device = folder.dwVolumeSerialNumber;
+    out.inode = (std::uint64_t{folder.nFileIndexHigh} << 32) | folder.nFileIndexLow;
+    // Names differ from each other on Windows only beyond their case.
+    std::wstring name = Wide(where.name);
+    if (!name.empty())
+        ::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, name.data(), static_cast<int>(name.size()), name.data(),
+                        static_cast<int>(name.size()), nullptr, nullptr, 0);
+    out.name = Narrow(name);
+    return Status::Ok();
+}
+
+Status IdentifyFile(const std::string& path, FileIdentity& out, FinalLink finalLink) {
+    FileLocation where;
+    if (Status located = LocateFile(path, where, finalLink); !located) return located;
+    return IdentifyAt(where, out);
+}
+
+std::string FileKindText(std::uint32_t type) {
+    switch (type) {
+        case kRegular: return "a file";
+        case kFolder: return "a folder";
+        case kDevice: return "a device";
+        case kLink: return "a symbolic link";
+        default: return "not a file";
+    }
+}
+
+std::size_t LongestNameIn(const FileLocation& where) {
+    DWORD longest = 0;
+    if (::GetVolumeInformationByHandleW(AsHandle(where.folder.get()), nullptr, 0, nullptr, &longest, nullptr, nullptr,
+                                        0) &&
+        longest > 0)
+        return longest;
+    return 255;
+}
+
+std::string FolderOfPath(const std::string& path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    if (slash == std::string::npos) return ".";
+    if (slash == 0 || (slash == 2 && path[1] == ':')) return path.substr(0, slash + 1);
+    return path.substr(0, slash);
+}
+
+}  // namespace ostravel
