@@ -258,12 +258,14 @@ std::vector<RefusedCase> RefusedCases() {
              s.otherOutputPaths = {dir / "t.glb", dir / "t.mtl", dir / "./t.glb"};
          },
          BuildOutcome::Refused, {"\"@/./t.glb\" is another file the build writes \"@/t.glb\""}},
+#ifndef _WIN32  // FIFOs are a POSIX case
         {"a further file a FIFO",
          [](const TempDir& dir, const std::string&, TunnelSettings& s, AppState&) {
              ASSERT_EQ(::mkfifo((dir / "pipe.gltf").c_str(), 0600), 0);
              s.otherOutputPaths = {dir / "pipe.gltf"};
          },
          BuildOutcome::Refused, {"\"@/pipe.gltf\" is a FIFO, not a file"}},
+#endif
         {"a further file in a missing folder",
          [](const TempDir& dir, const std::string&, TunnelSettings& s, AppState&) {
              s.otherOutputPaths = {dir / "gone/t.obj"};
