@@ -391,6 +391,16 @@ std::vector<std::uint32_t> EdgeSmoothingGroups(const std::vector<Vector3D>& ring
         runOf[m] = runs;
     }
     ++runs;
+    if (runs == 1) {
+        // One crease: the run comes round to meet itself there, so it cannot
+        // take one bit. Its first part takes bit 0, its last part bit 1, and
+        // the edge between them both, so that every smooth corner is shared
+        // and the two edges at the crease share nothing. (Such a run has at
+        // least three edges: two edges of a ring always meet straight back.)
+        const std::size_t middle = (n - 1) / 2;
+        for (std::size_t k = 0; k < n; ++k) groups[(start + k) % n] = k < middle ? 1u : k == middle ? 3u : 2u;
+        return groups;
+    }
 
     // Runs that meet at a point: neighbours across a crease, and runs with
     // points at the same place elsewhere in the ring.

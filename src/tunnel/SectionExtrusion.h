@@ -81,11 +81,15 @@ struct SectionLooks {
 // The smoothing groups of the edges of a closed ring of points (edge m from
 // point m to point m + 1): two neighbouring edges whose directions in the x-y
 // plane differ by less than angleDegrees are smooth there, a sharper corner
-// is a crease. Each run of edges joined by smooth corners gets one bit, the
+// is a crease. Faces across a smooth corner share a bit, faces across a
+// crease none. Each run of edges joined by smooth corners gets one bit, the
 // lowest that no run touching it at a crease (or at a point of the same
 // place) has, from bits 0 to 30 (bit 31 is the caps'); a run that finds none
-// free keeps group 0. A zero-length edge goes with the edge before it. Two
-// edges running exactly back (the two-node wall) always meet at a crease.
+// free keeps group 0. A ring with no crease is one group; a ring with one
+// crease, whose run meets itself there, has its first part in bit 0, its
+// last in bit 1 and the edge between them in both. A zero-length edge goes
+// with the edge before it. Two edges running exactly back (the two-node
+// wall) always meet at a crease, whatever the angle.
 std::vector<std::uint32_t> EdgeSmoothingGroups(const std::vector<Vector3D>& ring, double angleDegrees);
 
 inline constexpr std::uint32_t kCapSmoothingGroup = 1u << 31;
