@@ -371,8 +371,10 @@ std::vector<std::uint32_t> EdgeSmoothingGroups(const std::vector<Vector3D>& ring
     for (std::size_t m = 0; m < n; ++m) {
         const Direction& d1 = direction[m == 0 ? n - 1 : m - 1];
         const Direction& d2 = direction[m];
-        const double turn = std::atan2(std::abs(d1.x * d2.y - d1.y * d2.x), d1.x * d2.x + d1.y * d2.y);
-        smooth[m] = turn * 180.0 / M_PI < angleDegrees;
+        const double cross = d1.x * d2.y - d1.y * d2.x, dot = d1.x * d2.x + d1.y * d2.y;
+        // Straight back is 180 degrees exactly, a crease at every angle.
+        const bool back = cross == 0.0 && dot < 0.0;
+        smooth[m] = !back && std::atan2(std::abs(cross), dot) * 180.0 / M_PI < angleDegrees;
         anyCrease |= !smooth[m];
     }
     if (!anyCrease) {
