@@ -218,6 +218,7 @@ struct LooksCase {
     std::int16_t preShape;
     double angle;
     bool smoothAcrossTheRing;  // every ring corner smooth at this angle
+    bool doubleSided = false;
 };
 
 class LooksReadBack : public ::testing::TestWithParam<LooksCase> {};
@@ -238,7 +239,8 @@ TEST_P(LooksReadBack, NormalsFollowTheSmoothingAndUvsAndTextureAreOurs) {
     AppState state;
     LoadPreShape(state.tunnelShape, state.shapeView, c.preShape);
     ASSERT_TRUE(OpenTrackForBuild(state, track).ok);
-    TunnelSettings settings = MakeTunnelSettings(kDefaultTunnelColour, 1, 0, 50, true, true, true, false, mesh);
+    TunnelSettings settings =
+        MakeTunnelSettings(kDefaultTunnelColour, 1, 0, 50, true, true, true, c.doubleSided, mesh);
     settings.smoothWalls = true;
     settings.smoothAngleDegrees = c.angle;
     settings.texturePath = texture;
@@ -307,7 +309,10 @@ TEST_P(LooksReadBack, NormalsFollowTheSmoothingAndUvsAndTextureAreOurs) {
             }
         }
         EXPECT_GT(smoothPairs, 0u);
-        if (cap || c.smoothAcrossTheRing) {
+        // (Double-sided, the faces back to back at one place never share.)
+        if (c.doubleSided) {
+            EXPECT_GT(creasePairs, 0u);
+        } else if (cap || c.smoothAcrossTheRing) {
             EXPECT_EQ(creasePairs, 0u);
         } else {
             EXPECT_GT(creasePairs, 0u);
@@ -318,7 +323,10 @@ TEST_P(LooksReadBack, NormalsFollowTheSmoothingAndUvsAndTextureAreOurs) {
 INSTANTIATE_TEST_SUITE_P(Shapes, LooksReadBack,
                          ::testing::Values(LooksCase{"BoxKeepsItsCreases", kPreShapeBox, 30, false},
                                            LooksCase{"RoundedFacetedAt30", kPreShapeRounded, 30, false},
-                                           LooksCase{"RoundedSmoothAt60", kPreShapeRounded, 60, true}),
+                                           LooksCase{"RoundedSmoothAt60", kPreShapeRounded, 60, true},
+                                           LooksCase{"DoubleSidedRoundedSmoothAt60", kPreShapeRounded, 60, true,
+                                                     true},
+                                           LooksCase{"DoubleSidedBox", kPreShapeBox, 30, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -163,10 +163,27 @@ TEST(SweptLooks, EveryFaceOfAnEdgeKeepsItsGroupAlongTheTrackAndCapsTheirOwn) {
             if (nodes.count({a.x, a.y}) && nodes.count({b.x, b.y})) edge = m;
         }
         ASSERT_LT(edge, 4u);
-        EXPECT_EQ(skin.smoothingGroups[f], s.looks.outerGroups[edge]) << "face " << f;
+        // The outer skin's own faces look away from the track; those that
+        // double-sided walls add look at it, in groups of their own.
+        const Vector3D normal = testing::Normal(testing::Triangles(skin)[f]);
+        const Vector3D& a = s.shape.nodeRing[edge].outsidePoint;
+        const Vector3D& b = s.shape.nodeRing[(edge + 1) % 4].outsidePoint;
+        const bool outward = normal.x * (a.x + b.x) + normal.y * (a.y + b.y) > 0;
+        const std::uint32_t group = s.looks.outerGroups[edge];
+        EXPECT_EQ(skin.smoothingGroups[f], outward ? group : OppositeSmoothingGroup(group)) << "face " << f;
+        EXPECT_EQ(group & OppositeSmoothingGroup(group), 0u);
     }
     const MeshObject& cap = s.Build(SectionPart::EntranceCap, 0);
     for (std::uint32_t g : cap.smoothingGroups) EXPECT_EQ(g, kCapSmoothingGroup);
+    // Double-sided, the cap's back faces take a group of their own.
+    const MeshObject& both = s.Build(SectionPart::ExitCap, 1, true);
+    std::set<std::uint32_t> capGroups(both.smoothingGroups.begin(), both.smoothingGroups.end());
+    EXPECT_EQ(capGroups, (std::set<std::uint32_t>{kCapSmoothingGroup, OppositeSmoothingGroup(kCapSmoothingGroup)}));
+    for (std::uint32_t g : capGroups) {
+        for (std::uint32_t skinGroup : s.looks.outerGroups) {
+            EXPECT_EQ(g & (skinGroup | OppositeSmoothingGroup(skinGroup)), 0u);
+        }
+    }
 }
 
 TEST(SweptLooks, WithoutLooksEveryFaceIsInGroupZeroWithoutMapping) {
