@@ -156,7 +156,9 @@ public:
 // with different coordinates, as on a texture's seam, stay apart.
 class MappedWeldIndex : public BasicWeldIndex<5> {
 public:
-    static Key KeyOf(const Vector3D& p, float u, float v) { return {Bits(p.x), Bits(p.y), Bits(p.z), Bits(u), Bits(v)}; }
+    static Key KeyOf(const Vector3D& p, float u, float v) {
+        return {Bits(p.x), Bits(p.y), Bits(p.z), Bits(u), Bits(v)};
+    }
     void Add(const Vector3D& p, float u, float v, std::int32_t index) { AddKey(KeyOf(p, u, v), index); }
     std::int32_t Find(const Vector3D& p, float u, float v) const { return FindKey(KeyOf(p, u, v)); }
     std::int32_t Find(const Vector3D& p, float u, float v, Probe& probe) const {

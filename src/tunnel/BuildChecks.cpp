@@ -277,7 +277,8 @@ Status PlanTextureCopies(const TunnelSettings& settings, const BuildFiles& files
         if (seen) continue;
         named.emplace_back(name, source.identity());
 
-        TextureCopy copy{texture, folder == "." && files.mesh.find('/') == std::string::npos ? name : folder + "/" + name};
+        const bool here = folder == "." && files.mesh.find('/') == std::string::npos;
+        TextureCopy copy{texture, here ? name : folder + "/" + name};
         FileIdentity there;
         if (Status looked = IdentifyFile(copy.to, there); !looked) {
             return Status::Failure(what + " cannot be copied to " + Quoted(copy.to) + ": " + looked.reason);
@@ -337,11 +338,13 @@ BuildCheck CheckBuildBeforeWriting(const AppState& state, const TunnelSettings& 
     const TrackModel& model = state.trackModel;
     if (!HasTunnelledSegment(model)) return {};
 
-    if (Status ok = CheckShapeForBuild(state.tunnelShape); !ok) return Refusal(BuildCheckOutcome::ShapeRefused, ok.reason);
+    if (Status ok = CheckShapeForBuild(state.tunnelShape); !ok)
+        return Refusal(BuildCheckOutcome::ShapeRefused, ok.reason);
     if (state.tunnelShape.nodeRing.empty())
         return Refusal(BuildCheckOutcome::EmptyShape, "The tunnel shape has no nodes: there is nothing to sweep.");
     if (settings.placeInTrack) {
-        if (Status ok = CheckSceneryFileName(settings.outputPath); !ok) return Refusal(BuildCheckOutcome::NameRefused, ok.reason);
+        if (Status ok = CheckSceneryFileName(settings.outputPath); !ok)
+            return Refusal(BuildCheckOutcome::NameRefused, ok.reason);
     }
     BuildCheckOutcome which = BuildCheckOutcome::Ready;
     if (Status ok = CheckBuildFiles(FilesOfBuild(state, settings), which); !ok) return Refusal(which, ok.reason);
@@ -362,8 +365,8 @@ BuildCheck CheckBuildBeforeWriting(const AppState& state, const TunnelSettings& 
         if (!copy.replaces || settings.overwriteTexture) continue;
         if (ask && ask(ReplaceTextureQuestion(copy), kReplaceTextureTitle)) continue;
         return Refusal(BuildCheckOutcome::TextureRefused,
-                "a different file named " + Quoted(TextureFileName(copy.to)) + " is already in the 3DS file's folder (" +
-                    Quoted(copy.to) + ") and is left as it is");
+                       "a different file named " + Quoted(TextureFileName(copy.to)) +
+                           " is already in the 3DS file's folder (" + Quoted(copy.to) + ") and is left as it is");
     }
     return ready;
 }

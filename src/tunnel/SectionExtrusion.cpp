@@ -194,8 +194,10 @@ struct SkinRings {
     // last segment, so that V keeps growing to the end of the lap).
     float V(const SectionLooks& looks, std::int32_t segmentIndex, std::int64_t ring) const {
         const auto i = static_cast<std::size_t>(segmentIndex);
-        const double along = ring < Bands() ? looks.segmentStart[i] + path.samples[static_cast<std::size_t>(ring * step)].distance
-                                            : looks.segmentStart[i + 1];
+        if (i + 1 >= looks.segmentStart.size()) return 0.0f;  // looks made for another track
+        const double along = ring < Bands()
+                                 ? looks.segmentStart[i] + path.samples[static_cast<std::size_t>(ring * step)].distance
+                                 : looks.segmentStart[i + 1];
         return static_cast<float>(along / looks.scaleV);
     }
 };
