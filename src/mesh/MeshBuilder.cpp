@@ -44,13 +44,13 @@ void MoveIntoScene(MeshScene& scene, const std::string& name, OpenMesh& open) {
         open.mapCoords.reserve(nv + nv / 8 + 16);
     }
     const std::size_t nf = open.faces.size();
-    target.faces.resize(nf);
+    target.faces.reserve(nf);
     target.smoothingGroups.resize(nf);
-    MeshFace* faces = target.faces.data();
     std::uint32_t* groups = target.smoothingGroups.data();
     for (std::size_t i = 0; i < nf; ++i) {
         const OpenFace& f = open.faces[i];
-        faces[i] = {static_cast<std::int16_t>(f.a), static_cast<std::int16_t>(f.b), static_cast<std::int16_t>(f.c)};
+        target.faces.push_back(
+            {static_cast<std::int16_t>(f.a), static_cast<std::int16_t>(f.b), static_cast<std::int16_t>(f.c)});
         groups[i] = f.smoothingGroup;
     }
 }

@@ -23,8 +23,11 @@ bool InStep(const OpenMesh& open) {
 struct PositionWeld {
     WeldIndex& index;
     using Probe = WeldIndex::Probe;
-    std::int32_t Find(const Vector3D& p, const MapCoord&, Probe& q) const { return index.Find(p, q); }
-    std::int32_t Append(OpenMesh& open, const Vector3D& p, const MapCoord& m, const Probe& q) const {
+    [[gnu::always_inline]] std::int32_t Find(const Vector3D& p, const MapCoord&, Probe& q) const {
+        return index.Find(p, q);
+    }
+    [[gnu::always_inline]] std::int32_t Append(OpenMesh& open, const Vector3D& p, const MapCoord& m,
+                                               const Probe& q) const {
         return open.useMapping ? mesh_detail::AppendOpenVertex(open, index, p, m, q)
                                : mesh_detail::AppendOpenVertex(open, p, q);
     }
@@ -36,8 +39,11 @@ struct PositionWeld {
 struct MappedWeld {
     MappedWeldIndex& index;
     using Probe = MappedWeldIndex::Probe;
-    std::int32_t Find(const Vector3D& p, const MapCoord& m, Probe& q) const { return index.Find(p, m.u, m.v, q); }
-    std::int32_t Append(OpenMesh& open, const Vector3D& p, const MapCoord& m, const Probe& q) const {
+    [[gnu::always_inline]] std::int32_t Find(const Vector3D& p, const MapCoord& m, Probe& q) const {
+        return index.Find(p, m.u, m.v, q);
+    }
+    [[gnu::always_inline]] std::int32_t Append(OpenMesh& open, const Vector3D& p, const MapCoord& m,
+                                               const Probe& q) const {
         return mesh_detail::AppendOpenVertex(open, index, p, m, q);
     }
     static bool Same(const Vector3D& a, const MapCoord& ma, const Vector3D& b, const MapCoord& mb) {
@@ -49,7 +55,7 @@ struct MappedWeld {
 // The triangles with a corner not met before in the open object: every
 // such corner is looked up, as AddTriangle does.
 template <typename Weld>
-void AddSearching(MeshScene& scene, const Weld& weld, const Vector3D& p1, const Vector3D& p2, const Vector3D& p3,
+[[gnu::always_inline]] inline void AddSearching(MeshScene& scene, const Weld& weld, const Vector3D& p1, const Vector3D& p2, const Vector3D& p3,
                   const MapCoord& m1, const MapCoord& m2, const MapCoord& m3, RememberedCorner& r1,
                   RememberedCorner& r2, RememberedCorner& r3) {
     using mesh_detail::AppendOpenFace;

@@ -50,8 +50,11 @@ struct Ring {
     }
 };
 
+// kMapped: the rings carry mapping coordinates (decided once per skin, so
+// that the plain sweep's inner loop stays as it was).
+template <bool kMapped>
 inline void Triangle(MeshScene& scene, Ring& r1, std::size_t k1, Ring& r2, std::size_t k2, Ring& r3, std::size_t k3) {
-    if (!r1.coords.empty()) {
+    if constexpr (kMapped) {
         AddTriangleRemembering(scene, r1.points[k1], r2.points[k2], r3.points[k3], r1.coords[k1], r2.coords[k2],
                                r3.coords[k3], r1.corners[k1], r2.corners[k2], r3.corners[k3]);
         return;
@@ -101,12 +104,13 @@ bool Opposite(SectionPart part, int which) {
 // as one.
 std::uint32_t GroupOf(std::uint32_t group, bool opposite) { return opposite ? OppositeSmoothingGroup(group) : group; }
 
+template <bool kMapped>
 void SkinTriangle(MeshScene& scene, int which, Ring& b, Ring& a, std::size_t m, std::size_t m2) {
     switch (which) {
-        case 0: Triangle(scene, b, m, a, m, a, m2); break;
-        case 1: Triangle(scene, a, m2, b, m2, b, m); break;
-        case 2: Triangle(scene, b, m2, a, m2, a, m); break;
-        default: Triangle(scene, a, m, b, m, b, m2); break;
+        case 0: Triangle<kMapped>(scene, b, m, a, m, a, m2); break;
+        case 1: Triangle<kMapped>(scene, a, m2, b, m2, b, m); break;
+        case 2: Triangle<kMapped>(scene, b, m2, a, m2, a, m); break;
+        default: Triangle<kMapped>(scene, a, m, b, m, b, m2); break;
     }
 }
 
@@ -114,6 +118,7 @@ void SkinTriangle(MeshScene& scene, int which, Ring& b, Ring& a, std::size_t m, 
 // in the part's order (the same as SkinTriangle node by node, spelt out for
 // the long runs of whole nodes that make up almost every band). groups, when
 // given, holds each edge's smoothing group.
+template <bool kMapped>
 void JoinNodes(MeshScene& scene, SectionPart part, bool doubleSided, Ring& b, Ring& a, std::size_t from,
                std::size_t to, const std::uint32_t* groups) {
     const std::size_t n = a.points.size() - (a.wrap != 0);
@@ -122,13 +127,13 @@ void JoinNodes(MeshScene& scene, SectionPart part, bool doubleSided, Ring& b, Ri
         const std::size_t m2 = m + 1 == n ? a.wrap : m + 1;
         if (outer || doubleSided) {
             if (groups) SetSmoothingGroup(scene, GroupOf(groups[m], !outer));
-            Triangle(scene, b, m, a, m, a, m2);
-            Triangle(scene, a, m2, b, m2, b, m);
+            Triangle<kMapped>(scene, b, m, a, m, a, m2);
+            Triangle<kMapped>(scene, a, m2, b, m2, b, m);
         }
         if (!outer || doubleSided) {
             if (groups) SetSmoothingGroup(scene, GroupOf(groups[m], outer));
-            Triangle(scene, b, m2, a, m2, a, m);
-            Triangle(scene, a, m, b, m, b, m2);
+            Triangle<kMapped>(scene, b, m2, a, m2, a, m);
+            Triangle<kMapped>(scene, a, m, b, m, b, m2);
         }
     }
 }
@@ -238,7 +243,11 @@ void EmitSkin(MeshScene& scene, const SweepInput& input, const SectionCall& call
         if (j == 0 && left >= order.count) {
             const auto whole = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(n - m),
                                                                                left / order.count));
-            JoinNodes(scene, call.part, input.doubleSided, b, a, m, m + whole, groups);
+            if (mapping) {
+                JoinNodes<true>(scene, call.part, input.doubleSided, b, a, m, m + whole, groups);
+            } else {
+                JoinNodes<false>(scene, call.part, input.doubleSided, b, a, m, m + whole, groups);
+            }
             m += whole;
             left -= static_cast<std::int64_t>(whole) * order.count;
         } else {
@@ -247,7 +256,11 @@ void EmitSkin(MeshScene& scene, const SweepInput& input, const SectionCall& call
             for (; j < order.count && left > 0; ++j, --left) {
                 const int which = order.triangles[j];
                 if (groups) SetSmoothingGroup(scene, GroupOf(groups[m], Opposite(call.part, which)));
-                SkinTriangle(scene, which, b, a, m, m2);
+                if (mapping) {
+                    SkinTriangle<true>(scene, which, b, a, m, m2);
+                } else {
+                    SkinTriangle<false>(scene, which, b, a, m, m2);
+                }
             }
             if (j == order.count) {
                 j = 0;

@@ -39,7 +39,7 @@ inline void PrepareForTriangle(OpenMesh& open) {
 // index where an earlier Find for it ended. Returns the vertex's index.
 // Inline, as every corner of a sweep passes here or through AppendOpenFace.
 template <typename Index>
-inline std::int32_t AppendOpenVertex(OpenMesh& open, Index& weld, const Vector3D& p, const MapCoord& m,
+[[gnu::always_inline]] inline std::int32_t AppendOpenVertex(OpenMesh& open, Index& weld, const Vector3D& p, const MapCoord& m,
                                      const typename Index::Probe& probe) {
     const auto index = static_cast<std::int32_t>(open.vertices.size());
     open.vertices.push_back(p);
@@ -62,7 +62,7 @@ inline std::int32_t AppendOpenVertex(OpenMesh& open, Index& weld, const Vector3D
 
 // Appends the face, in the open object's current smoothing group, and
 // flushes the open object once it holds the most faces an object may have.
-inline void AppendOpenFace(MeshScene& scene, std::int32_t a, std::int32_t b, std::int32_t c) {
+[[gnu::always_inline]] inline void AppendOpenFace(MeshScene& scene, std::int32_t a, std::int32_t b, std::int32_t c) {
     OpenMesh& open = scene.openMesh;
     open.faces.push_back({a, b, c, open.smoothingGroup});
     if (open.faces.size() == static_cast<std::size_t>(kMaxFacesPerObject)) FlushMeshObject(scene);
