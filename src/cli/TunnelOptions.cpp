@@ -130,7 +130,10 @@ void DeclareTunnelOptions(Declaration& d, TunnelOptions& o) {
         ->expected(0, 1)
         ->type_name("DEGREES")
         ->check(AngleInDegrees());
-    d.File("--texture", o.texturePath, "map this picture on the walls (copied beside the .3ds)")
+    // Only a build writes a .3ds to copy the picture beside.
+    const bool builds = c.get_name() == "build";
+    d.File("--texture", o.texturePath,
+           builds ? "map this picture on the walls (copied beside the .3ds)" : "map this picture on the walls")
         ->type_name("FILE");
     c.add_option_function<std::vector<std::string>>(
          "--texture-scale",
