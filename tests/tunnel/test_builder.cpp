@@ -676,6 +676,38 @@ TEST_F(Textures, TheInnerWallMayTakeATextureOfItsOwn) {
     for (const MeshObject& o : kept.objects) EXPECT_TRUE(o.hasMapping) << o.name;
 }
 
+// The looks change what the faces carry, never which objects there are:
+// the same objects, names, materials, order and faces per object, cut at
+// the same face limit.
+TEST(BuildTunnelMesh, LooksKeepTheObjectsTheirNamesAndTheirOrder) {
+    TrackModel model;
+    model.segmentCount = 4;
+    model.segments.resize(4);
+    for (int i : {0, 1, 3}) model.segments[static_cast<std::size_t>(i)].tunnel = true;
+    const auto paths = testing::StraightPaths(4, 1400, 700.0f);  // skins cut into several objects
+    const TunnelShape shape = testing::PolygonShape(7);
+    TunnelSettings plain;
+    plain.detailStep = 1;
+    TunnelSettings dressed = plain;
+    dressed.smoothWalls = true;
+    dressed.texturePath = "rock.png";
+    dressed.doubleSided = plain.doubleSided = true;
+    MeshScene a, b;
+    BuildTunnelMesh(a, shape, model, paths, plain);
+    BuildTunnelMesh(b, shape, model, paths, dressed);
+    ASSERT_EQ(a.objects.size(), b.objects.size());
+    ASSERT_GT(a.objects.size(), 8u);
+    for (std::size_t i = 0; i < a.objects.size(); ++i) {
+        EXPECT_EQ(a.objects[i].name, b.objects[i].name);
+        EXPECT_EQ(a.objects[i].materialIndex, b.objects[i].materialIndex);
+        EXPECT_EQ(a.objects[i].faces.size(), b.objects[i].faces.size()) << a.objects[i].name;
+        EXPECT_FALSE(a.objects[i].hasMapping);
+        EXPECT_TRUE(b.objects[i].hasMapping);
+        EXPECT_LE(b.objects[i].faces.size(), static_cast<std::size_t>(kMaxFacesPerObject));
+    }
+    EXPECT_EQ(a.objectNameCounter, b.objectNameCounter);
+}
+
 TEST_F(Textures, AFailedCopyWritesNothingElse) {
     // The copy is the first write: failing it keeps the track and writes no mesh.
     testing::FailWhen faults([](FilePoint point, int, const std::string& path) {
