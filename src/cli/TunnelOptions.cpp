@@ -70,8 +70,12 @@ CLI::Validator AngleInDegrees() {
         [](std::string& text) -> std::string {
             double value = 0;
             if (text.empty()) return {};  // --smooth alone: the default angle
-            if (!ReadPositive(text, kLargestAngle, value))
-                return "'" + text + "' is not an angle in degrees above 0 and at most 180";
+            if (ReadPositive(text, kLargestAngle, value)) return {};
+            const std::string refused = "'" + text + "' is not an angle in degrees above 0 and at most 180";
+            // A word that is no number at all is most likely a file name.
+            const bool number = (text[0] >= '0' && text[0] <= '9') || text[0] == '.' || text[0] == '-' || text[0] == '+';
+            return number ? refused : refused + " (the word after --smooth is taken for its angle: put --smooth after "
+                                                "the files, or write --smooth=DEGREES)";
             return {};
         },
         "");
