@@ -73,7 +73,8 @@ CLI::Validator AngleInDegrees() {
             if (ReadPositive(text, kLargestAngle, value)) return {};
             const std::string refused = "'" + text + "' is not an angle in degrees above 0 and at most 180";
             // A word that is no number at all is most likely a file name.
-            const bool number = (text[0] >= '0' && text[0] <= '9') || text[0] == '.' || text[0] == '-' || text[0] == '+';
+            const char first = text[0];
+            const bool number = (first >= '0' && first <= '9') || first == '.' || first == '-' || first == '+';
             return number ? refused : refused + " (the word after --smooth is taken for its angle: put --smooth after "
                                                 "the files, or write --smooth=DEGREES)";
             return {};
