@@ -70,6 +70,12 @@ public:
         if (stage == kStageWaiting && !quiet_) err_ << stage << "...\n";
     }
     const std::string& LastMessage() const { return last_; }
+    // Nobody to ask: a texture replaces a different file only with --force.
+    bool AskYesNo(const std::string& /*text*/, const std::string& /*title*/) override {
+        asked_ = true;
+        return false;
+    }
+    bool Asked() const { return asked_; }
 
 private:
     void Say(const std::string& text) {
@@ -80,6 +86,7 @@ private:
     bool quiet_;
     StageClock& clock_;
     std::string last_;
+    bool asked_ = false;
 };
 
 // Through the file layer, which takes the path as the UTF-8 it is on every
@@ -211,6 +218,7 @@ void AddBuildFiles(BuildSummary& s) {
     if (!r.meshPath.empty()) s.files.push_back({"mesh", "3ds", r.meshPath});
     if (!r.trackPath.empty()) s.files.push_back({"track", "kvtrack", r.trackPath, r.trackUnchanged});
     if (!r.backupPath.empty()) s.files.push_back({"backup", "kvtrack", r.backupPath});
+    for (const auto& copied : r.texturesCopied) s.files.push_back({"texture", "image", copied.second});
 }
 
 std::string Trimmed(std::string text) {
@@ -256,6 +264,7 @@ void DeclareBuild(Declaration& d, BuildOptions& o) {
     DeclareTunnelOptions(d, o);
     d.File("--track-out", o.trackOutputPath, "write the edited track there; TRACK is not touched")
         ->type_name("PATH");
+    d.app.add_flag("--force", o.force, "let the texture replace another file of its name beside the .3ds");
     d.app.add_option("--jobs", o.jobs, "sweep on N threads (default 0: the cores available)")
         ->type_name("N")
         ->transform(WholeNumberIn(0, 1024));
@@ -304,6 +313,7 @@ int RunBuild(const BuildOptions& o, std::ostream& out, std::ostream& err) {
         also.emplace_back(path, *format);
         for (const std::string& file : FilesOfSceneFile(path, *format)) settings.otherOutputPaths.push_back(file);
     }
+    settings.overwriteTexture = o.force;
     // The track is read again under its lock; the segments chosen with
     // --tunnels are chosen in that reading too. The other formats are made
     // from the track as it was built.
@@ -320,6 +330,10 @@ int RunBuild(const BuildOptions& o, std::ostream& out, std::ostream& err) {
     if (summary.report.outcome != BuildOutcome::Built) {
         summary.outcome = OutcomeName(summary.report.outcome);
         summary.error = summary.report.error.empty() ? feedback.LastMessage() : summary.report.error;
+        if (feedback.Asked()) {
+            summary.error += " Give --force to replace it.";
+            if (!o.json) err << "Give --force to replace it.\n";
+        }
         return finish(kExitFailure);
     }
 
@@ -353,6 +367,8 @@ int RunBuild(const BuildOptions& o, std::ostream& out, std::ostream& err) {
         << " tunnelled in " << report.tunnelledRuns << (report.tunnelledRuns == 1 ? " run\n" : " runs\n");
     out << "mesh: " << report.objects << " objects, " << report.faces << " faces, " << report.vertices
         << " vertices\n";
+    for (const auto& [from, to] : report.texturesCopied)
+        out << "copied the texture " << EscapeControls(from) << " to " << EscapeControls(to) << "\n";
     out << "wrote " << EscapeControls(report.meshPath) << " (" << FileSizeText(report.meshPath) << ")\n";
     if (report.trackUnchanged) {
         out << "left " << EscapeControls(report.trackPath) << " as it was (" << FileSizeText(report.trackPath)

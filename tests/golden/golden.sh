@@ -98,6 +98,17 @@ build twin-also twin-tunnels --also tunnel.glb --also tunnel.gltf --also tunnel.
 for f in tunnel.glb tunnel.gltf tunnel.mtl tunnel.obj; do hash "twin-also/$f" "$work/twin-also/$f"; done
 build lap-also lap --detail extreme --shape "$round48" --also tunnel.glb --also tunnel.obj
 for f in tunnel.glb tunnel.mtl tunnel.obj; do hash "lap-also/$f" "$work/lap-also/$f"; done
+# Smooth shading and textures: the texture is copied beside the .3ds (and
+# hashed there); objects cut at the face limit keep their groups and
+# coordinates.
+textures="$here/inputs"
+build twin-smooth twin-tunnels --smooth --preshape rounded
+build hills-smooth60-textured hills --smooth 60 --preshape rounded --texture "$textures/rock.png" --texture-scale 2 3
+hash "hills-smooth60-textured/rock.png" "$work/hills-smooth60-textured/rock.png"
+build oval-box-textured-inner oval --smooth --texture "$textures/rock.png" --inner-texture "$textures/brick.png" \
+  --double-sided
+hash "oval-box-textured-inner/brick.png" "$work/oval-box-textured-inner/brick.png"
+build lap-smooth-textured lap --detail extreme --shape "$round48" --smooth 20 --texture "$textures/rock.png"
 
 if [ "$mode" = "--update" ]; then
   cp "$actual" "$expected"
