@@ -32,6 +32,7 @@ struct MeshMaterial {
     std::int16_t shading = 3;
     std::int16_t selfIllumination = 0;
     float wireSize = 1.0f;
+    std::string textureMap;  // the texture's file name; empty: no texture
 };
 
 struct MeshFace {
