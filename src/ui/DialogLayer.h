@@ -38,6 +38,9 @@ public:
     // or pressing Escape answers Cancel.
     virtual SaveChangesAnswer AskSaveChanges(const std::string& text, const std::string& title,
                                              QWidget* owner) = 0;
+    // A modal question with the buttons Yes and No (true: Yes); No is the
+    // default, and closing it or pressing Escape answers No.
+    virtual bool AskYesNo(const std::string& text, const std::string& title, QWidget* owner) = 0;
 };
 
 }  // namespace ostravel
