@@ -29,9 +29,16 @@ public:
     void Stage(const std::string& stage) override {
         if (stage == kStageWaiting) err_ << stage << "...\n";
     }
+    // Nobody to ask: a texture replaces a different file only with --force.
+    bool AskYesNo(const std::string& /*text*/, const std::string& /*title*/) override {
+        asked_ = true;
+        return false;
+    }
+    bool Asked() const { return asked_; }
 
 private:
     std::ostream& err_;
+    bool asked_ = false;
 };
 
 std::string FileSizeText(const std::string& path) {
@@ -60,6 +67,7 @@ void DeclareBuild(Declaration& d, BuildOptions& o) {
     DeclareTunnelOptions(d, o);
     d.File("--track-out", o.trackOutputPath, "write the edited track there; TRACK is not touched")
         ->type_name("PATH");
+    d.app.add_flag("--force", o.force, "let the texture replace another file of its name beside the .3ds");
     d.app.add_option("--jobs", o.jobs, "sweep on N threads (default 0: the cores available)")
         ->type_name("N")
         ->transform(WholeNumberIn(0, 1024));
@@ -75,6 +83,7 @@ int RunBuild(const BuildOptions& o, std::ostream& out, std::ostream& err) {
     settings.trackOutputPath = o.trackOutputPath;
     settings.shapePath = o.shapePath;
     settings.jobs = o.jobs;
+    settings.overwriteTexture = o.force;
     // The track is read again under its lock; the segments chosen with
     // --tunnels are chosen in that reading too.
     const SegmentSelection chosen = TunnelFlagsOf(state.trackModel);
@@ -84,7 +93,10 @@ int RunBuild(const BuildOptions& o, std::ostream& out, std::ostream& err) {
     CliFeedback feedback(err);
     const BuildReport report =
         BuildTunnelLocked(state, settings, feedback, std::chrono::seconds(o.lockWait), prepare);
-    if (report.outcome != BuildOutcome::Built) return kExitFailure;
+    if (report.outcome != BuildOutcome::Built) {
+        if (feedback.Asked()) err << "Give --force to replace it.\n";
+        return kExitFailure;
+    }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     out << "traced " << state.segmentPaths.size() << " segments: " << report.tunnelledSegments

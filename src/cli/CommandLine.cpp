@@ -212,7 +212,9 @@ std::string CommandLine::ValueName(const CLI::Option& option) const {
     if (IsFlag(option)) return {};
     // CLI11 adds the descriptions of some checks after a ':'.
     const std::string type = option.get_type_name();
-    return type.substr(0, type.find(':'));
+    const std::string name = type.substr(0, type.find(':'));
+    // A value that may be left out.
+    return option.get_expected_min() == 0 ? "[" + name + "]" : name;
 }
 
 std::string CommandLine::Names(const CLI::Option& option) const {

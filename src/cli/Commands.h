@@ -63,6 +63,11 @@ struct TunnelOptions {
     bool dimColours = true;
     bool removeFlags = true;
     bool place = true;
+    bool smooth = false;          // --smooth given
+    double smoothDegrees = 30.0;  // its angle
+    std::string texturePath;
+    std::string innerTexturePath;
+    double textureScaleU = 1.0, textureScaleV = 1.0;
 };
 void DeclareTunnelOptions(Declaration& d, TunnelOptions& o);
 // The settings of the build the options ask for.
@@ -80,6 +85,7 @@ struct BuildOptions : TunnelOptions {
     std::string trackOutputPath;
     int lockWait = kDefaultLockWaitSeconds;
     int jobs = 0;  // the threads the mesh is swept on; 0: the cores available
+    bool force = false;  // a texture may replace a different file of its name beside the .3ds
 };
 void DeclareBuild(Declaration& d, BuildOptions& o);
 int RunBuild(const BuildOptions& o, std::ostream& out, std::ostream& err);

@@ -2,7 +2,11 @@
 // declared once: the shape, the look of the mesh, the segments to tunnel
 // and the track modifications.
 
+#include <charconv>
+#include <cmath>
 #include <cstdint>
+#include <limits>
+#include <system_error>
 #include <cstdio>
 #include <ostream>
 #include <string>
@@ -50,6 +54,40 @@ std::string HexText(Colour colour) {
     return text;
 }
 
+// A number: finite, above 0 and, where highest is given, at most highest.
+bool ReadPositive(const std::string& text, double highest, double& value) {
+    if (text.empty() || !((text[0] >= '0' && text[0] <= '9') || text[0] == '.')) return false;
+    const char* end = text.data() + text.size();
+    const auto [stop, ec] = std::from_chars(text.data(), end, value);
+    return ec == std::errc() && stop == end && std::isfinite(value) && value > 0.0 && value <= highest;
+}
+
+constexpr double kLargestAngle = 180.0;
+constexpr double kDefaultSmoothDegrees = 30.0;
+
+CLI::Validator AngleInDegrees() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            double value = 0;
+            if (text.empty()) return {};  // --smooth alone: the default angle
+            if (!ReadPositive(text, kLargestAngle, value))
+                return "'" + text + "' is not an angle in degrees above 0 and at most 180";
+            return {};
+        },
+        "");
+}
+
+CLI::Validator PositiveNumber() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            double value = 0;
+            if (!ReadPositive(text, std::numeric_limits<double>::max(), value))
+                return "'" + text + "' is not a number above 0";
+            return {};
+        },
+        "");
+}
+
 }  // namespace
 
 void DeclareTunnelOptions(Declaration& d, TunnelOptions& o) {
@@ -81,11 +119,46 @@ void DeclareTunnelOptions(Declaration& d, TunnelOptions& o) {
     c.add_flag("--no-dim{false}", o.dimColours, "leave the segment colours as they are")->excludes("--dim");
     c.add_flag("--keep-tunnel-flags{false}", o.removeFlags, "do not clear the segments' tunnel flags");
     c.add_flag("--no-place{false}", o.place, "do not add the object to the track's scenery");
+    c.add_option_function<std::string>(
+         "--smooth",
+         [&o](const std::string& degrees) {
+             o.smooth = true;
+             o.smoothDegrees = kDefaultSmoothDegrees;
+             if (!degrees.empty()) ReadPositive(degrees, kLargestAngle, o.smoothDegrees);
+         },
+         "smooth shading across corners under DEGREES (30 when left out; at most 180)")
+        ->expected(0, 1)
+        ->type_name("DEGREES")
+        ->check(AngleInDegrees());
+    d.File("--texture", o.texturePath, "map this picture on the walls (copied beside the .3ds)")
+        ->type_name("FILE");
+    c.add_option_function<std::vector<std::string>>(
+         "--texture-scale",
+         [&o](const std::vector<std::string>& scale) {
+             if (scale.size() != 2) return;
+             ReadPositive(scale[0], std::numeric_limits<double>::max(), o.textureScaleU);
+             ReadPositive(scale[1], std::numeric_limits<double>::max(), o.textureScaleV);
+         },
+         "metres per texture repeat round the wall and along it (default 1 1)")
+        ->expected(2)
+        ->type_name("U V")
+        ->check(PositiveNumber())
+        ->needs("--texture");
+    d.File("--inner-texture", o.innerTexturePath, "a picture of its own for the inner wall (needs --texture)")
+        ->type_name("FILE")
+        ->needs("--texture");
 }
 
 TunnelSettings TunnelSettingsOf(const TunnelOptions& o, const std::string& outputPath) {
-    return MakeTunnelSettings(o.colour, o.detailPosition, o.transparency, o.dimPercent, o.dimColours, o.removeFlags,
-                              o.place, o.doubleSided, outputPath);
+    TunnelSettings settings = MakeTunnelSettings(o.colour, o.detailPosition, o.transparency, o.dimPercent,
+                                                 o.dimColours, o.removeFlags, o.place, o.doubleSided, outputPath);
+    settings.smoothWalls = o.smooth;
+    settings.smoothAngleDegrees = o.smoothDegrees;
+    settings.texturePath = o.texturePath;
+    settings.innerTexturePath = o.innerTexturePath;
+    settings.textureScaleU = o.textureScaleU;
+    settings.textureScaleV = o.textureScaleV;
+    return settings;
 }
 
 int OpenTunnelInputs(AppState& state, const std::string& trackPath, const TunnelOptions& o, std::string_view command,

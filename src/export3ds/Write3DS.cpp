@@ -35,6 +35,8 @@ enum : std::uint16_t {
     kMatShading = 0xA100,
     kMatSelfIlPct = 0xA084,
     kMatWireSize = 0xA087,
+    kMatTexMap = 0xA200,
+    kMatMapName = 0xA300,
     kMasterScale = 0x0100,
     kNamedObject = 0x4000,
     kNTriObject = 0x4100,
@@ -60,10 +62,21 @@ constexpr std::int64_t kMasterScaleLength = 10;
 constexpr std::uint64_t kFileLengthAt = 2;
 constexpr std::uint64_t kDataLengthAt = 18;
 
-std::int64_t MaterialEntryLength(std::size_t nameBytes) {
+constexpr std::int16_t kTextureStrength = 100;  // percent
+
+// The texture map's file name as it goes into the file; empty: none.
+std::string TextureMapBytes(const MeshMaterial& m) { return Utf8ToWindows1252(m.textureMap); }
+
+// MAT_TEXMAP with its strength and file name, 0 without a texture.
+std::int64_t TextureMapLength(std::size_t mapBytes) {
+    return mapBytes == 0 ? 0 : 6 + 8 + (6 + static_cast<std::int64_t>(mapBytes) + 1);
+}
+
+std::int64_t MaterialEntryLength(std::size_t nameBytes, std::size_t mapBytes) {
     // header, MAT_NAME, three colours, five percentages, shading,
-    // self illumination, wire size
-    return 6 + (6 + static_cast<std::int64_t>(nameBytes) + 1) + 3 * 15 + 5 * 14 + 8 + 14 + 10;
+    // self illumination, wire size, the texture map
+    return 6 + (6 + static_cast<std::int64_t>(nameBytes) + 1) + 3 * 15 + 5 * 14 + 8 + 14 + 10 +
+           TextureMapLength(mapBytes);
 }
 
 struct ObjectLengths {
@@ -105,6 +118,7 @@ Status MaterialNames(std::vector<std::string>& names, const std::vector<MeshMate
     for (const MeshMaterial& m : materials) {
         names.push_back(Utf8ToWindows1252(m.name));
         if (HasZeroByte(names.back())) return Status::Failure("a material name contains a zero byte");
+        if (HasZeroByte(TextureMapBytes(m))) return Status::Failure("a texture map's file name contains a zero byte");
     }
     return Status::Ok();
 }
@@ -147,8 +161,8 @@ inline std::uint8_t* StoreAsciiz(std::uint8_t* at, const std::string& bytes) {
 }
 
 // What an object is made of, whether a scene object (16-bit faces, its own
-// smoothing groups) or the open object of a flush (32-bit faces, every
-// smoothing group 0).
+// list of smoothing groups) or the open object of a flush (32-bit faces,
+// each with its smoothing group).
 template <typename Face>
 struct ObjectParts {
     const std::string& name;          // in file bytes
@@ -260,7 +274,12 @@ Status EncodeObject(std::uint8_t* at, const ObjectParts<Face>& o, const ObjectLe
     for (std::uint32_t i = 0; i < nf; ++i, at += 2) Store16(at, static_cast<std::uint16_t>(i));
 
     at = StoreHeader(at, kSmoothGroup, l.smooth);
-    if (o.smoothingGroups.empty()) {
+    if constexpr (requires(const Face& f) { f.smoothingGroup; }) {
+        for (const Face& f : o.faces) {
+            Store32(at, f.smoothingGroup);
+            at += 4;
+        }
+    } else if (o.smoothingGroups.empty()) {
         std::memset(at, 0, 4 * static_cast<std::size_t>(nf));
     } else {
         for (std::uint32_t group : o.smoothingGroups) {
@@ -275,7 +294,8 @@ Status EncodeObject(std::uint8_t* at, const ObjectParts<Face>& o, const ObjectLe
 // The head: everything before the objects.
 
 void PutMaterial(ByteSink& out, const MeshMaterial& m, const std::string& nameBytes) {
-    PutChunkHeader(out, kMatEntry, static_cast<std::int32_t>(MaterialEntryLength(nameBytes.size())));
+    const std::string mapBytes = TextureMapBytes(m);
+    PutChunkHeader(out, kMatEntry, static_cast<std::int32_t>(MaterialEntryLength(nameBytes.size(), mapBytes.size())));
     PutChunkHeader(out, kMatName, static_cast<std::int32_t>(6 + nameBytes.size() + 1));
     PutAsciiz(out, nameBytes);
     const std::pair<std::uint16_t, Color24> colours[] = {
@@ -299,6 +319,13 @@ void PutMaterial(ByteSink& out, const MeshMaterial& m, const std::string& nameBy
     PutPercentChunk(out, m.selfIllumination);
     PutChunkHeader(out, kMatWireSize, 10);
     PutDWord(out, m.wireSize);
+    // The texture map last, after every chunk a material without one has.
+    if (!mapBytes.empty()) {
+        PutChunkHeader(out, kMatTexMap, static_cast<std::int32_t>(TextureMapLength(mapBytes.size())));
+        PutPercentChunk(out, kTextureStrength);
+        PutChunkHeader(out, kMatMapName, static_cast<std::int32_t>(6 + mapBytes.size() + 1));
+        PutAsciiz(out, mapBytes);
+    }
 }
 
 // total: the whole file's size (0 when it is not known yet).
@@ -319,9 +346,10 @@ std::vector<std::uint8_t> EncodeHead(const std::vector<MeshMaterial>& materials,
     return head;
 }
 
-std::int64_t HeadLength(const std::vector<std::string>& materialNames) {
+std::int64_t HeadLength(const std::vector<MeshMaterial>& materials, const std::vector<std::string>& materialNames) {
     std::int64_t length = kFixedHead + kMasterScaleLength;
-    for (const std::string& name : materialNames) length += MaterialEntryLength(name.size());
+    for (std::size_t i = 0; i < materials.size(); ++i)
+        length += MaterialEntryLength(materialNames[i].size(), TextureMapBytes(materials[i]).size());
     return length;
 }
 
@@ -348,7 +376,7 @@ Plan MakePlan(const MeshScene& scene) {
     for (const MeshMaterial& m : scene.materials) plan.materialNames.push_back(Utf8ToWindows1252(m.name));
     plan.objectNames.reserve(scene.objects.size());
     plan.objects.reserve(scene.objects.size());
-    plan.total = HeadLength(plan.materialNames);
+    plan.total = HeadLength(scene.materials, plan.materialNames);
     for (const MeshObject& o : scene.objects) {
         plan.objectNames.push_back(Utf8ToWindows1252(o.name));
         plan.objects.push_back(LengthsOf(plan.objectNames.back().size(), MaterialNameBytes(plan, o.materialIndex),
@@ -422,7 +450,7 @@ Status Encode3DSFile(std::vector<std::uint8_t>& out, const MeshScene& scene) {
     if (const Status storable = CheckScene(scene, plan); !storable) return refused(storable);
     out = EncodeHead(scene.materials, plan.materialNames, plan.total);
     out.resize(static_cast<std::size_t>(plan.total));
-    std::size_t at = static_cast<std::size_t>(HeadLength(plan.materialNames));
+    std::size_t at = static_cast<std::size_t>(HeadLength(scene.materials, plan.materialNames));
     for (std::size_t i = 0; i < scene.objects.size(); ++i) {
         if (Status r = EncodeObject(out.data() + at, PartsOf(scene.objects[i], plan, i), plan.objects[i]); !r)
             return refused(r);

@@ -44,11 +44,48 @@ void MoveIntoScene(MeshScene& scene, const std::string& name, OpenMesh& open) {
         open.mapCoords.reserve(nv + nv / 8 + 16);
     }
     target.faces.reserve(open.faces.size());
+    target.smoothingGroups.reserve(open.faces.size());
     for (const OpenFace& f : open.faces) {
         target.faces.push_back(
             {static_cast<std::int16_t>(f.a), static_cast<std::int16_t>(f.b), static_cast<std::int16_t>(f.c)});
+        target.smoothingGroups.push_back(f.smoothingGroup);
     }
-    target.smoothingGroups.assign(open.faces.size(), 0u);
+}
+
+// The keys of a triangle's three corners in the weld index of an object
+// without mapping (positions) and with it (positions and coordinates).
+struct PositionKeys {
+    const Vector3D &p1, &p2, &p3;
+    WeldIndex::Key operator[](int k) const { return WeldIndex::KeyOf(k == 0 ? p1 : k == 1 ? p2 : p3); }
+};
+struct MappedKeys {
+    const Vector3D &p1, &p2, &p3;
+    const MapCoord &m1, &m2, &m3;
+    MappedWeldIndex::Key operator[](int k) const {
+        const Vector3D& p = k == 0 ? p1 : k == 1 ? p2 : p3;
+        const MapCoord& m = k == 0 ? m1 : k == 1 ? m2 : m3;
+        return MappedWeldIndex::KeyOf(p, m.u, m.v);
+    }
+};
+
+// All three corners are looked up among the vertices that existed before
+// this triangle, so two equal new corners become two vertices. Each lookup
+// remembers where it ended, so a new corner is recorded without a second
+// search; the room reserved first keeps those places valid.
+template <typename Index, typename Keys>
+void AddTriangleWith(MeshScene& scene, Index& weld, const Keys& keys, const Vector3D& p1, const Vector3D& p2,
+                     const Vector3D& p3, const MapCoord& m1, const MapCoord& m2, const MapCoord& m3) {
+    using mesh_detail::AppendOpenVertex;
+    OpenMesh& open = scene.openMesh;
+    weld.Reserve(3);
+    typename Index::Probe q1, q2, q3;
+    std::int32_t i1 = weld.FindKey(keys[0], q1);
+    std::int32_t i2 = weld.FindKey(keys[1], q2);
+    std::int32_t i3 = weld.FindKey(keys[2], q3);
+    if (i1 < 0) i1 = AppendOpenVertex(open, weld, p1, m1, q1);
+    if (i2 < 0) i2 = AppendOpenVertex(open, weld, p2, m2, q2);
+    if (i3 < 0) i3 = AppendOpenVertex(open, weld, p3, m3, q3);
+    mesh_detail::AppendOpenFace(scene, i1, i2, i3);
 }
 
 }  // namespace
@@ -85,6 +122,9 @@ void BeginMeshObject(MeshScene& scene, const std::string& baseName, std::int16_t
     open.mapCoords.clear();
     open.faces.clear();
     open.weld.Clear();
+    open.mappedWeld.Clear();
+    open.smoothingGroup = 0;
+    open.weldMapping = false;
     // Skips the value that marks a corner remembered from no object.
     if (++open.generation == 0xFFFFFFFFu) open.generation = 0;
     open.baseName = baseName;
@@ -95,22 +135,24 @@ void BeginMeshObject(MeshScene& scene, const std::string& baseName, std::int16_t
 
 void AddTriangle(MeshScene& scene, const Vector3D& p1, const Vector3D& p2, const Vector3D& p3, const MapCoord& m1,
                  const MapCoord& m2, const MapCoord& m3) {
-    using mesh_detail::AppendOpenVertex;
     OpenMesh& open = scene.openMesh;
     mesh_detail::PrepareForTriangle(open);
-    // All three corners are looked up among the vertices that existed before
-    // this triangle, so two equal new corners become two vertices. Each
-    // lookup remembers where it ended, so a new corner is recorded without a
-    // second search; the room reserved first keeps those places valid.
-    open.weld.Reserve(3);
-    WeldIndex::Probe q1, q2, q3;
-    std::int32_t i1 = open.weld.Find(p1, q1);
-    std::int32_t i2 = open.weld.Find(p2, q2);
-    std::int32_t i3 = open.weld.Find(p3, q3);
-    if (i1 < 0) i1 = AppendOpenVertex(open, p1, m1, q1);
-    if (i2 < 0) i2 = AppendOpenVertex(open, p2, m2, q2);
-    if (i3 < 0) i3 = AppendOpenVertex(open, p3, m3, q3);
-    mesh_detail::AppendOpenFace(scene, i1, i2, i3);
+    if (mesh_detail::WeldsMapping(open)) {
+        AddTriangleWith(scene, open.mappedWeld, MappedKeys{p1, p2, p3, m1, m2, m3}, p1, p2, p3, m1, m2, m3);
+    } else {
+        AddTriangleWith(scene, open.weld, PositionKeys{p1, p2, p3}, p1, p2, p3, m1, m2, m3);
+    }
+}
+
+void SetSmoothingGroup(MeshScene& scene, std::uint32_t group) { scene.openMesh.smoothingGroup = group; }
+
+void SetWeldByMapping(MeshScene& scene, bool byMapping) {
+    OpenMesh& open = scene.openMesh;
+    if (open.weldMapping == byMapping) return;
+    open.weldMapping = byMapping;
+    // The other index is rebuilt from the lists before it is used.
+    open.weld.Clear();
+    open.mappedWeld.Clear();
 }
 
 void FlushMeshObject(MeshScene& scene) {
@@ -125,7 +167,13 @@ void FlushMeshObject(MeshScene& scene) {
     }
     ++scene.objectNameCounter;
     const std::string baseName = open.baseName;
+    // A flush at the face limit comes in the middle of a run of faces, which
+    // go on in the same smoothing group.
+    const std::uint32_t group = open.smoothingGroup;
+    const bool weldMapping = open.weldMapping;
     BeginMeshObject(scene, baseName, open.materialIndex, open.useMapping, true);
+    open.smoothingGroup = group;
+    open.weldMapping = weldMapping;
 }
 
 std::int16_t AddSceneObject(MeshScene& scene, const std::string& name, std::int16_t materialIndex) {

@@ -32,7 +32,9 @@ struct MeshMaterial {
     std::int16_t shading = 3;
     std::int16_t selfIllumination = 0;
     float wireSize = 1.0f;
-    std::string textureMap;  // the texture's file name; empty: no texture
+    // The texture's file name (UTF-8), stored in the file as the material's
+    // texture map; empty: no texture map.
+    std::string textureMap;
 };
 
 struct MeshFace {
@@ -51,6 +53,7 @@ struct MeshObject {
 
 struct OpenFace {
     std::int32_t a = 0, b = 0, c = 0;
+    std::uint32_t smoothingGroup = 0;
 };
 
 // The object under construction.
@@ -58,10 +61,21 @@ struct OpenMesh {
     std::string baseName;
     std::int16_t materialIndex = 0;
     bool useMapping = false;
+    // With useMapping: a corner welds only to a vertex with the same mapping
+    // coordinate too (false after BeginMeshObject; the flush at the face
+    // limit keeps it).
+    bool weldMapping = false;
     std::vector<Vector3D> vertices;
     std::vector<MapCoord> mapCoords;
     std::vector<OpenFace> faces;
-    WeldIndex weld;  // finds the last vertex at an exact position
+    // The smoothing group the faces added from now on get (0 after
+    // BeginMeshObject; the flush at the face limit keeps it).
+    std::uint32_t smoothingGroup = 0;
+    // Finds the last vertex at an exact position, or with useMapping and
+    // weldMapping at an exact position and mapping coordinate: only the one
+    // the object welds with is kept up.
+    WeldIndex weld;
+    MappedWeldIndex mappedWeld;
     // Changes every time the lists are emptied for a new object, so that
     // what was learnt about one object is never taken for the next.
     std::uint32_t generation = 0;

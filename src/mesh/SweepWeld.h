@@ -20,7 +20,8 @@ struct RememberedCorner {
     static constexpr std::uint32_t kNoObject = 0xFFFFFFFFu;
 };
 
-// AddTriangle(scene, p1, p2, p3) with no mapping, the same vertices and face
+// AddTriangle(scene, p1, p2, p3) with no mapping coordinates of its own (0, 0
+// where the object carries them), the same vertices and face
 // in every case. A corner remembered from a triangle of the current object
 // is used as it is: once a position has a vertex in the open object, every
 // later search for it finds that vertex, because a new vertex is made only
@@ -29,5 +30,11 @@ struct RememberedCorner {
 // Corners with a NaN coordinate are never remembered, as they never weld.
 void AddTriangleRemembering(MeshScene& scene, const Vector3D& p1, const Vector3D& p2, const Vector3D& p3,
                             RememberedCorner& r1, RememberedCorner& r2, RememberedCorner& r3);
+
+// The same with the corners' mapping coordinates: with useMapping a corner
+// is remembered as the vertex of its position and coordinate.
+void AddTriangleRemembering(MeshScene& scene, const Vector3D& p1, const Vector3D& p2, const Vector3D& p3,
+                            const MapCoord& m1, const MapCoord& m2, const MapCoord& m3, RememberedCorner& r1,
+                            RememberedCorner& r2, RememberedCorner& r3);
 
 }  // namespace ostravel

@@ -6,9 +6,11 @@
 #include <optional>
 
 #include "fileio/Ansi.h"
+#include "fileio/AtomicFile.h"
 #include "fileio/BackupGenerations.h"
 #include "fileio/FileIdentity.h"
 #include "fileio/FilePath.h"
+#include "fileio/InputFile.h"
 #include "trackio/TrackFile.h"
 
 namespace ostravel {
@@ -216,27 +218,154 @@ bool HasTunnelledSegment(const TrackModel& model) {
     return false;
 }
 
+namespace {
+
+BuildCheck Refusal(BuildCheckOutcome outcome, std::string reason) {
+    BuildCheck check;
+    check.outcome = outcome;
+    check.reason = std::move(reason);
+    return check;
+}
+
+}  // namespace
+
+std::string OuterTexturePath(const TunnelSettings& settings) { return settings.texturePath; }
+
+std::string InnerTexturePath(const TunnelSettings& settings) {
+    return settings.innerTexturePath.empty() ? settings.texturePath : settings.innerTexturePath;
+}
+
+bool BuildMapsTextures(const TunnelSettings& settings) {
+    return !settings.texturePath.empty() || !settings.innerTexturePath.empty();
+}
+
+std::string TextureFileName(const std::string& texturePath) {
+    const std::size_t slash = texturePath.find_last_of('/');
+    return slash == std::string::npos ? texturePath : texturePath.substr(slash + 1);
+}
+
+Status PlanTextureCopies(const TunnelSettings& settings, const BuildFiles& files, std::vector<TextureCopy>& copies) {
+    copies.clear();
+    std::vector<std::pair<std::string, FileIdentity>> named;  // the names taken so far, and by which texture
+    const std::string folder = FolderOfPath(files.mesh);
+    for (const std::string& texture : {OuterTexturePath(settings), InnerTexturePath(settings)}) {
+        if (texture.empty()) continue;
+        const std::string what = "the texture " + Quoted(texture);
+        InputFile source;
+        if (Status opened = source.Open(texture); !opened) {
+            return Status::Failure(what + " cannot be read: " + opened.reason);
+        }
+        const std::string name = TextureFileName(texture);
+        if (name.empty() || name == "." || name == "..") return Status::Failure(what + " does not name a file");
+        if (const std::string lacking = CharactersOutsideWindows1252(name); !lacking.empty()) {
+            return Status::Failure("the 3DS file names its textures in Windows-1252, which cannot store " + lacking +
+                                   " of " + Quoted(name) + "; give the texture a name without them");
+        }
+        if (name.find('\\') != std::string::npos) {
+            return Status::Failure("a texture's name in the 3DS file cannot hold a backslash, as " + Quoted(name) +
+                                   " does; give the texture a name without one");
+        }
+        bool seen = false;
+        for (const auto& [taken, by] : named) {
+            if (taken != name) continue;
+            if (!(by == source.identity())) {
+                return Status::Failure("the outer and the inner texture are different files of the same name " +
+                                       Quoted(name) + ", which cannot both lie beside the 3DS file");
+            }
+            seen = true;
+        }
+        if (seen) continue;
+        named.emplace_back(name, source.identity());
+
+        TextureCopy copy{texture, folder == "." && files.mesh.find('/') == std::string::npos ? name : folder + "/" + name};
+        FileIdentity there;
+        if (Status looked = IdentifyFile(copy.to, there); !looked) {
+            return Status::Failure(what + " cannot be copied to " + Quoted(copy.to) + ": " + looked.reason);
+        }
+        for (const auto& [path, role] : {std::pair{files.mesh, "the 3DS file"}, std::pair{files.track, "the track"},
+                                         std::pair{files.trackRead, "the track"},
+                                         std::pair{files.shape, "the tunnel shape"}}) {
+            FileIdentity other;
+            if (!path.empty() && IdentifyFile(path, other) && other == there) {
+                return Status::Failure(what + " would be copied to " + Quoted(copy.to) + ", which is " + role +
+                                       " of the build; give the texture another name");
+            }
+        }
+        if (there.exists && there == source.identity()) continue;  // already beside the 3DS file
+        if (there.exists) {
+            if (!there.IsRegular()) {
+                return Status::Failure(what + " cannot be copied beside the 3DS file: " + Quoted(copy.to) + " is " +
+                                       FileKindText(there.type) + ", not a file");
+            }
+            InputFile present;
+            if (Status opened = present.Open(copy.to); !opened) {
+                return Status::Failure(what + " cannot be compared with " + Quoted(copy.to) + ": " + opened.reason);
+            }
+            if (source.SameContentAs(present)) continue;  // the same texture is there already
+            copy.replaces = true;
+        }
+        if (Status ok = Writable(copy.to); !ok) return Status::Failure(what + " cannot be copied: " + ok.reason);
+        copies.push_back(std::move(copy));
+    }
+    return Status::Ok();
+}
+
+Status CopyTexture(const TextureCopy& copy, FileFaults* faults) {
+    InputFile source;
+    if (Status opened = source.Open(copy.from); !opened) {
+        return Status::Failure("the texture " + Quoted(copy.from) + " cannot be read: " + opened.reason);
+    }
+    AtomicFileWriter writer(copy.to, faults);
+    Status r = writer.Open();
+    if (r) r = writer.CopyFrom(source);
+    if (r) r = writer.Commit();
+    if (!r) return Status::Failure("the texture could not be copied to " + Quoted(copy.to) + ": " + r.reason);
+    return r;
+}
+
+std::string ReplaceTextureQuestion(const TextureCopy& copy) {
+    return "A different file named " + Quoted(TextureFileName(copy.to)) + " is already in the 3DS file's folder (" +
+           Quoted(copy.to) + "). Replace it with the texture " + Quoted(copy.from) + "?";
+}
+
 BuildCheck CheckBuildBeforeWriting(const AppState& state, const TunnelSettings& settings) {
+    return CheckBuildBeforeWriting(state, settings, {});
+}
+
+BuildCheck CheckBuildBeforeWriting(const AppState& state, const TunnelSettings& settings,
+                                   const std::function<bool(const std::string& text, const std::string& title)>& ask) {
     const TrackModel& model = state.trackModel;
     if (!HasTunnelledSegment(model)) return {};
 
-    if (Status ok = CheckShapeForBuild(state.tunnelShape); !ok) return {BuildCheckOutcome::ShapeRefused, ok.reason};
+    if (Status ok = CheckShapeForBuild(state.tunnelShape); !ok) return Refusal(BuildCheckOutcome::ShapeRefused, ok.reason);
     if (state.tunnelShape.nodeRing.empty())
-        return {BuildCheckOutcome::EmptyShape, "The tunnel shape has no nodes: there is nothing to sweep."};
+        return Refusal(BuildCheckOutcome::EmptyShape, "The tunnel shape has no nodes: there is nothing to sweep.");
     if (settings.placeInTrack) {
-        if (Status ok = CheckSceneryFileName(settings.outputPath); !ok) return {BuildCheckOutcome::NameRefused, ok.reason};
+        if (Status ok = CheckSceneryFileName(settings.outputPath); !ok) return Refusal(BuildCheckOutcome::NameRefused, ok.reason);
     }
     BuildCheckOutcome which = BuildCheckOutcome::Ready;
-    if (Status ok = CheckBuildFiles(FilesOfBuild(state, settings), which); !ok) return {which, ok.reason};
+    if (Status ok = CheckBuildFiles(FilesOfBuild(state, settings), which); !ok) return Refusal(which, ok.reason);
 
     const std::int64_t least = LeastMeshFileBytes(model, state.segmentPaths, state.tunnelShape, settings);
     constexpr std::int64_t kLargest = std::numeric_limits<std::int32_t>::max();
     if (least > kLargest) {
-        return {BuildCheckOutcome::MeshRefused, "cannot write " + Quoted(settings.outputPath) +
+        return Refusal(BuildCheckOutcome::MeshRefused, "cannot write " + Quoted(settings.outputPath) +
                                                     ": the file would be at least " + std::to_string(least) +
-                                                    " bytes; a 3DS file holds at most " + std::to_string(kLargest)};
+                                                    " bytes; a 3DS file holds at most " + std::to_string(kLargest));
     }
-    return {};
+
+    BuildCheck ready;
+    if (!BuildMapsTextures(settings)) return ready;
+    if (Status ok = PlanTextureCopies(settings, FilesOfBuild(state, settings), ready.textureCopies); !ok)
+        return Refusal(BuildCheckOutcome::TextureRefused, ok.reason);
+    for (const TextureCopy& copy : ready.textureCopies) {
+        if (!copy.replaces || settings.overwriteTexture) continue;
+        if (ask && ask(ReplaceTextureQuestion(copy), kReplaceTextureTitle)) continue;
+        return Refusal(BuildCheckOutcome::TextureRefused,
+                "a different file named " + Quoted(TextureFileName(copy.to)) + " is already in the 3DS file's folder (" +
+                    Quoted(copy.to) + ") and is left as it is");
+    }
+    return ready;
 }
 
 }  // namespace ostravel

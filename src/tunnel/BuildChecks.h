@@ -8,9 +8,11 @@
 // how their paths are spelled.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "fileio/FileFaults.h"
 #include "fileio/Status.h"
 #include "tunnel/AppState.h"
 #include "tunnel/TunnelSettings.h"
@@ -35,16 +37,58 @@ enum class BuildCheckOutcome {
     ShapeRefused,  // the cross-section cannot be swept
     NameRefused,   // the track cannot name the .3ds
     EmptyShape,    // the cross-section has no nodes: nothing to sweep
+    TextureRefused,  // a texture cannot be used or copied beside the .3ds
+};
+
+// A texture the build copies beside the .3ds.
+struct TextureCopy {
+    std::string from;       // the texture as the settings name it
+    std::string to;         // the file of the same name in the .3ds's folder
+    bool replaces = false;  // a different file of that name is there
 };
 
 struct BuildCheck {
     BuildCheckOutcome outcome = BuildCheckOutcome::Ready;
     std::string reason;
+    // When Ready: the textures to copy beside the .3ds before it is written.
+    // One that replaces a different file is listed only when the settings
+    // allow it or the user said yes to the question it raised.
+    std::vector<TextureCopy> textureCopies;
 };
 
-// Every check, in the order above from the cross-section on. A track
-// without a tunnelled segment is Ready: the build says so itself.
+// Every check, in the order above from the cross-section on, the textures
+// last. A track without a tunnelled segment is Ready: the build says so
+// itself. A texture copy that would replace a different file is refused
+// unless settings.overwriteTexture is set or ask (when given) says yes.
 BuildCheck CheckBuildBeforeWriting(const AppState& state, const TunnelSettings& settings);
+BuildCheck CheckBuildBeforeWriting(const AppState& state, const TunnelSettings& settings,
+                                   const std::function<bool(const std::string& text, const std::string& title)>& ask);
+
+// The textures of a build: the outer material's (also the caps') is
+// texturePath, the inner one's innerTexturePath where that is set and
+// texturePath otherwise. Mapping coordinates are made when either is set.
+std::string OuterTexturePath(const TunnelSettings& settings);
+std::string InnerTexturePath(const TunnelSettings& settings);
+bool BuildMapsTextures(const TunnelSettings& settings);
+// The name the .3ds gives a texture: its file name, the part after the
+// last '/'.
+std::string TextureFileName(const std::string& texturePath);
+
+// The copies that put the build's textures beside the .3ds: none for a
+// texture already there (the same file, or one of the same name and
+// content). Fails, saying why, for a texture that is not a readable regular
+// file, whose name the .3ds cannot store, two different textures of one
+// name, or a name that is taken by something other than a file, or by one
+// of the build's own files.
+Status PlanTextureCopies(const TunnelSettings& settings, const BuildFiles& files, std::vector<TextureCopy>& copies);
+
+// Copies the texture into place atomically: the file there is replaced
+// only once the whole copy is on disk.
+Status CopyTexture(const TextureCopy& copy, FileFaults* faults = nullptr);
+
+// The question asked before a texture copy replaces a different file.
+std::string ReplaceTextureQuestion(const TextureCopy& copy);
+inline constexpr const char* kReplaceTextureTitle = "Replace Texture?";
 
 // Whether any segment of the model has its tunnel flag set.
 bool HasTunnelledSegment(const TrackModel& model);

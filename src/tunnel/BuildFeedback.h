@@ -20,9 +20,10 @@ public:
     // change the build. Like every call here, it comes from the thread that
     // called the build, in order, also when the sweep runs on other threads.
     virtual void Progress(const std::string& /*stage*/, std::int64_t /*done*/, std::int64_t /*total*/) {}
-    // A question with the answers yes and no (true: yes), asked when a
-    // different texture file of the same name is beside the .3ds already.
-    virtual bool AskYesNo(const std::string& text, const std::string& title) { return false; }
+    // A question with the answers yes and no (whether a texture may replace
+    // a different file of its name); asked before anything is written. No
+    // one to ask: no.
+    virtual bool AskYesNo(const std::string& /*text*/, const std::string& /*title*/) { return false; }
 };
 
 // The texts a build shows.

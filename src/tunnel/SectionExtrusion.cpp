@@ -1,8 +1,12 @@
 #include "tunnel/SectionExtrusion.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cassert>
+#include <cmath>
 #include <cstddef>
+#include <map>
 #include <utility>
 
 #include "geometry/Matrix3D.h"
@@ -24,18 +28,34 @@ void PlaceRing(const Matrix4& transform, const std::vector<ShapeNode>& nodes, No
     for (std::size_t m = 0; m < nodes.size(); ++m) ring[m] = MatrixTransformPoint(transform, nodes[m].*point);
 }
 
-// A placed ring and, per point, the vertex it welded to so far.
+// A placed ring and, per point, the vertex it welded to so far. With
+// mapping the ring has one point more: node 0 again, with the U of the whole
+// perimeter, where the last edge ends (the seam keeps its own vertices).
 struct Ring {
     std::vector<Vector3D> points;
+    std::vector<MapCoord> coords;  // only with mapping
     std::vector<RememberedCorner> corners;
-    explicit Ring(std::size_t n) : points(n), corners(n) {}
+    std::size_t wrap = 0;  // where the last edge ends: 0, or n with mapping
+    Ring(std::size_t n, bool mapping)
+        : points(n + (mapping && n > 0)), coords(mapping ? points.size() : 0), corners(points.size()),
+          wrap(mapping && n > 0 ? n : 0) {}
     void Place(const Matrix4& transform, const std::vector<ShapeNode>& nodes, NodePoint point) {
         PlaceRing(transform, nodes, point, points);
+        if (wrap != 0) points[wrap] = points[0];
         std::fill(corners.begin(), corners.end(), RememberedCorner{});
+    }
+    // The coordinates of a ring at traced length v (already scaled).
+    void Map(const std::vector<float>& u, float v) {
+        for (std::size_t m = 0; m < coords.size(); ++m) coords[m] = {u[m], v};
     }
 };
 
 inline void Triangle(MeshScene& scene, Ring& r1, std::size_t k1, Ring& r2, std::size_t k2, Ring& r3, std::size_t k3) {
+    if (!r1.coords.empty()) {
+        AddTriangleRemembering(scene, r1.points[k1], r2.points[k2], r3.points[k3], r1.coords[k1], r2.coords[k2],
+                               r3.coords[k3], r1.corners[k1], r2.corners[k2], r3.corners[k3]);
+        return;
+    }
     AddTriangleRemembering(scene, r1.points[k1], r2.points[k2], r3.points[k3], r1.corners[k1], r2.corners[k2],
                            r3.corners[k3]);
 }
@@ -80,12 +100,14 @@ void SkinTriangle(MeshScene& scene, int which, Ring& b, Ring& a, std::size_t m, 
 
 // The whole triangles of nodes from .. to - 1 of the band between b and a,
 // in the part's order (the same as SkinTriangle node by node, spelt out for
-// the long runs of whole nodes that make up almost every band).
+// the long runs of whole nodes that make up almost every band). groups, when
+// given, holds each edge's smoothing group.
 void JoinNodes(MeshScene& scene, SectionPart part, bool doubleSided, Ring& b, Ring& a, std::size_t from,
-               std::size_t to) {
-    const std::size_t n = a.points.size();
+               std::size_t to, const std::uint32_t* groups) {
+    const std::size_t n = a.points.size() - (a.wrap != 0);
     for (std::size_t m = from; m < to; ++m) {
-        const std::size_t m2 = m + 1 == n ? 0 : m + 1;
+        const std::size_t m2 = m + 1 == n ? a.wrap : m + 1;
+        if (groups) SetSmoothingGroup(scene, groups[m]);
         if (part == SectionPart::OuterSkin || doubleSided) {
             Triangle(scene, b, m, a, m, a, m2);
             Triangle(scene, a, m2, b, m2, b, m);
@@ -97,16 +119,22 @@ void JoinNodes(MeshScene& scene, SectionPart part, bool doubleSided, Ring& b, Ri
     }
 }
 
-void CapTriangle(MeshScene& scene, int which, const std::vector<Vector3D>& in, const std::vector<Vector3D>& o,
-                 std::size_t m, std::size_t m2) {
-    const auto emit = [&scene](const Vector3D& p1, const Vector3D& p2, const Vector3D& p3) {
-        AddTriangle(scene, p1, p2, p3, kNoMapping, kNoMapping, kNoMapping);
+// A cap's corners: the placed point and, with mapping, its coordinate.
+struct CapRing {
+    std::vector<Vector3D> points;
+    std::vector<MapCoord> coords;  // (0, 0) each without mapping
+};
+
+void CapTriangle(MeshScene& scene, int which, const CapRing& in, const CapRing& o, std::size_t m, std::size_t m2) {
+    const auto emit = [&scene](const CapRing& r1, std::size_t k1, const CapRing& r2, std::size_t k2,
+                               const CapRing& r3, std::size_t k3) {
+        AddTriangle(scene, r1.points[k1], r2.points[k2], r3.points[k3], r1.coords[k1], r2.coords[k2], r3.coords[k3]);
     };
     switch (which) {
-        case 0: emit(in[m], o[m], o[m2]); break;
-        case 1: emit(o[m2], in[m2], in[m]); break;
-        case 2: emit(in[m], in[m2], o[m2]); break;
-        default: emit(o[m2], o[m], in[m]); break;
+        case 0: emit(in, m, o, m, o, m2); break;
+        case 1: emit(o, m2, in, m2, in, m); break;
+        case 2: emit(in, m, in, m2, o, m2); break;
+        default: emit(o, m2, o, m, in, m); break;
     }
 }
 
@@ -146,40 +174,61 @@ struct SkinRings {
         return ring < Bands() ? path.samples[static_cast<std::size_t>(ring * step)].transform
                               : next.samples[0].transform;
     }
+    // The traced length of the track at a ring, as a scaled V: the length
+    // before the segment plus the distance within it, or, for the closing
+    // ring, the length before the next segment (the whole track after the
+    // last segment, so that V keeps growing to the end of the lap).
+    float V(const SectionLooks& looks, std::int32_t segmentIndex, std::int64_t ring) const {
+        const auto i = static_cast<std::size_t>(segmentIndex);
+        const double along = ring < Bands() ? looks.segmentStart[i] + path.samples[static_cast<std::size_t>(ring * step)].distance
+                                            : looks.segmentStart[i + 1];
+        return static_cast<float>(along / looks.scaleV);
+    }
 };
 
 void EmitSkin(MeshScene& scene, const SweepInput& input, const SectionCall& call, std::int64_t first,
               std::int64_t count) {
     const std::vector<ShapeNode>& nodes = input.shape.nodeRing;
     const std::size_t n = nodes.size();
-    const NodePoint point = call.part == SectionPart::OuterSkin ? &ShapeNode::outsidePoint : &ShapeNode::insidePoint;
+    const bool outer = call.part == SectionPart::OuterSkin;
+    const NodePoint point = outer ? &ShapeNode::outsidePoint : &ShapeNode::insidePoint;
     const NodeOrder order = OrderOf(call.part, input.doubleSided);
     const std::int64_t perBand = static_cast<std::int64_t>(n) * order.count;
     const SkinRings rings(input, call.segmentIndex);
+    const SectionLooks* looks = input.looks;
+    const bool mapping = SweepMaps(input);
+    const std::vector<std::uint32_t>* groupList = looks ? (outer ? &looks->outerGroups : &looks->innerGroups) : nullptr;
+    const std::uint32_t* groups = groupList && groupList->size() == n ? groupList->data() : nullptr;
+    const std::vector<float>* u = mapping ? (outer ? &looks->outerU : &looks->innerU) : nullptr;
+    const auto place = [&](Ring& ring, std::int64_t at) {
+        ring.Place(rings.Transform(at), nodes, point);
+        if (u) ring.Map(*u, rings.V(*looks, call.segmentIndex, at));
+    };
 
     std::int64_t band = first / perBand;
     std::size_t m = static_cast<std::size_t>(first % perBand / order.count);
     int j = static_cast<int>(first % order.count);
-    Ring b(n), a(n);
-    b.Place(rings.Transform(band), nodes, point);
-    a.Place(rings.Transform(band + 1), nodes, point);
+    Ring b(n, mapping), a(n, mapping);
+    place(b, band);
+    place(a, band + 1);
     for (std::int64_t left = count; left > 0;) {
         if (m == n) {
             // On to the next band: the ring just joined becomes the earlier one.
             m = 0;
             ++band;
             std::swap(a, b);
-            a.Place(rings.Transform(band + 1), nodes, point);
+            place(a, band + 1);
         }
         if (j == 0 && left >= order.count) {
             const auto whole = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(n - m),
                                                                                left / order.count));
-            JoinNodes(scene, call.part, input.doubleSided, b, a, m, m + whole);
+            JoinNodes(scene, call.part, input.doubleSided, b, a, m, m + whole, groups);
             m += whole;
             left -= static_cast<std::int64_t>(whole) * order.count;
         } else {
             // Part of a node's triangles, where a stretch begins or ends.
-            const std::size_t m2 = m + 1 == n ? 0 : m + 1;
+            const std::size_t m2 = m + 1 == n ? a.wrap : m + 1;
+            if (groups) SetSmoothingGroup(scene, groups[m]);
             for (; j < order.count && left > 0; ++j, --left) SkinTriangle(scene, order.triangles[j], b, a, m, m2);
             if (j == order.count) {
                 j = 0;
@@ -195,9 +244,22 @@ void EmitCap(MeshScene& scene, const SweepInput& input, const SectionCall& call,
     const std::size_t n = nodes.size();
     const NodeOrder order = OrderOf(call.part, input.doubleSided);
     const Matrix4& w = input.segmentPaths[static_cast<std::size_t>(call.segmentIndex)].samples[0].transform;
-    std::vector<Vector3D> o(n), in(n);
-    PlaceRing(w, nodes, &ShapeNode::outsidePoint, o);
-    PlaceRing(w, nodes, &ShapeNode::insidePoint, in);
+    CapRing o{std::vector<Vector3D>(n), std::vector<MapCoord>(n, kNoMapping)};
+    CapRing in{std::vector<Vector3D>(n), std::vector<MapCoord>(n, kNoMapping)};
+    PlaceRing(w, nodes, &ShapeNode::outsidePoint, o.points);
+    PlaceRing(w, nodes, &ShapeNode::insidePoint, in.points);
+    if (SweepMaps(input)) {
+        // Planar coordinates: the cross-section's own x and y.
+        const SectionLooks& looks = *input.looks;
+        const auto planar = [&looks](const Vector3D& p) {
+            return MapCoord{static_cast<float>(p.x / looks.scaleU), static_cast<float>(p.y / looks.scaleV)};
+        };
+        for (std::size_t m = 0; m < n; ++m) {
+            o.coords[m] = planar(nodes[m].outsidePoint);
+            in.coords[m] = planar(nodes[m].insidePoint);
+        }
+    }
+    if (input.looks) SetSmoothingGroup(scene, input.looks->capGroup);
 
     std::size_t m = static_cast<std::size_t>(first / order.count);
     int j = static_cast<int>(first % order.count);
@@ -208,6 +270,12 @@ void EmitCap(MeshScene& scene, const SweepInput& input, const SectionCall& call,
 }
 
 }  // namespace
+
+void BeginSectionObject(MeshScene& scene, const SweepInput& input, std::int16_t materialIndex) {
+    const bool mapping = SweepMaps(input);
+    BeginMeshObject(scene, kSectionBaseName, materialIndex, mapping, true);
+    if (mapping) SetWeldByMapping(scene, true);
+}
 
 bool SectionOpensObject(const SweepInput& input, const SectionCall& call) {
     if (!HasPath(input.segmentPaths, call.segmentIndex)) return false;
@@ -234,7 +302,7 @@ void EmitSectionTriangles(MeshScene& scene, const SweepInput& input, const Secti
 
 void BuildSection(MeshScene& scene, const SweepInput& input, const SectionCall& call) {
     if (!SectionOpensObject(input, call)) return;
-    BeginMeshObject(scene, kSectionBaseName, call.materialIndex, false, true);
+    BeginSectionObject(scene, input, call.materialIndex);
     EmitSectionTriangles(scene, input, call, 0, SectionTriangleCount(input, call));
     FlushMeshObject(scene);
 }
@@ -263,6 +331,174 @@ void BuildEntranceCap(MeshScene& scene, const TunnelShape& shape, const std::vec
 void BuildExitCap(MeshScene& scene, const TunnelShape& shape, const std::vector<SegmentPath>& segmentPaths,
                   std::int32_t segmentIndex, std::int16_t materialIndex, bool doubleSided) {
     BuildSection(scene, {shape, segmentPaths, 0, 1, doubleSided}, {SectionPart::ExitCap, segmentIndex, materialIndex});
+}
+
+std::vector<std::uint32_t> EdgeSmoothingGroups(const std::vector<Vector3D>& ring, double angleDegrees) {
+    const std::size_t n = ring.size();
+    std::vector<std::uint32_t> groups(n, 0);
+    if (n == 0) return groups;
+
+    // Each edge's direction in the cross-section's plane; a zero-length edge
+    // takes the direction of the nearest real edge before it.
+    struct Direction {
+        double x = 0, y = 0;
+        bool real = false;
+    };
+    std::vector<Direction> direction(n);
+    std::size_t realEdges = 0;
+    for (std::size_t m = 0; m < n; ++m) {
+        const Vector3D& from = ring[m];
+        const Vector3D& to = ring[m + 1 == n ? 0 : m + 1];
+        const double dx = static_cast<double>(to.x) - from.x, dy = static_cast<double>(to.y) - from.y;
+        direction[m] = {dx, dy, dx != 0.0 || dy != 0.0};
+        realEdges += direction[m].real;
+    }
+    if (realEdges == 0) {
+        std::fill(groups.begin(), groups.end(), 1u);  // no corner anywhere: one smooth run
+        return groups;
+    }
+    for (std::size_t step = 0, m = 0; step < 2 * n; ++step, m = m + 1 == n ? 0 : m + 1) {
+        if (direction[m].real) continue;
+        const Direction& before = direction[m == 0 ? n - 1 : m - 1];
+        if (before.real || before.x != 0.0 || before.y != 0.0) direction[m] = {before.x, before.y, false};
+    }
+
+    // smooth[m]: the corner at node m, between edge m - 1 and edge m, is
+    // smooth. The angle between the two directions, from 0 (straight on) to
+    // 180 degrees (straight back).
+    std::vector<bool> smooth(n);
+    bool anyCrease = false;
+    for (std::size_t m = 0; m < n; ++m) {
+        const Direction& d1 = direction[m == 0 ? n - 1 : m - 1];
+        const Direction& d2 = direction[m];
+        const double turn = std::atan2(std::abs(d1.x * d2.y - d1.y * d2.x), d1.x * d2.x + d1.y * d2.y);
+        smooth[m] = turn * 180.0 / M_PI < angleDegrees;
+        anyCrease |= !smooth[m];
+    }
+    if (!anyCrease) {
+        std::fill(groups.begin(), groups.end(), 1u);
+        return groups;
+    }
+
+    // The runs of edges between creases, starting at the first crease.
+    std::size_t start = 0;
+    while (smooth[start]) ++start;
+    std::vector<int> runOf(n);
+    int runs = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::size_t m = (start + k) % n;
+        if (k > 0 && !smooth[m]) ++runs;
+        runOf[m] = runs;
+    }
+    ++runs;
+    if (runs == 1) {
+        // One crease: the run comes round to meet itself there, so it cannot
+        // take one bit. Its first part takes bit 0, its last part bit 1, and
+        // the edge between them both, so that every smooth corner is shared
+        // and the two edges at the crease share nothing. (Such a run has at
+        // least three edges: two edges of a ring always meet straight back.)
+        const std::size_t middle = (n - 1) / 2;
+        for (std::size_t k = 0; k < n; ++k) groups[(start + k) % n] = k < middle ? 1u : k == middle ? 3u : 2u;
+        return groups;
+    }
+
+    // Runs that meet at a point: neighbours across a crease, and runs with
+    // points at the same place elsewhere in the ring.
+    const auto place = [](const Vector3D& p) {
+        const auto bits = [](float v) { return v == 0.0f ? 0u : std::bit_cast<std::uint32_t>(v); };
+        return std::array<std::uint32_t, 3>{bits(p.x), bits(p.y), bits(p.z)};
+    };
+    std::map<std::array<std::uint32_t, 3>, std::vector<int>> runsAt;
+    for (std::size_t m = 0; m < n; ++m) {
+        for (const std::size_t node : {m, m + 1 == n ? std::size_t{0} : m + 1}) {
+            std::vector<int>& at = runsAt[place(ring[node])];
+            if (std::find(at.begin(), at.end(), runOf[m]) == at.end()) at.push_back(runOf[m]);
+        }
+    }
+    std::vector<std::vector<int>> meets(static_cast<std::size_t>(runs));
+    for (const auto& [where, at] : runsAt) {
+        for (const int r : at) {
+            for (const int q : at) {
+                if (q != r) meets[static_cast<std::size_t>(r)].push_back(q);
+            }
+        }
+    }
+
+    // Greedy: each run, in ring order, takes the lowest bit none of the runs
+    // it meets has taken.
+    constexpr int kSkinBits = 31;  // bit 31 is the caps'
+    std::vector<std::uint32_t> bitOf(static_cast<std::size_t>(runs), 0);
+    for (int r = 0; r < runs; ++r) {
+        std::uint32_t taken = 0;
+        for (const int q : meets[static_cast<std::size_t>(r)]) taken |= bitOf[static_cast<std::size_t>(q)];
+        for (int bit = 0; bit < kSkinBits; ++bit) {
+            if ((taken & (1u << bit)) == 0) {
+                bitOf[static_cast<std::size_t>(r)] = 1u << bit;
+                break;
+            }
+        }
+    }
+    for (std::size_t m = 0; m < n; ++m) groups[m] = bitOf[static_cast<std::size_t>(runOf[m])];
+    return groups;
+}
+
+SectionLooks MakeSectionLooks(const TunnelShape& shape, const std::vector<SegmentPath>& segmentPaths,
+                              std::int32_t segmentCount, bool smooth, double smoothAngleDegrees, bool mapping,
+                              double scaleU, double scaleV) {
+    SectionLooks looks;
+    const std::vector<ShapeNode>& nodes = shape.nodeRing;
+    std::vector<Vector3D> outside(nodes.size()), inside(nodes.size());
+    for (std::size_t m = 0; m < nodes.size(); ++m) {
+        outside[m] = nodes[m].outsidePoint;
+        inside[m] = nodes[m].insidePoint;
+    }
+    if (smooth) {
+        looks.outerGroups = EdgeSmoothingGroups(outside, smoothAngleDegrees);
+        looks.innerGroups = EdgeSmoothingGroups(inside, smoothAngleDegrees);
+        looks.capGroup = kCapSmoothingGroup;
+    }
+    if (!mapping) return looks;
+    looks.mapping = true;
+    looks.scaleU = scaleU;
+    looks.scaleV = scaleV;
+    // U: the distance along the ring from node 0, scaled; the last value is
+    // the whole perimeter, where the ring closes on node 0.
+    const auto perimeter = [scaleU](const std::vector<Vector3D>& ring) {
+        std::vector<float> u(ring.empty() ? 0 : ring.size() + 1);
+        double along = 0;
+        for (std::size_t m = 0; m < ring.size(); ++m) {
+            u[m] = static_cast<float>(along / scaleU);
+            const Vector3D& a = ring[m];
+            const Vector3D& b = ring[m + 1 == ring.size() ? 0 : m + 1];
+            along += std::hypot(static_cast<double>(b.x) - a.x, static_cast<double>(b.y) - a.y,
+                                static_cast<double>(b.z) - a.z);
+        }
+        if (!ring.empty()) u[ring.size()] = static_cast<float>(along / scaleU);
+        return u;
+    };
+    looks.outerU = perimeter(outside);
+    looks.innerU = perimeter(inside);
+    // V: each segment's traced length is its last sample's distance plus the
+    // step from there to the next segment's first sample, where it ends.
+    const auto count = static_cast<std::size_t>(std::max<std::int32_t>(segmentCount, 0));
+    looks.segmentStart.assign(count + 1, 0.0);
+    const auto origin = [](const PathSample& s) { return MatrixTransformPoint(s.transform, Vector3D{}); };
+    for (std::size_t i = 0; i < count; ++i) {
+        double length = 0;
+        const std::int32_t held = i < segmentPaths.size() ? SampleCountOf(segmentPaths[i]) : 0;
+        const std::size_t next = i + 1 == count ? 0 : i + 1;
+        if (held > 0) {
+            const PathSample& last = segmentPaths[i].samples[static_cast<std::size_t>(held - 1)];
+            length = last.distance;
+            if (next < segmentPaths.size() && SampleCountOf(segmentPaths[next]) > 0) {
+                const Vector3D a = origin(last), b = origin(segmentPaths[next].samples[0]);
+                length += std::hypot(static_cast<double>(b.x) - a.x, static_cast<double>(b.y) - a.y,
+                                     static_cast<double>(b.z) - a.z);
+            }
+        }
+        looks.segmentStart[i + 1] = looks.segmentStart[i] + length;
+    }
+    return looks;
 }
 
 }  // namespace ostravel

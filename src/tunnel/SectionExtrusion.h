@@ -12,7 +12,7 @@ namespace ostravel {
 // The four generators that sweep the cross-section along one traced segment
 // and hand the triangles to the mesh builder. Each opens one mesh object
 // (kSectionBaseName, the given material, no mapping, the name counter kept)
-// and flushes it at the end.
+// and flushes it at the end; every face in smoothing group 0.
 //
 // For a cross-section whose nodes run counter-clockwise seen looking forward
 // along the track, the outer skin faces away from the track, the inner skin
@@ -54,6 +54,52 @@ void BuildExitCap(MeshScene& scene, const TunnelShape& shape, const std::vector<
 
 enum class SectionPart : std::uint8_t { OuterSkin, InnerSkin, EntranceCap, ExitCap };
 
+// How a build dresses its mesh beyond the plain sweep: smoothing groups and
+// mapping coordinates, worked out once per build from the cross-section and
+// the traced paths. A sweep without it keeps every face in group 0 and
+// carries no mapping coordinates.
+struct SectionLooks {
+    // The smoothing group of every face of edge m (node m to node m + 1, the
+    // last edge back to node 0) of the outer and of the inner skin; empty:
+    // group 0.
+    std::vector<std::uint32_t> outerGroups, innerGroups;
+    // The caps' group, a bit no skin group uses (0 without smoothing).
+    std::uint32_t capGroup = 0;
+    // Mapping coordinates: the skins' U runs along the ring's perimeter and V
+    // along the traced track, the caps take the cross-section's x and y.
+    bool mapping = false;
+    // U at node m of the outer and the inner ring, N + 1 values: the last,
+    // the whole perimeter, is node 0 again where the last edge ends (the
+    // seam).
+    std::vector<float> outerU, innerU;
+    // The traced length of the track before each segment, segmentCount + 1
+    // values (the last: the whole track), in track units.
+    std::vector<double> segmentStart;
+    double scaleU = 1.0, scaleV = 1.0;  // track units per repeat
+};
+
+// The smoothing groups of the edges of a closed ring of points (edge m from
+// point m to point m + 1): two neighbouring edges whose directions in the x-y
+// plane differ by less than angleDegrees are smooth there, a sharper corner
+// is a crease. Faces across a smooth corner share a bit, faces across a
+// crease none. Each run of edges joined by smooth corners gets one bit, the
+// lowest that no run touching it at a crease (or at a point of the same
+// place) has, from bits 0 to 30 (bit 31 is the caps'); a run that finds none
+// free keeps group 0. A ring with no crease is one group; a ring with one
+// crease, whose run meets itself there, has its first part in bit 0, its
+// last in bit 1 and the edge between them in both. A zero-length edge goes
+// with the edge before it. Two edges running exactly back (the two-node
+// wall) always meet at a crease, whatever the angle.
+std::vector<std::uint32_t> EdgeSmoothingGroups(const std::vector<Vector3D>& ring, double angleDegrees);
+
+inline constexpr std::uint32_t kCapSmoothingGroup = 1u << 31;
+
+// The looks of a build: smoothing groups when smooth, mapping coordinates
+// when mapping (scales in track units per repeat, each > 0).
+SectionLooks MakeSectionLooks(const TunnelShape& shape, const std::vector<SegmentPath>& segmentPaths,
+                              std::int32_t segmentCount, bool smooth, double smoothAngleDegrees, bool mapping,
+                              double scaleU, double scaleV);
+
 // One generator call of a build.
 struct SectionCall {
     SectionPart part = SectionPart::OuterSkin;
@@ -70,7 +116,16 @@ struct SweepInput {
     std::int32_t segmentCount;
     std::int32_t detailStep;
     bool doubleSided;
+    const SectionLooks* looks = nullptr;  // none: every face in group 0, no mapping
 };
+
+// Whether the objects of the sweep carry mapping coordinates.
+inline bool SweepMaps(const SweepInput& input) { return input.looks && input.looks->mapping; }
+
+// Begins the open object of a call (or of one of its objects): the section
+// name and the material, with mapping (welded by coordinate as well as
+// position) when the sweep maps.
+void BeginSectionObject(MeshScene& scene, const SweepInput& input, std::int16_t materialIndex);
 
 // Whether the call opens an object at all: its segment (and for a skin the
 // next one) has a traced path.

@@ -1,4 +1,6 @@
 #include <cassert>
+#include <cmath>
+#include <optional>
 #include <cstddef>
 #include <string>
 #include <utility>
@@ -92,6 +94,22 @@ void StartScene(MeshScene& scene, const TunnelSettings& settings, std::int16_t& 
                         settings.transparency);
     inner = AddMaterial(scene, Halved(settings.darkColour), Halved(settings.baseColour), Halved(settings.brightColour),
                         25, 5, settings.transparency);
+    // The textures by file name: the build copies them beside the .3ds.
+    if (const std::string texture = OuterTexturePath(settings); !texture.empty())
+        scene.materials[static_cast<std::size_t>(outer)].textureMap = TextureFileName(texture);
+    if (const std::string texture = InnerTexturePath(settings); !texture.empty())
+        scene.materials[static_cast<std::size_t>(inner)].textureMap = TextureFileName(texture);
+}
+
+// The smoothing groups and mapping coordinates the settings ask for, or
+// nothing when they ask for neither (the plain sweep).
+std::optional<SectionLooks> LooksOf(const TunnelSettings& settings, const TunnelShape& shape,
+                                    const std::vector<SegmentPath>& segmentPaths, std::int32_t segmentCount) {
+    const bool mapping = BuildMapsTextures(settings);
+    if (!settings.smoothWalls && !mapping) return std::nullopt;
+    const auto positive = [](double scale) { return scale > 0.0 && std::isfinite(scale) ? scale : 1.0; };
+    return MakeSectionLooks(shape, segmentPaths, segmentCount, settings.smoothWalls, settings.smoothAngleDegrees,
+                            mapping, positive(settings.textureScaleU), positive(settings.textureScaleV));
 }
 
 // The scene as the serial build leaves it: the name counter past the last
@@ -100,7 +118,7 @@ void EndScene(MeshScene& scene, const SweepPlan& plan, const SweepInput& input) 
     scene.objectNameCounter = static_cast<std::int32_t>(plan.objects);
     for (auto c = plan.calls.rbegin(); c != plan.calls.rend(); ++c) {
         if (!SectionOpensObject(input, c->call)) continue;
-        BeginMeshObject(scene, kSectionBaseName, c->call.materialIndex, false, true);
+        BeginSectionObject(scene, input, c->call.materialIndex);
         break;
     }
 }
@@ -155,7 +173,9 @@ TunnelMeshCounts BuildTunnelMesh(MeshScene& scene, const TunnelShape& shape, con
     assert(segmentPaths.size() == static_cast<std::size_t>(segmentCount));
     std::int16_t outer = 0, inner = 0;
     StartScene(scene, settings, outer, inner);
-    const SweepInput input{shape, segmentPaths, segmentCount, settings.detailStep, settings.doubleSided};
+    const std::optional<SectionLooks> looks = LooksOf(settings, shape, segmentPaths, segmentCount);
+    const SweepInput input{shape, segmentPaths, segmentCount, settings.detailStep, settings.doubleSided,
+                           looks ? &*looks : nullptr};
     const SweepPlan plan = PlanSweep(model, input, scene.materials, outer, inner);
 
     scene.objects.reserve(static_cast<std::size_t>(plan.objects));
@@ -190,8 +210,11 @@ BuildReport BuildTunnel(AppState& state, const TunnelSettings& settings, BuildFe
         return Fail(report, BuildOutcome::Untraceable, "Cannot build the tunnel: " + Sentence(why), feedback);
     }
     // Whether every file can be written is decided before the first is.
-    if (const BuildCheck ready = CheckBuildBeforeWriting(state, settings); ready.outcome != BuildCheckOutcome::Ready)
-        return Refuse(report, ready, feedback);
+    const BuildCheck ready = CheckBuildBeforeWriting(
+        state, settings, [&feedback](const std::string& text, const std::string& title) {
+            return feedback.AskYesNo(text, title);
+        });
+    if (ready.outcome != BuildCheckOutcome::Ready) return Refuse(report, ready, feedback);
 
     // The mesh is not kept: each object goes into the .3ds as soon as it is
     // made, so the scene ends with the materials alone.
@@ -199,8 +222,9 @@ BuildReport BuildTunnel(AppState& state, const TunnelSettings& settings, BuildFe
     MeshScene& scene = state.meshScene;
     std::int16_t outer = 0, inner = 0;
     StartScene(scene, settings, outer, inner);
+    const std::optional<SectionLooks> looks = LooksOf(settings, state.tunnelShape, state.segmentPaths, segmentCount);
     const SweepInput input{state.tunnelShape, state.segmentPaths, segmentCount, settings.detailStep,
-                           settings.doubleSided};
+                           settings.doubleSided, looks ? &*looks : nullptr};
     const SweepPlan plan = PlanSweep(model, input, scene.materials, outer, inner);
     report.tunnelledSegments = plan.tunnelledSegments;
     report.tunnelledRuns = plan.tunnelledRuns;
@@ -213,6 +237,14 @@ BuildReport BuildTunnel(AppState& state, const TunnelSettings& settings, BuildFe
     }
 
     const std::string trackPath = FilesOfBuild(state, settings).track;
+
+    // The textures go beside the .3ds first, so that the file never names
+    // one that is not there.
+    for (const TextureCopy& copy : ready.textureCopies) {
+        if (Status copied = CopyTexture(copy, faults); !copied)
+            return Fail(report, BuildOutcome::MeshWriteFailed, "The 3DS file could not be written: " + copied.reason,
+                        feedback);
+    }
 
     const Status written = StreamMesh(plan, input, scene, settings, feedback, faults, report);
     EndScene(scene, plan, input);

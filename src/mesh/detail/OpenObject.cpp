@@ -10,10 +10,18 @@ namespace {
 // so the index is normally in step with them; should anything have edited
 // the lists directly, the index is rebuilt from them before it is trusted.
 void SyncWeldIndex(OpenMesh& open) {
-    if (open.weld.Size() == static_cast<std::int32_t>(open.vertices.size())) return;
+    if (WeldSize(open) == static_cast<std::int32_t>(open.vertices.size())) return;
     open.weld.Clear();
+    open.mappedWeld.Clear();
+    const bool mapped = WeldsMapping(open);
+    if (mapped) open.mapCoords.resize(open.vertices.size());
     for (std::size_t i = 0; i < open.vertices.size(); ++i) {
-        open.weld.Add(open.vertices[i], static_cast<std::int32_t>(i));
+        const auto index = static_cast<std::int32_t>(i);
+        if (mapped) {
+            open.mappedWeld.Add(open.vertices[i], open.mapCoords[i].u, open.mapCoords[i].v, index);
+        } else {
+            open.weld.Add(open.vertices[i], index);
+        }
     }
 }
 

@@ -58,7 +58,7 @@ public:
             while (object >= call->firstObject + call->objects) ++call;
             const std::int64_t first = (object - call->firstObject) * kMaxFacesPerObject;
             scratch_.objectNameCounter = static_cast<std::int32_t>(object);
-            BeginMeshObject(scratch_, kSectionBaseName, call->call.materialIndex, false, true);
+            BeginSectionObject(scratch_, input, call->call.materialIndex);
             EmitSectionTriangles(scratch_, input, call->call, first,
                                  std::min<std::int64_t>(kMaxFacesPerObject, call->triangles - first));
             FlushMeshObject(scratch_);  // nothing left to do when the face limit flushed it
@@ -148,7 +148,7 @@ SweepPlan PlanSweep(const TrackModel& model, const SweepInput& input, const std:
             ++item.objects;
             itemTriangles += faces;
             item.fileBytesAtLeast +=
-                ObjectLength3DS(ObjectNameBytes(c.firstObject + k), materialBytes, 3, faces, false);
+                ObjectLength3DS(ObjectNameBytes(c.firstObject + k), materialBytes, 3, faces, SweepMaps(input));
             if (itemTriangles >= kItemTriangles || item.objects >= kItemObjects) {
                 plan.items.push_back(item);
                 item = {};
