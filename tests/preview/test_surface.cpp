@@ -1,6 +1,6 @@
 // What the preview draws an object with: corner normals from its smoothing
 // groups and its mapping coordinates, and the texture pictures its
-// materials name. No OpenGL here.
+// materials name; the sample texture. No OpenGL here.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include <string>
 #include <tuple>
 
+#include "BrickTexture.h"
 #include "PreviewMeshes.h"
 #include "preview/PreviewScene.h"
 #include "support/TempFolder.h"
@@ -157,6 +158,19 @@ TEST(PreviewTextures, LargePicturesAreScaledDownAsTheyAreRead) {
     EXPECT_EQ(read.width(), kMaxPreviewTextureSide);
     EXPECT_EQ(read.height(), kMaxPreviewTextureSide / 6);
     EXPECT_TRUE(LoadPreviewTexture("").isNull());
+}
+
+TEST(SampleTexture, TheCommittedBricksAreWhatTheGeneratorDraws) {
+    const QImage committed(QString(OSTRAVEL_SOURCE_DIR) + "/samples/textures/bricks.png");
+    ASSERT_FALSE(committed.isNull());
+    const QImage drawn = tools::MakeBrickTexture();
+    ASSERT_EQ(committed.size(), drawn.size());
+    EXPECT_LE(committed.width(), 256);
+    EXPECT_LE(committed.height(), 256);
+    const QImage a = committed.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            ASSERT_EQ(a.pixel(x, y), drawn.pixel(x, y)) << x << ", " << y << ": regenerate with: make-textures samples";
 }
 
 }  // namespace
