@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "support/ScriptedDialogLayer.h"
+#include "tunnel/OpenTrack.h"
 #include "ui/frmTunnelSettings.h"
 
 using namespace ostravel;
@@ -92,6 +93,8 @@ private slots:
     void angleFollowsItsCheckBox();
     void wallsAndTextureReachTheSettings();
     void textureDialogArgumentsAndAnswers();
+    void makeAsksBeforeReplacingADifferentTexture_data();
+    void makeAsksBeforeReplacingADifferentTexture();
 };
 
 void TestTunnelSettings::windowAndControls_data() {
@@ -669,6 +672,66 @@ void TestTunnelSettings::textureDialogArgumentsAndAnswers() {
     QVERIFY(!none->isEnabled() && !scaleU->isEnabled());
     QCOMPARE(opening.dialog->SettingsFromControls("x.3ds").texturePath, std::string());
     QVERIFY(opening.dialogs.AllAnswersUsed());
+}
+
+void TestTunnelSettings::makeAsksBeforeReplacingADifferentTexture_data() {
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("yes: replaced") << true;
+    QTest::newRow("no: left as it is") << false;
+}
+
+void TestTunnelSettings::makeAsksBeforeReplacingADifferentTexture() {
+    QFETCH(bool, yes);
+    QTemporaryDir folder;
+    QVERIFY(QDir(folder.path()).mkpath("pictures") && QDir(folder.path()).mkpath("objects"));
+    const QString track = folder.filePath("twin-tunnels.kvtrack");
+    QVERIFY(QFile::copy(QString(OSTRAVEL_SOURCE_DIR) + "/samples/tracks/twin-tunnels.kvtrack", track));
+    const QString picked = folder.filePath("pictures/bricks.png");
+    const QString beside = folder.filePath("objects/bricks.png");
+    QVERIFY(QImage(8, 8, QImage::Format_RGB32).save(picked));
+    QImage other(4, 4, QImage::Format_RGB32);
+    other.fill(Qt::white);
+    QVERIFY(other.save(beside));
+    const auto bytes = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray besideBefore = bytes(beside);
+
+    AppState state;
+    LoadPreShape(state.tunnelShape, state.shapeView, kPreShapeBox);
+    QVERIFY(OpenTrackForBuild(state, track.toStdString()).ok);
+    ScriptedDialogLayer dialogs;
+    QWidget owner;
+    frmTunnelSettings dialog(state, dialogs, folder.path().toStdString(), &owner);
+    dialogs.AnswerOpen(picked.toStdString());
+    dialog.findChild<QPushButton*>("btnTexture")->click();
+    dialogs.AnswerYesNo(yes);
+    const std::string mesh = folder.filePath("objects/tunnel.3ds").toStdString();
+    dialogs.AnswerSave(mesh);
+    dialog.findChild<QPushButton*>("btnStart")->click();
+
+    const auto questions = dialogs.CallsOf(ScriptedDialogLayer::Kind::YesNo);
+    QCOMPARE(questions.size(), std::size_t(1));
+    QVERIFY2(questions[0].text.find("bricks.png") != std::string::npos, questions[0].text.c_str());
+    QCOMPARE(questions[0].owner, static_cast<QWidget*>(&dialog));
+    QVERIFY(dialog.LastBuildReport());
+    if (yes) {
+        QVERIFY(dialog.LastBuildReport()->outcome == BuildOutcome::Built);
+        QCOMPARE(bytes(beside), bytes(picked));
+        QVERIFY(QFileInfo::exists(QString::fromStdString(mesh)));
+    } else {
+        // Refused before the first write; the dialog stays open to try again.
+        QVERIFY(dialog.LastBuildReport()->outcome == BuildOutcome::Refused);
+        QCOMPARE(bytes(beside), besideBefore);
+        QVERIFY(!QFileInfo::exists(QString::fromStdString(mesh)));
+        QCOMPARE(dialog.result(), 0);
+        const auto messages = dialogs.Messages();
+        QCOMPARE(messages.size(), std::size_t(1));
+        QVERIFY(messages[0].icon == DialogLayer::MessageIcon::Exclamation);
+        QVERIFY2(messages[0].text.find("bricks.png") != std::string::npos, messages[0].text.c_str());
+    }
+    QVERIFY(dialogs.AllAnswersUsed());
 }
 
 QTEST_MAIN(TestTunnelSettings)
