@@ -4,9 +4,11 @@
 #include <QImageReader>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <thread>
 #include <utility>
 
 #include "mesh/MeshNormals.h"
@@ -79,6 +81,27 @@ std::string TextureFileOf(const std::string& textureMap, const std::vector<std::
 
 bool SameBits(const Vector3D& a, const Vector3D& b) { return std::memcmp(&a, &b, sizeof(Vector3D)) == 0; }
 
+bool HasSmoothing(const MeshObject& object) {
+    return std::any_of(object.smoothingGroups.begin(), object.smoothingGroups.end(),
+                       [](std::uint32_t group) { return group != 0; });
+}
+
+// Runs work(i) for every i below count, on as many threads as there are
+// cores (each i once; the calls share nothing but what work shares).
+template <typename Work>
+void ForEachOnCores(std::size_t count, const Work& work) {
+    const std::size_t threads =
+        std::min<std::size_t>(count, std::max(1u, std::thread::hardware_concurrency()));
+    std::atomic<std::size_t> next{0};
+    const auto run = [&] {
+        for (std::size_t i = next++; i < count; i = next++) work(i);
+    };
+    std::vector<std::thread> helpers;
+    for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(run);
+    run();
+    for (std::thread& helper : helpers) helper.join();
+}
+
 }  // namespace
 
 QImage LoadPreviewTexture(const std::string& path) {
@@ -98,8 +121,7 @@ QImage LoadPreviewTexture(const std::string& path) {
 
 PreviewSurface MakePreviewSurface(const MeshObject& object, bool mapped) {
     PreviewSurface surface;
-    const bool smooth = std::any_of(object.smoothingGroups.begin(), object.smoothingGroups.end(),
-                                    [](std::uint32_t group) { return group != 0; });
+    const bool smooth = HasSmoothing(object);
     const std::vector<Vector3D> cornerNormals = smooth ? ComputeCornerNormals(object) : std::vector<Vector3D>{};
     mapped = mapped && object.mapCoords.size() >= object.vertices.size();
     surface.mapped = mapped;
@@ -178,11 +200,21 @@ PreviewScene MakePreviewScene(MeshScene mesh, const std::vector<SegmentPath>& se
         for (const Vector3D& v : object.vertices) box.Include(ToVec3d(v));
         scene.objectBounds.push_back(box);
         scene.meshBounds.Include(box);
+    }
+    // The objects' surfaces are independent of each other: they are made on
+    // every core (a large smooth mesh takes most of the scene's time).
+    const auto texturedObject = [&scene](const MeshObject& object) {
         const auto material = static_cast<std::size_t>(object.materialIndex);
-        const bool textured = object.hasMapping && material < scene.textures.size() && !scene.textures[material].isNull();
-        const bool smooth = std::any_of(object.smoothingGroups.begin(), object.smoothingGroups.end(),
-                                        [](std::uint32_t group) { return group != 0; });
-        scene.surfaces.push_back(textured || smooth ? MakePreviewSurface(object, textured) : PreviewSurface{});
+        return object.hasMapping && material < scene.textures.size() && !scene.textures[material].isNull();
+    };
+    scene.surfaces.resize(scene.mesh.objects.size());
+    if (std::any_of(scene.mesh.objects.begin(), scene.mesh.objects.end(),
+                    [&](const MeshObject& o) { return texturedObject(o) || HasSmoothing(o); })) {
+        ForEachOnCores(scene.mesh.objects.size(), [&](std::size_t i) {
+            const MeshObject& object = scene.mesh.objects[i];
+            const bool textured = texturedObject(object);
+            if (textured || HasSmoothing(object)) scene.surfaces[i] = MakePreviewSurface(object, textured);
+        });
     }
 
     const std::size_t segments = segmentPaths.size();
