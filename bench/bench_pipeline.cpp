@@ -17,6 +17,8 @@
 //       threads (the speed-up against the thread count).
 //   Weld/Indexed, Weld/LinearScan   the whole triangle stream of a build,
 //       welded by the index and by the plain scan (the scan at small sizes).
+//   Looks/Plain, Looks/SmoothTextured   the sweep on one thread without and
+//       with smoothing groups and mapping coordinates.
 //   TrackIO/...                     a track of 10000 nodes and segments with a
 //       1000 x 1000 terrain grid, read and written, against reading and
 //       writing the same bytes undecoded.
@@ -183,6 +185,38 @@ void BM_SweepAndWeld(benchmark::State& state, int units, int nodes) {
         state.ResumeTiming();
     }
     Describe(state, c);
+}
+
+// The sweep on one thread with smooth shading and a texture (every corner
+// welded by position and mapping coordinate, the seam's vertices doubled),
+// against the same sweep without them.
+void BM_Looks(benchmark::State& state, int units, int nodes, bool dressed) {
+    Case& c = CaseFor(units, nodes);
+    TunnelSettings settings = c.settings;
+    settings.jobs = 1;
+    if (dressed) {
+        settings.smoothWalls = true;
+        settings.texturePath = "rock.png";  // only named: nothing is copied in memory
+        settings.textureScaleU = 2;
+        settings.textureScaleV = 3;
+    }
+    std::int64_t vertices = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto scene = std::make_unique<MeshScene>();
+        state.ResumeTiming();
+        BuildTunnelMesh(*scene, c.shape, c.model, c.paths, settings);
+        benchmark::ClobberMemory();
+        state.PauseTiming();
+        vertices = 0;
+        for (const MeshObject& o : scene->objects) vertices += static_cast<std::int64_t>(o.vertices.size());
+        scene.reset();
+        state.ResumeTiming();
+    }
+    Describe(state, c);
+    state.counters["vertices"] = static_cast<double>(vertices);
+    state.counters["triangles/s"] =
+        benchmark::Counter(static_cast<double>(c.faces), benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void BM_Write3DS(benchmark::State& state, int units, int nodes) {
@@ -567,6 +601,16 @@ void RegisterAll() {
                 benchmark::RegisterBenchmark(("Weld/Indexed" + size).c_str(), BM_Weld<true>, units, nodes)
                     ->Unit(benchmark::kMillisecond)
                     ->UseRealTime();
+            }
+            if (StreamFits(units, nodes)) {
+                for (const bool dressed : {false, true}) {
+                    benchmark::RegisterBenchmark(
+                        ((dressed ? "Looks/SmoothTextured" : "Looks/Plain") + size).c_str(), BM_Looks, units, nodes,
+                        dressed)
+                        ->Unit(benchmark::kMillisecond)
+                        ->UseRealTime()
+                        ->Iterations(large ? 1 : 3);
+                }
             }
             if (ScanFinishes(units, nodes)) {
                 benchmark::RegisterBenchmark(("Weld/LinearScan" + size).c_str(), BM_Weld<false>, units, nodes)

@@ -144,7 +144,9 @@ void WriteBashCompletion(std::ostream& out, const CommandLine& line) {
         << "_ostravel_cli_value() {\n  case \"$1 $2\" in\n";
     for (const CLI::App* c : commands) {
         for (const CLI::Option* o : line.OptionsOf(*c)) {
-            if (line.ValueName(*o).empty()) continue;
+            // A value that may be left out is not asked for: the next word
+            // completes as it would without the option.
+            if (line.ValueName(*o).empty() || o->get_expected_min() == 0) continue;
             std::string pattern;
             for (const std::string& n : NamesOf(*o))
                 pattern += (pattern.empty() ? "" : "|") + Quoted(c->get_name() + " " + n);

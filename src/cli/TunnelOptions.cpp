@@ -135,12 +135,14 @@ void DeclareTunnelOptions(Declaration& d, TunnelOptions& o) {
     c.add_option_function<std::vector<std::string>>(
          "--texture-scale",
          [&o](const std::vector<std::string>& scale) {
-             if (scale.size() != 2) return;
+             if (scale.size() != 2)
+                 throw CLI::ValidationError("--texture-scale", "it takes two numbers, U and V");
              ReadPositive(scale[0], std::numeric_limits<double>::max(), o.textureScaleU);
              ReadPositive(scale[1], std::numeric_limits<double>::max(), o.textureScaleV);
          },
          "metres per texture repeat round the wall and along it (default 1 1)")
         ->expected(2)
+        ->allow_extra_args(false)  // two values, then the arguments go on
         ->type_name("U V")
         ->check(PositiveNumber())
         ->needs("--texture");

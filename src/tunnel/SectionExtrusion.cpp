@@ -89,6 +89,18 @@ NodeOrder OrderOf(SectionPart part, bool doubleSided) {
 
 bool IsSkin(SectionPart part) { return part == SectionPart::OuterSkin || part == SectionPart::InnerSkin; }
 
+// Whether triangle `which` of a node faces the other way from the part's own
+// facing (one that only double-sided faces add).
+bool Opposite(SectionPart part, int which) {
+    const bool first = which < 2;  // triangles 0 and 1
+    return part == SectionPart::OuterSkin || part == SectionPart::EntranceCap ? !first : first;
+}
+
+// The smoothing group of a face: the opposite facing of a double-sided wall
+// keeps groups of its own, as faces back to back at one place must not shade
+// as one.
+std::uint32_t GroupOf(std::uint32_t group, bool opposite) { return opposite ? OppositeSmoothingGroup(group) : group; }
+
 void SkinTriangle(MeshScene& scene, int which, Ring& b, Ring& a, std::size_t m, std::size_t m2) {
     switch (which) {
         case 0: Triangle(scene, b, m, a, m, a, m2); break;
@@ -105,14 +117,16 @@ void SkinTriangle(MeshScene& scene, int which, Ring& b, Ring& a, std::size_t m, 
 void JoinNodes(MeshScene& scene, SectionPart part, bool doubleSided, Ring& b, Ring& a, std::size_t from,
                std::size_t to, const std::uint32_t* groups) {
     const std::size_t n = a.points.size() - (a.wrap != 0);
+    const bool outer = part == SectionPart::OuterSkin;
     for (std::size_t m = from; m < to; ++m) {
         const std::size_t m2 = m + 1 == n ? a.wrap : m + 1;
-        if (groups) SetSmoothingGroup(scene, groups[m]);
-        if (part == SectionPart::OuterSkin || doubleSided) {
+        if (outer || doubleSided) {
+            if (groups) SetSmoothingGroup(scene, GroupOf(groups[m], !outer));
             Triangle(scene, b, m, a, m, a, m2);
             Triangle(scene, a, m2, b, m2, b, m);
         }
-        if (part == SectionPart::InnerSkin || doubleSided) {
+        if (!outer || doubleSided) {
+            if (groups) SetSmoothingGroup(scene, GroupOf(groups[m], outer));
             Triangle(scene, b, m2, a, m2, a, m);
             Triangle(scene, a, m, b, m, b, m2);
         }
@@ -228,8 +242,11 @@ void EmitSkin(MeshScene& scene, const SweepInput& input, const SectionCall& call
         } else {
             // Part of a node's triangles, where a stretch begins or ends.
             const std::size_t m2 = m + 1 == n ? a.wrap : m + 1;
-            if (groups) SetSmoothingGroup(scene, groups[m]);
-            for (; j < order.count && left > 0; ++j, --left) SkinTriangle(scene, order.triangles[j], b, a, m, m2);
+            for (; j < order.count && left > 0; ++j, --left) {
+                const int which = order.triangles[j];
+                if (groups) SetSmoothingGroup(scene, GroupOf(groups[m], Opposite(call.part, which)));
+                SkinTriangle(scene, which, b, a, m, m2);
+            }
             if (j == order.count) {
                 j = 0;
                 ++m;
@@ -259,13 +276,17 @@ void EmitCap(MeshScene& scene, const SweepInput& input, const SectionCall& call,
             in.coords[m] = planar(nodes[m].insidePoint);
         }
     }
-    if (input.looks) SetSmoothingGroup(scene, input.looks->capGroup);
+    const SectionLooks* looks = input.looks;
 
     std::size_t m = static_cast<std::size_t>(first / order.count);
     int j = static_cast<int>(first % order.count);
     for (std::int64_t left = count; left > 0; ++m, j = 0) {
         const std::size_t m2 = m + 1 == n ? 0 : m + 1;
-        for (; j < order.count && left > 0; ++j, --left) CapTriangle(scene, order.triangles[j], in, o, m, m2);
+        for (; j < order.count && left > 0; ++j, --left) {
+            const int which = order.triangles[j];
+            if (looks) SetSmoothingGroup(scene, GroupOf(looks->capGroup, Opposite(call.part, which)));
+            CapTriangle(scene, which, in, o, m, m2);
+        }
     }
 }
 
@@ -371,8 +392,10 @@ std::vector<std::uint32_t> EdgeSmoothingGroups(const std::vector<Vector3D>& ring
     for (std::size_t m = 0; m < n; ++m) {
         const Direction& d1 = direction[m == 0 ? n - 1 : m - 1];
         const Direction& d2 = direction[m];
-        const double turn = std::atan2(std::abs(d1.x * d2.y - d1.y * d2.x), d1.x * d2.x + d1.y * d2.y);
-        smooth[m] = turn * 180.0 / M_PI < angleDegrees;
+        const double cross = d1.x * d2.y - d1.y * d2.x, dot = d1.x * d2.x + d1.y * d2.y;
+        // Straight back is 180 degrees exactly, a crease at every angle.
+        const bool back = cross == 0.0 && dot < 0.0;
+        smooth[m] = !back && std::atan2(std::abs(cross), dot) * 180.0 / M_PI < angleDegrees;
         anyCrease |= !smooth[m];
     }
     if (!anyCrease) {
@@ -426,7 +449,7 @@ std::vector<std::uint32_t> EdgeSmoothingGroups(const std::vector<Vector3D>& ring
 
     // Greedy: each run, in ring order, takes the lowest bit none of the runs
     // it meets has taken.
-    constexpr int kSkinBits = 31;  // bit 31 is the caps'
+    constexpr int kSkinBits = kSkinSmoothingBits;
     std::vector<std::uint32_t> bitOf(static_cast<std::size_t>(runs), 0);
     for (int r = 0; r < runs; ++r) {
         std::uint32_t taken = 0;

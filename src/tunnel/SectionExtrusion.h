@@ -63,7 +63,9 @@ struct SectionLooks {
     // last edge back to node 0) of the outer and of the inner skin; empty:
     // group 0.
     std::vector<std::uint32_t> outerGroups, innerGroups;
-    // The caps' group, a bit no skin group uses (0 without smoothing).
+    // The caps' group, a bit no skin group uses (0 without smoothing); the
+    // faces of each facing that only double-sided walls add take
+    // OppositeSmoothingGroup of these.
     std::uint32_t capGroup = 0;
     // Mapping coordinates: the skins' U runs along the ring's perimeter and V
     // along the traced track, the caps take the cross-section's x and y.
@@ -84,15 +86,22 @@ struct SectionLooks {
 // is a crease. Faces across a smooth corner share a bit, faces across a
 // crease none. Each run of edges joined by smooth corners gets one bit, the
 // lowest that no run touching it at a crease (or at a point of the same
-// place) has, from bits 0 to 30 (bit 31 is the caps'); a run that finds none
-// free keeps group 0. A ring with no crease is one group; a ring with one
+// place) has, from bits 0 to 14 (the opposite facing of a double-sided wall
+// takes the same bits 15 higher, the caps bits 30 and 31); a run that finds
+// none free keeps group 0. A ring with no crease is one group; a ring with one
 // crease, whose run meets itself there, has its first part in bit 0, its
 // last in bit 1 and the edge between them in both. A zero-length edge goes
 // with the edge before it. Two edges running exactly back (the two-node
 // wall) always meet at a crease, whatever the angle.
 std::vector<std::uint32_t> EdgeSmoothingGroups(const std::vector<Vector3D>& ring, double angleDegrees);
 
+inline constexpr int kSkinSmoothingBits = 15;
 inline constexpr std::uint32_t kCapSmoothingGroup = 1u << 31;
+// The group of the faces a double-sided wall adds facing the other way:
+// faces back to back at one place never share a bit.
+constexpr std::uint32_t OppositeSmoothingGroup(std::uint32_t group) {
+    return group == kCapSmoothingGroup ? 1u << 30 : group << kSkinSmoothingBits;
+}
 
 // The looks of a build: smoothing groups when smooth, mapping coordinates
 // when mapping (scales in track units per repeat, each > 0).

@@ -50,6 +50,12 @@ std::string Seen(const Command& command) {
         field("place", o.place, d.place);
         field("doubleSided", o.doubleSided, d.doubleSided);
         field("tunnels", o.tunnels, d.tunnels);
+        field("smooth", o.smooth, d.smooth);
+        field("smoothDegrees", o.smoothDegrees, d.smoothDegrees);
+        field("texture", o.texturePath, d.texturePath);
+        field("innerTexture", o.innerTexturePath, d.innerTexturePath);
+        field("textureScaleU", o.textureScaleU, d.textureScaleU);
+        field("textureScaleV", o.textureScaleV, d.textureScaleV);
     };
     if (auto* c = dynamic_cast<const CommandWith<InfoOptions>*>(&command)) {
         const InfoOptions& o = c->options;
@@ -86,6 +92,7 @@ std::string Seen(const Command& command) {
         tunnelFields(o);
         field("trackOut", o.trackOutputPath, d.trackOutputPath);
         field("lockWait", o.lockWait, d.lockWait);
+        field("force", o.force, d.force);
     } else if (auto* c = dynamic_cast<const CommandWith<PreviewOptions>*>(&command)) {
         const PreviewOptions& o = c->options;
         const PreviewOptions d;
@@ -233,6 +240,38 @@ const ArgsCase kArgsCases[] = {
     {{"build", "t", "-o", "m", "--lock-wait", "3601"}, 2,
      "ostravel-cli: --lock-wait: '3601' is not a whole number 0-3600", "build"},
     {{"backups"}, 2, "ostravel-cli: missing TRACK.kvtrack", "backups"},
+
+    // Smooth shading and textures.
+    {{"build", "t", "-o", "m", "--smooth"}, 0, "build track=t output=m smooth=1"},
+    {{"build", "t", "--smooth", "-o", "m"}, 0, "build track=t output=m smooth=1"},
+    {{"build", "t", "-o", "m", "--smooth", "45"}, 0, "build track=t output=m smooth=1 smoothDegrees=45"},
+    {{"build", "t", "-o", "m", "--smooth=12.5"}, 0, "build track=t output=m smooth=1 smoothDegrees=12.5"},
+    {{"build", "t", "-o", "m", "--smooth", "180"}, 0, "build track=t output=m smooth=1 smoothDegrees=180"},
+    {{"build", "t", "-o", "m", "--texture", "r.png", "--texture-scale", "2", "0.5"}, 0,
+     "build track=t output=m texture=r.png textureScaleU=2 textureScaleV=0.5"},
+    {{"build", "-o", "m", "--texture", "r.png", "--texture-scale", "2", "3", "t"}, 0,
+     "build track=t output=m texture=r.png textureScaleU=2 textureScaleV=3"},
+    {{"build", "t", "-o", "m", "--texture", "r.png", "--inner-texture", "b.png", "--force"}, 0,
+     "build track=t output=m texture=r.png innerTexture=b.png force=1"},
+    {{"build", "t", "-o", "m", "--smooth", "0"}, 2,
+     "ostravel-cli: --smooth: '0' is not an angle in degrees above 0 and at most 180", "build"},
+    {{"build", "t", "-o", "m", "--smooth", "180.5"}, 2,
+     "ostravel-cli: --smooth: '180.5' is not an angle in degrees above 0 and at most 180", "build"},
+    {{"build", "t", "-o", "m", "--smooth=-5"}, 2,
+     "ostravel-cli: --smooth: '-5' is not an angle in degrees above 0 and at most 180", "build"},
+    {{"build", "t", "-o", "m", "--smooth", "inf"}, 2,
+     "ostravel-cli: --smooth: 'inf' is not an angle in degrees above 0 and at most 180", "build"},
+    {{"build", "t", "-o", "m", "--texture", "r", "--texture-scale", "1", "0"}, 2,
+     "ostravel-cli: --texture-scale: '0' is not a number above 0", "build"},
+    {{"build", "t", "-o", "m", "--texture", "r", "--texture-scale", "x", "1"}, 2,
+     "ostravel-cli: --texture-scale: 'x' is not a number above 0", "build"},
+    {{"build", "t", "-o", "m", "--texture", "r", "--texture-scale", "2"}, 2,
+     "ostravel-cli: --texture-scale: it takes two numbers, U and V", "build"},
+    {{"build", "t", "-o", "m", "--texture-scale", "2", "2"}, 2, "ostravel-cli: --texture-scale requires --texture",
+     "build"},
+    {{"build", "t", "-o", "m", "--inner-texture", "b.png"}, 2, "ostravel-cli: --inner-texture requires --texture",
+     "build"},
+    {{"build", "t", "-o", "m", "--texture"}, 2, "ostravel-cli: option '--texture' needs a value", "build"},
     {{"restore", "t.kvtrack", "11"}, 2, "ostravel-cli: N: '11' is not a whole number 0-10", "restore"},
 
     // The segments to tunnel: their form is judged here, whether they exist
@@ -268,6 +307,10 @@ const ArgsCase kArgsCases[] = {
      "preview track=t picture=p preshape=1 colour=255,0,0 detail=1 transparency=30 doubleSided=1 tunnels=3-5,9"},
     {{"preview", "t", "-o", "p", "--no-dim", "--keep-tunnel-flags", "--no-place", "--shape", "s.kvts"}, 0,
      "preview track=t picture=p shape=s.kvts dimColours=0 removeFlags=0 place=0"},
+    {{"preview", "t", "-o", "p", "--smooth", "50", "--texture", "r.png", "--texture-scale", "3", "4"}, 0,
+     "preview track=t picture=p smooth=1 smoothDegrees=50 texture=r.png textureScaleU=3 textureScaleV=4"},
+    {{"preview", "t", "-o", "p", "--texture", "r.png", "--force"}, 2, "ostravel-cli: unknown option '--force'",
+     "preview"},
     {{"help", "preview"}, 0, "Usage: ostravel-cli preview TRACK.kvtrack -o PICTURE.png [options]"},
     {{"preview", "-h"}, 0, "Usage: ostravel-cli preview TRACK.kvtrack -o PICTURE.png [options]"},
     {{"preview"}, 2, "ostravel-cli: missing TRACK.kvtrack and -o PICTURE.png", "preview"},

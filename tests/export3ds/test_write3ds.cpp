@@ -548,5 +548,80 @@ TEST(Write3DS, AnOpenObjectTheFormatCannotHoldLeavesTheBlockAsItWas) {
     }
 }
 
+// A material with a texture ends with MAT_TEXMAP: a strength of 100 % and
+// the file name in Windows-1252; one without keeps its 168 bytes.
+TEST_F(TempDir, TextureMapsCloseTheirMaterialsAndTheHeadOfAStreamedFileIsTheSame) {
+    MeshScene scene;
+    AddMaterial(scene, {1, 2, 3}, {4, 5, 6}, {7, 8, 9}, 25, 5, 0);
+    AddMaterial(scene, {}, {}, {}, 25, 5, 0);
+    AddMaterial(scene, {}, {}, {}, 25, 5, 0);
+    scene.materials[0].textureMap = "rock.png";
+    scene.materials[2].textureMap = "Stein\u00E4.jpg";  // one byte, 0xE4, in the file
+    const std::vector<std::uint8_t> b = Encode(scene);
+    EXPECT_EQ(static_cast<std::int64_t>(b.size()), Compute3DSFileSize(scene));
+    const Chunk root = test3ds::ParseFile(b);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    const auto materials = root.children.at(1).All(0xAFFF);
+    ASSERT_EQ(materials.size(), 3u);
+    EXPECT_EQ(materials[1]->length, 168u);
+    EXPECT_EQ(materials[1]->Find(0xA200), nullptr);
+    const struct {
+        std::size_t material;
+        std::string file;
+    } textured[] = {{0, "rock.png"}, {2, "Stein\xE4.jpg"}};
+    for (const auto& t : textured) {
+        SCOPED_TRACE(t.file);
+        const Chunk& m = *materials[t.material];
+        ASSERT_EQ(m.children.size(), 13u);
+        const Chunk& map = m.children.back();
+        EXPECT_EQ(m.children[11].id, 0xA087) << "the texture map follows the wire size";
+        ASSERT_EQ(map.id, 0xA200);
+        EXPECT_EQ(m.length, 168u + map.length);
+        ASSERT_EQ(map.children.size(), 2u);
+        EXPECT_EQ(map.children[0].id, 0x0030);
+        EXPECT_EQ(map.children[0].length, 8u);
+        EXPECT_EQ(Word(b, map.children[0].dataOffset), 100);
+        EXPECT_EQ(map.children[1].id, 0xA300);
+        EXPECT_EQ(map.children[1].length, 6 + t.file.size() + 1);
+        EXPECT_EQ(test3ds::Asciiz(b, map.children[1].dataOffset), t.file);
+    }
+
+    // The streamed file begins with the same materials.
+    const std::string path = (dir / "streamed.3ds").string();
+    Stream3DSWriter writer(path);
+    ASSERT_TRUE(writer.Begin(scene.materials).ok);
+    ASSERT_TRUE(writer.Finish().ok);
+    std::vector<std::uint8_t> streamed;
+    ASSERT_TRUE(ReadWholeFile(streamed, path).ok);
+    EXPECT_EQ(streamed, b);
+
+    scene.materials[1].textureMap = std::string("a\0b", 3);
+    std::vector<std::uint8_t> refused;
+    const Status r = Encode3DSFile(refused, scene);
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.reason.find("zero byte"), std::string::npos) << r.reason;
+}
+
+// The open object of a flush writes each face's own smoothing group, as the
+// scene object made from it lists them.
+TEST(Write3DS, StreamedObjectsCarryTheirFacesSmoothingGroups) {
+    MeshScene scene = OneTriangleScene();
+    BeginMeshObject(scene, "SEGT", 0, true, true);
+    SetSmoothingGroup(scene, 0x5u);
+    AddTriangle(scene, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0}, {1, 0}, {0, 1});
+    SetSmoothingGroup(scene, 0x80000000u);
+    AddTriangle(scene, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {1, 0}, {1, 1}, {0, 1});
+    ByteBlock block;
+    ASSERT_TRUE(AppendOpenObject3DS(block, "SEGT0001", scene.openMesh, scene.materials).ok);
+    const std::vector<std::uint8_t> streamed(block.Bytes().begin(), block.Bytes().end());
+
+    FlushMeshObject(scene);
+    ASSERT_EQ(scene.objects.size(), 2u);
+    EXPECT_EQ(scene.objects[1].smoothingGroups, (std::vector<std::uint32_t>{0x5u, 0x80000000u}));
+    std::vector<std::uint8_t> whole = Encode(scene);
+    const std::int64_t at = Compute3DSFileSize(scene) - static_cast<std::int64_t>(streamed.size());
+    EXPECT_TRUE(std::equal(streamed.begin(), streamed.end(), whole.begin() + at));
+}
+
 }  // namespace
 }  // namespace ostravel

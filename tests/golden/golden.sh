@@ -92,6 +92,18 @@ for s in "$shapes/Box.kvts" "$shapes/Rounded.kvts" "$round48"; do
   hash "shape-info-$(basename "$s").txt" "$work/shape-info.txt"
 done
 
+# Smooth shading and textures: the texture is copied beside the .3ds (and
+# hashed there); objects cut at the face limit keep their groups and
+# coordinates.
+textures="$here/inputs"
+build twin-smooth twin-tunnels --smooth --preshape rounded
+build hills-smooth60-textured hills --smooth 60 --preshape rounded --texture "$textures/rock.png" --texture-scale 2 3
+hash "hills-smooth60-textured/rock.png" "$work/hills-smooth60-textured/rock.png"
+build oval-box-textured-inner oval --smooth --texture "$textures/rock.png" --inner-texture "$textures/brick.png" \
+  --double-sided
+hash "oval-box-textured-inner/brick.png" "$work/oval-box-textured-inner/brick.png"
+build lap-smooth-textured lap --detail extreme --shape "$round48" --smooth 20 --texture "$textures/rock.png"
+
 if [ "$mode" = "--update" ]; then
   cp "$actual" "$expected"
   echo "golden: wrote $(wc -l <"$expected") digests to $expected"

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
+#include <iterator>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -166,6 +168,71 @@ TEST(WeldDifferential, IndexedWeldingBuildsTheSameSceneAsTheLinearScan) {
         ExpectSameScenes(indexed, reference);
         if (HasFatalFailure()) return;
     }
+}
+
+// Welding by position and mapping coordinate: corners from a small pool of
+// places and coordinates (NaN, -0.0 and +0.0 among them), so that the same
+// place comes with the same and with other coordinates, over objects that
+// turn it on and off and cross the face limit.
+TEST(WeldDifferential, WeldingByMappingBuildsTheSameSceneAsTheLinearScan) {
+    std::mt19937 rng(7);
+    const std::vector<Vector3D> places = AdversarialPool(rng);
+    const float values[] = {0.0f, -0.0f, 0.5f, 1.0f, std::nanf(""), 0.25f};
+    std::uniform_int_distribution<std::size_t> pick(0, places.size() - 1), value(0, std::size(values) - 1);
+    std::uniform_int_distribution<int> percent(0, 99);
+    struct Corner {
+        Vector3D p;
+        MapCoord m;
+    };
+    std::vector<std::array<Corner, 3>> triangles;
+    // Before triangle i: 0 nothing, 1 begin mapped and welded by mapping, 2
+    // begin mapped and welded by position (each straight after an object
+    // the face limit flushed).
+    std::vector<int> begins;
+    for (int i = 0; i < 32000; ++i) {
+        begins.push_back(i == 10000 ? 2 : i == 20000 ? 1 : 0);
+        std::array<Corner, 3> t;
+        for (Corner& c : t) {
+            c.p = places[pick(rng) % 16];
+            c.m = {values[value(rng)], values[value(rng) % 2 + 2]};
+            if (percent(rng) < 2) c.m.u = std::nanf("");
+        }
+        if (percent(rng) < 10) t[1] = t[0];
+        triangles.push_back(t);
+    }
+    const auto run = [&](auto add) {
+        MeshScene scene;
+        ResetScene(scene);
+        BeginMeshObject(scene, "SEGT", 0, true, false);
+        SetWeldByMapping(scene, true);
+        for (std::size_t i = 0; i < triangles.size(); ++i) {
+            if (begins[i] != 0) {
+                BeginMeshObject(scene, "SEGT", 0, true, true);
+                if (begins[i] == 1) SetWeldByMapping(scene, true);
+            }
+            const auto& t = triangles[i];
+            add(scene, t[0].p, t[1].p, t[2].p, t[0].m, t[1].m, t[2].m);
+        }
+        FlushMeshObject(scene);
+        return scene;
+    };
+    const MeshScene indexed = run(AddTriangle);
+    const MeshScene reference = run(ReferenceAddTriangle);
+    ASSERT_GE(reference.objects.size(), 3u);
+    ExpectSameScenes(indexed, reference);
+}
+
+TEST(WeldIndexTest, MappedIndexKeysOnPositionAndCoordinate) {
+    MappedWeldIndex index;
+    index.Add({1, 2, 3}, 0.0f, 1.0f, 0);
+    index.Add({1, 2, 3}, 4.0f, 1.0f, 1);
+    index.Add({1, 2, 3}, -0.0f, 1.0f, 2);
+    index.Add({1, 2, 3}, std::nanf(""), 1.0f, 3);
+    EXPECT_EQ(index.Find({1, 2, 3}, 0.0f, 1.0f), 2);
+    EXPECT_EQ(index.Find({1, 2, 3}, 4.0f, 1.0f), 1);
+    EXPECT_EQ(index.Find({1, 2, 3}, 4.0f, 2.0f), -1);
+    EXPECT_EQ(index.Find({1, 2, 3}, std::nanf(""), 1.0f), -1);
+    EXPECT_EQ(index.Size(), 4);
 }
 
 TEST(WeldIndexTest, KeepsTheLatestIndexPerPositionAndSurvivesClearAndGrowth) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -47,16 +48,28 @@ MeshScene SerialMesh(const AppState& state, const TunnelSettings& settings) {
     AddMaterial(scene, settings.darkColour, settings.baseColour, settings.brightColour, 25, 5, settings.transparency);
     AddMaterial(scene, halved(settings.darkColour), halved(settings.baseColour), halved(settings.brightColour), 25, 5,
                 settings.transparency);
+    const bool dressed = settings.smoothWalls || !settings.texturePath.empty();
+    if (!settings.texturePath.empty()) {
+        scene.materials[0].textureMap = scene.materials[1].textureMap =
+            fs::path(settings.texturePath).filename().string();
+    }
+    const SectionLooks looks =
+        MakeSectionLooks(shape, paths, count, settings.smoothWalls, settings.smoothAngleDegrees,
+                         !settings.texturePath.empty(), settings.textureScaleU, settings.textureScaleV);
+    const SweepInput input{shape, paths, count, settings.detailStep, settings.doubleSided, dressed ? &looks : nullptr};
+    const auto build = [&](SectionPart part, std::int32_t i, std::int16_t material) {
+        BuildSection(scene, input, {part, i, material});
+    };
     for (std::int32_t i = 0; i < count; ++i)
-        if (tunnelled(i)) BuildOuterSkin(scene, shape, paths, count, i, 0, settings.detailStep, settings.doubleSided);
+        if (tunnelled(i)) build(SectionPart::OuterSkin, i, 0);
     bool inTunnel = false;
     for (std::int32_t i = 0; i < count; ++i) {
-        if (tunnelled(i) && !inTunnel) BuildEntranceCap(scene, shape, paths, i, 0, settings.doubleSided);
-        if (!tunnelled(i) && inTunnel) BuildExitCap(scene, shape, paths, i, 0, settings.doubleSided);
+        if (tunnelled(i) && !inTunnel) build(SectionPart::EntranceCap, i, 0);
+        if (!tunnelled(i) && inTunnel) build(SectionPart::ExitCap, i, 0);
         inTunnel = tunnelled(i);
     }
     for (std::int32_t i = 0; i < count; ++i)
-        if (tunnelled(i)) BuildInnerSkin(scene, shape, paths, count, i, 1, settings.detailStep, settings.doubleSided);
+        if (tunnelled(i)) build(SectionPart::InnerSkin, i, 1);
     return scene;
 }
 
@@ -66,6 +79,7 @@ struct JobsCase {
     std::function<TunnelShape()> shape;
     int detailPosition;
     bool doubleSided;
+    bool smoothAndTextured = false;  // --smooth 50 --texture rock.png --texture-scale 2 3
 };
 
 void PrintTo(const JobsCase& c, std::ostream* os) { *os << c.name; }
@@ -115,6 +129,17 @@ TEST_P(ParallelBuild, EveryThreadCountWritesTheSerialBytes) {
         TunnelSettings settings = MakeTunnelSettings(0x4080C0, c.detailPosition, 20, 30, true, true, true,
                                                      c.doubleSided, meshPath);
         settings.jobs = jobs;
+        if (c.smoothAndTextured) {
+            settings.smoothWalls = true;
+            settings.smoothAngleDegrees = 50;
+            settings.texturePath = dir / "rock.png";
+            settings.textureScaleU = 2;
+            settings.textureScaleV = 3;
+            std::FILE* texture = std::fopen(settings.texturePath.c_str(), "wb");
+            ASSERT_NE(texture, nullptr);
+            std::fputs("not really a picture", texture);
+            std::fclose(texture);
+        }
         if (serial.empty()) {
             const MeshScene scene = SerialMesh(state, settings);
             ASSERT_TRUE(Encode3DSFile(serial, scene).ok);
@@ -153,7 +178,10 @@ INSTANTIATE_TEST_SUITE_P(
         JobsCase{"two_segments_of_500_units", Generated(2, 1000), Round(61), 0, true},
         // Many runs, small objects gathered into shared pieces of work.
         JobsCase{"many_runs_of_short_segments", Generated(600, 1200, {3, 4, 50, 51, 52, 300, 599}), Round(5), 0,
-                 false}),
+                 false},
+        // Smoothing groups and mapping coordinates, objects cut mid-band.
+        JobsCase{"smooth_textured_rounded", Sample("hills.kvtrack"), ShapeFile("Rounded.kvts"), 0, true, true},
+        JobsCase{"smooth_textured_long_segments", Generated(2, 1000), Round(61), 0, false, true}),
     [](const ::testing::TestParamInfo<JobsCase>& info) { return info.param.name; });
 
 }  // namespace

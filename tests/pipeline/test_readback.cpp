@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <tuple>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "shape/TunnelShape.h"
 #include "support/BuildFixtures.h"
 #include "tunnel/OpenTrack.h"
+#include "tunnel/SectionExtrusion.h"
 #include "tunnel/TunnelBuilder.h"
 
 namespace ostravel {
@@ -205,6 +208,126 @@ TEST(Samples, EveryBundledTrackBuildsAndReadsBack) {
             for (const TrackSegment& s : written.segments) EXPECT_FALSE(s.tunnel);
         }
 }
+
+// ---------------------------------------------------------------------------
+// Smoothing groups, mapping coordinates and the texture map, as Assimp reads
+// them: it makes the normals from the smoothing groups.
+
+struct LooksCase {
+    const char* name;
+    std::int16_t preShape;
+    double angle;
+    bool smoothAcrossTheRing;  // every ring corner smooth at this angle
+    bool doubleSided = false;
+};
+
+class LooksReadBack : public ::testing::TestWithParam<LooksCase> {};
+
+float Length(const aiVector3D& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+
+TEST_P(LooksReadBack, NormalsFollowTheSmoothingAndUvsAndTextureAreOurs) {
+    const LooksCase c = GetParam();
+    TempDir dir;
+    const std::string track = dir / "twin.kvtrack", mesh = dir / "tunnel.3ds", texture = dir / "rock.png";
+    fs::copy_file(fs::path(OSTRAVEL_SOURCE_DIR) / "samples/tracks/twin-tunnels.kvtrack", track);
+    {
+        std::FILE* f = std::fopen(texture.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs("picture", f);
+        std::fclose(f);
+    }
+    AppState state;
+    LoadPreShape(state.tunnelShape, state.shapeView, c.preShape);
+    ASSERT_TRUE(OpenTrackForBuild(state, track).ok);
+    TunnelSettings settings =
+        MakeTunnelSettings(kDefaultTunnelColour, 1, 0, 50, true, true, true, c.doubleSided, mesh);
+    settings.smoothWalls = true;
+    settings.smoothAngleDegrees = c.angle;
+    settings.texturePath = texture;
+    settings.textureScaleU = 2.5;
+    settings.textureScaleV = 4;
+    MeshScene built;
+    BuildTunnelMesh(built, state.tunnelShape, state.trackModel, state.segmentPaths, settings);
+    RecordingFeedback feedback;
+    const BuildReport report = BuildTunnel(state, settings, feedback);
+    ASSERT_EQ(report.outcome, BuildOutcome::Built) << report.error;
+
+    Assimp::Importer importer;
+    const aiScene* read = importer.ReadFile(mesh, 0);
+    ASSERT_NE(read, nullptr) << importer.GetErrorString();
+    ExpectSceneRead(read, built);
+    if (HasFatalFailure()) return;
+    for (unsigned i = 0; i < read->mNumMaterials; ++i) {
+        aiString file;
+        ASSERT_EQ(read->mMaterials[i]->Get(AI_MATKEY_TEXTURE_DIFFUSE(0), file), aiReturn_SUCCESS);
+        EXPECT_EQ(std::string(file.C_Str()), "rock.png");
+    }
+
+    for (unsigned i = 0; i < read->mNumMeshes; ++i) {
+        const MeshObject& o = built.objects[i];
+        const aiMesh* m = read->mMeshes[i];
+        SCOPED_TRACE(o.name);
+        ASSERT_TRUE(o.hasMapping);
+        ASSERT_TRUE(m->HasTextureCoords(0));
+        ASSERT_TRUE(m->HasNormals());
+        const bool cap = o.smoothingGroups.front() == kCapSmoothingGroup;
+        // Every corner: its place, the normal Assimp made for it, its face's group.
+        struct Corner {
+            aiVector3D place, normal;
+            std::uint32_t group;
+        };
+        std::vector<Corner> corners;
+        for (unsigned f = 0; f < m->mNumFaces; ++f) {
+            const std::int16_t ours[3] = {o.faces[f].a, o.faces[f].b, o.faces[f].c};
+            for (int k = 0; k < 3; ++k) {
+                const unsigned index = m->mFaces[f].mIndices[k];
+                const MapCoord& uv = o.mapCoords[static_cast<std::size_t>(ours[k])];
+                const aiVector3D& t = m->mTextureCoords[0][index];
+                EXPECT_NEAR(t.x, uv.u, 1e-6 * (1 + std::fabs(uv.u)));
+                EXPECT_NEAR(t.y, uv.v, 1e-6 * (1 + std::fabs(uv.v)));
+                EXPECT_NEAR(Length(m->mNormals[index]), 1.0f, 1e-3f);
+                corners.push_back({m->mVertices[index], m->mNormals[index], o.smoothingGroups[f]});
+            }
+        }
+        // At one place, corners of faces that share a bit share one normal
+        // (also across the texture's seam); across a crease they keep the
+        // normals of their own sides.
+        std::sort(corners.begin(), corners.end(), [](const Corner& a, const Corner& b) {
+            return std::tie(a.place.x, a.place.y, a.place.z) < std::tie(b.place.x, b.place.y, b.place.z);
+        });
+        std::size_t smoothPairs = 0, creasePairs = 0;
+        for (std::size_t k = 0; k < corners.size(); ++k) {
+            for (std::size_t j = k + 1; j < corners.size() && corners[j].place == corners[k].place; ++j) {
+                const float apart = Length(corners[j].normal - corners[k].normal);
+                if ((corners[j].group & corners[k].group) != 0) {
+                    EXPECT_NEAR(apart, 0.0f, 1e-3f);
+                    ++smoothPairs;
+                } else {
+                    EXPECT_GT(apart, 0.3f);
+                    ++creasePairs;
+                }
+            }
+        }
+        EXPECT_GT(smoothPairs, 0u);
+        // (Double-sided, the faces back to back at one place never share.)
+        if (c.doubleSided) {
+            EXPECT_GT(creasePairs, 0u);
+        } else if (cap || c.smoothAcrossTheRing) {
+            EXPECT_EQ(creasePairs, 0u);
+        } else {
+            EXPECT_GT(creasePairs, 0u);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, LooksReadBack,
+                         ::testing::Values(LooksCase{"BoxKeepsItsCreases", kPreShapeBox, 30, false},
+                                           LooksCase{"RoundedFacetedAt30", kPreShapeRounded, 30, false},
+                                           LooksCase{"RoundedSmoothAt60", kPreShapeRounded, 60, true},
+                                           LooksCase{"DoubleSidedRoundedSmoothAt60", kPreShapeRounded, 60, true,
+                                                     true},
+                                           LooksCase{"DoubleSidedBox", kPreShapeBox, 30, false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace ostravel

@@ -32,6 +32,7 @@ inline long OwnData(std::span<const std::uint8_t> b, std::uint32_t id, std::size
         case 0x4D4D: case 0x3D3D: case 0xAFFF: case 0x4100:
         case 0xA010: case 0xA020: case 0xA030:
         case 0xA040: case 0xA041: case 0xA050: case 0xA052: case 0xA053: case 0xA084:
+        case 0xA200:
             return 0;
         case 0x4000: {  // the object name and its zero byte
             for (std::size_t i = 0; i < room; ++i)

@@ -16,7 +16,11 @@ inline bool ReferenceSamePosition(const Vector3D& a, const Vector3D& b) {
     return a.x == b.x && a.y == b.y && a.z == b.z;
 }
 
-// AddTriangle by linear scan. It does not maintain the open object's weld
+// Exact float32 equality of both mapping coordinates, as for positions.
+inline bool ReferenceSameCoordinate(const MapCoord& a, const MapCoord& b) { return a.u == b.u && a.v == b.v; }
+
+// AddTriangle by linear scan (with useMapping and weldMapping a corner
+// matches only a vertex of the same position and mapping coordinate). It does not maintain the open object's weld
 // index (AddTriangle rebuilds that index when it finds it out of step).
 inline void ReferenceAddTriangle(MeshScene& scene, const Vector3D& p1, const Vector3D& p2, const Vector3D& p3,
                                  const MapCoord& m1, const MapCoord& m2, const MapCoord& m3) {
@@ -25,9 +29,13 @@ inline void ReferenceAddTriangle(MeshScene& scene, const Vector3D& p1, const Vec
     const MapCoord* map[3] = {&m1, &m2, &m3};
     std::int32_t found[3] = {-1, -1, -1};
     const auto n = static_cast<std::int32_t>(open.vertices.size());
+    const bool byMapping = open.useMapping && open.weldMapping;
     for (std::int32_t i = 0; i < n; ++i) {
         for (int k = 0; k < 3; ++k) {
-            if (ReferenceSamePosition(open.vertices[static_cast<std::size_t>(i)], *corner[k])) found[k] = i;
+            const auto at = static_cast<std::size_t>(i);
+            if (ReferenceSamePosition(open.vertices[at], *corner[k]) &&
+                (!byMapping || ReferenceSameCoordinate(open.mapCoords[at], *map[k])))
+                found[k] = i;
         }
     }
     for (int k = 0; k < 3; ++k) {

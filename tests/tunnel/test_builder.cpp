@@ -10,10 +10,12 @@
 
 #include "Fixtures.h"
 #include "fileio/AtomicFile.h"
+#include "fileio/FileIdentity.h"
 #include "shape/TunnelShape.h"
 #include "support/BuildFixtures.h"
 #include "support/FailWhen.h"
 #include "support/TrackGenerator.h"
+#include "tunnel/BuildChecks.h"
 #include "tunnel/OpenTrack.h"
 #include "tunnel/TunnelBuilder.h"
 
@@ -526,6 +528,164 @@ TEST_F(Build, BackupFaultMeansTheTrackIsNotReplaced) {
     ExpectOneError(feedback, "The track file could not be written: ");
     EXPECT_EQ(Bytes(track), original);
     EXPECT_EQ(Bytes(track + ".bak"), olderBackup);
+}
+
+// ---------------------------------------------------------------------------
+// Textures: copied beside the .3ds before anything else is written, never
+// over a different file without a yes.
+
+class AnsweringFeedback : public RecordingFeedback {
+public:
+    bool AskYesNo(const std::string& text, const std::string& title) override {
+        asked.push_back({"question", text, title});
+        return answer;
+    }
+    bool answer = false;
+    std::vector<Message> asked;
+};
+
+void WriteText(const std::string& path, const std::string& text) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr) << path;
+    std::fputs(text.c_str(), f);
+    std::fclose(f);
+}
+
+std::string Text(const std::string& path) {
+    const std::vector<std::uint8_t> bytes = Bytes(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+class Textures : public Build {
+protected:
+    void SetUp() override {
+        Build::SetUp();
+        std::filesystem::create_directory(dir / "pictures");
+        texture = dir / "pictures/rock.png";
+        WriteText(texture, "rock picture");
+        Open(8, {2, 3});
+    }
+    TunnelSettings Textured() const {
+        TunnelSettings s = Settings();
+        s.texturePath = texture;
+        return s;
+    }
+    BuildReport Run(const TunnelSettings& s) { return BuildTunnel(state, s, answering); }
+
+    std::string texture;
+    AnsweringFeedback answering;
+};
+
+TEST_F(Textures, ATextureElsewhereIsCopiedBesideTheMeshAndNamedByItsMaterials) {
+    const BuildReport report = Run(Textured());
+    ASSERT_EQ(report.outcome, BuildOutcome::Built) << report.error;
+    EXPECT_EQ(Text(dir / "rock.png"), "rock picture");
+    EXPECT_EQ(Text(texture), "rock picture");
+    EXPECT_TRUE(answering.asked.empty());
+    const std::vector<std::uint8_t> file = Bytes(mesh);
+    const std::string bytes(file.begin(), file.end());
+    // Both materials (the inner one takes the same texture) name the file.
+    std::size_t named = 0;
+    for (std::size_t at = bytes.find("rock.png"); at != std::string::npos; at = bytes.find("rock.png", at + 1)) ++named;
+    EXPECT_EQ(named, 2u);
+}
+
+TEST_F(Textures, TheSameContentAlreadyBesideTheMeshIsLeftAlone) {
+    WriteText(dir / "rock.png", "rock picture");
+    const auto before = std::filesystem::last_write_time(dir / "rock.png");
+    FileIdentity identity, after;
+    ASSERT_TRUE(IdentifyFile(dir / "rock.png", identity).ok);
+    ASSERT_EQ(Run(Textured()).outcome, BuildOutcome::Built);
+    ASSERT_TRUE(IdentifyFile(dir / "rock.png", after).ok);
+    EXPECT_EQ(after, identity) << "the file was replaced";
+    EXPECT_EQ(std::filesystem::last_write_time(dir / "rock.png"), before);
+    EXPECT_TRUE(answering.asked.empty());
+}
+
+TEST_F(Textures, ADifferentFileOfTheSameNameIsReplacedOnlyWithAYes) {
+    WriteText(dir / "rock.png", "someone else's rock");
+    // No: nothing at all is written.
+    const BuildReport refused = Run(Textured());
+    EXPECT_EQ(refused.outcome, BuildOutcome::Refused);
+    ASSERT_EQ(answering.asked.size(), 1u);
+    EXPECT_EQ(answering.asked[0].title, kReplaceTextureTitle);
+    EXPECT_NE(answering.asked[0].text.find("rock.png"), std::string::npos) << answering.asked[0].text;
+    EXPECT_NE(refused.error.find("already in the 3DS file's folder"), std::string::npos) << refused.error;
+    EXPECT_EQ(Text(dir / "rock.png"), "someone else's rock");
+    ExpectNothingWritten();
+
+    // Yes: replaced, and the build goes on.
+    answering.answer = true;
+    ASSERT_EQ(Run(Textured()).outcome, BuildOutcome::Built);
+    EXPECT_EQ(Text(dir / "rock.png"), "rock picture");
+    EXPECT_EQ(answering.asked.size(), 2u);
+}
+
+TEST_F(Textures, OverwriteTextureReplacesWithoutAsking) {
+    WriteText(dir / "rock.png", "someone else's rock");
+    TunnelSettings s = Textured();
+    s.overwriteTexture = true;
+    ASSERT_EQ(Run(s).outcome, BuildOutcome::Built);
+    EXPECT_EQ(Text(dir / "rock.png"), "rock picture");
+    EXPECT_TRUE(answering.asked.empty());
+}
+
+TEST_F(Textures, TexturesThatCannotBeUsedAreRefusedBeforeTheFirstWrite) {
+    std::filesystem::create_directory(dir / "pictures/folder.png");
+    WriteText(dir / "pictures/\xE7\x9F\xB3.png", "stone");  // not in Windows-1252
+    std::filesystem::create_directory(dir / "other");
+    WriteText(dir / "other/rock.png", "another rock");
+    std::filesystem::create_directory(dir / "taken.png");
+    WriteText(dir / "pictures/taken.png", "a picture");
+    const struct {
+        const char* what;
+        std::string outer, inner;
+        const char* reason;
+    } cases[] = {
+        {"missing", dir / "pictures/none.png", "", "cannot be read"},
+        {"folder", dir / "pictures/folder.png", "", "cannot be read"},
+        {"name", dir / "pictures/\xE7\x9F\xB3.png", "", "Windows-1252"},
+        {"two of one name", texture, dir / "other/rock.png", "same name"},
+        {"name taken by a folder", dir / "pictures/taken.png", "", "a folder, not a file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TunnelSettings s = Settings();
+        s.texturePath = c.outer;
+        s.innerTexturePath = c.inner;
+        const BuildReport report = Run(s);
+        EXPECT_EQ(report.outcome, BuildOutcome::Refused);
+        EXPECT_NE(report.error.find(c.reason), std::string::npos) << report.error;
+        ExpectNothingWritten();
+        EXPECT_FALSE(Exists(dir / "rock.png"));
+    }
+}
+
+TEST_F(Textures, TheInnerWallMayTakeATextureOfItsOwn) {
+    WriteText(dir / "pictures/brick.png", "brick picture");
+    TunnelSettings s = Textured();
+    s.innerTexturePath = dir / "pictures/brick.png";
+    ASSERT_EQ(Run(s).outcome, BuildOutcome::Built);
+    EXPECT_EQ(Text(dir / "brick.png"), "brick picture");
+    EXPECT_EQ(Text(dir / "rock.png"), "rock picture");
+    MeshScene kept;
+    BuildTunnelMesh(kept, state.tunnelShape, state.trackModel, state.segmentPaths, s);
+    ASSERT_EQ(kept.materials.size(), 2u);
+    EXPECT_EQ(kept.materials[0].textureMap, "rock.png");
+    EXPECT_EQ(kept.materials[1].textureMap, "brick.png");
+    for (const MeshObject& o : kept.objects) EXPECT_TRUE(o.hasMapping) << o.name;
+}
+
+TEST_F(Textures, AFailedCopyWritesNothingElse) {
+    // The copy is the first write: failing it keeps the track and writes no mesh.
+    testing::FailWhen faults([](FilePoint point, int, const std::string& path) {
+        return point == FilePoint::Rename && path.find("rock.png") != std::string::npos;
+    });
+    const BuildReport report = BuildTunnel(state, Textured(), answering, &faults);
+    EXPECT_EQ(report.outcome, BuildOutcome::MeshWriteFailed);
+    EXPECT_NE(report.error.find("texture"), std::string::npos) << report.error;
+    EXPECT_FALSE(Exists(dir / "rock.png"));
+    ExpectNothingWritten();
 }
 
 }  // namespace
