@@ -77,6 +77,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TunnelSettings settings = MakeTunnelSettings(0x406080, flags % 8 % 5, 25, 50, (flags & 0x10) != 0,
                                                  (flags & 0x20) != 0, (flags & 0x40) != 0, (flags & 0x08) != 0,
                                                  "/nonexistent/tunnel.3ds");
+    // The detail takes flags % 8 % 5: the three values above 4 also turn on
+    // smooth shading and a texture (named only; nothing is copied here).
+    if (flags % 8 >= 5) {
+        settings.smoothWalls = true;
+        settings.smoothAngleDegrees = 20.0 * (flags % 8);
+        settings.texturePath = "rock.png";
+        settings.textureScaleU = 0.5 * (flags % 8);
+        settings.textureScaleV = 3;
+    }
     if (flags & 0x80)
         for (TrackSegment& s : state.trackModel.segments) s.tunnel = true;
     if (!SmallEnough(state.trackModel, state.tunnelShape.nodeRing.size(), settings.detailStep)) return 0;
@@ -98,6 +107,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (f.a < 0 || f.b < 0 || f.c < 0 || static_cast<std::size_t>(f.a) >= nv ||
                 static_cast<std::size_t>(f.b) >= nv || static_cast<std::size_t>(f.c) >= nv)
                 Fail("a face refers to a vertex its object does not have");
+        if (object.smoothingGroups.size() != object.faces.size()) Fail("a face without its smoothing group");
+        if (object.hasMapping != !settings.texturePath.empty() || (object.hasMapping && object.mapCoords.size() != nv))
+            Fail("mapping coordinates missing or not one per vertex");
     }
 
     std::vector<std::uint8_t> image;

@@ -43,12 +43,15 @@ void MoveIntoScene(MeshScene& scene, const std::string& name, OpenMesh& open) {
         open.mapCoords = {};
         open.mapCoords.reserve(nv + nv / 8 + 16);
     }
-    target.faces.reserve(open.faces.size());
-    target.smoothingGroups.reserve(open.faces.size());
-    for (const OpenFace& f : open.faces) {
-        target.faces.push_back(
-            {static_cast<std::int16_t>(f.a), static_cast<std::int16_t>(f.b), static_cast<std::int16_t>(f.c)});
-        target.smoothingGroups.push_back(f.smoothingGroup);
+    const std::size_t nf = open.faces.size();
+    target.faces.resize(nf);
+    target.smoothingGroups.resize(nf);
+    MeshFace* faces = target.faces.data();
+    std::uint32_t* groups = target.smoothingGroups.data();
+    for (std::size_t i = 0; i < nf; ++i) {
+        const OpenFace& f = open.faces[i];
+        faces[i] = {static_cast<std::int16_t>(f.a), static_cast<std::int16_t>(f.b), static_cast<std::int16_t>(f.c)};
+        groups[i] = f.smoothingGroup;
     }
 }
 

@@ -107,8 +107,10 @@ private:
         Key key;
         std::uint32_t tag;  // 1 + the latest vertex recorded with key; 0: empty
         bool Holds(const Key& k) const {
-            std::uint32_t differ = 0;
-            for (std::size_t i = 0; i < Words; ++i) differ |= key[i] ^ k[i];
+            std::uint32_t differ = (key[0] ^ k[0]) | (key[1] ^ k[1]) | (key[2] ^ k[2]);
+            if constexpr (Words > 3) {
+                for (std::size_t i = 3; i < Words; ++i) differ |= key[i] ^ k[i];
+            }
             return differ == 0;
         }
     };
@@ -116,8 +118,11 @@ private:
     static bool IsNaN(const Key& k) {
         // All exponent bits set and a non-zero mantissa: with the sign
         // cleared, above the pattern of infinity.
-        bool nan = false;
-        for (std::size_t i = 0; i < Words; ++i) nan |= (k[i] & 0x7FFFFFFFu) > 0x7F800000u;
+        bool nan = ((k[0] & 0x7FFFFFFFu) > 0x7F800000u) | ((k[1] & 0x7FFFFFFFu) > 0x7F800000u) |
+                   ((k[2] & 0x7FFFFFFFu) > 0x7F800000u);
+        if constexpr (Words > 3) {
+            for (std::size_t i = 3; i < Words; ++i) nan |= (k[i] & 0x7FFFFFFFu) > 0x7F800000u;
+        }
         return nan;
     }
     // Multiplicative hashing: the top bits of the product depend on every
@@ -158,8 +163,5 @@ public:
         return FindKey(KeyOf(p, u, v), probe);
     }
 };
-
-extern template class BasicWeldIndex<3>;
-extern template class BasicWeldIndex<5>;
 
 }  // namespace ostravel
