@@ -122,7 +122,7 @@ constexpr const char* kTextureFilter =
 constexpr const char* kTextureExtension = "png";
 constexpr const char* kBadTextureText = "Error - Invalid Texture Picture!";
 
-// The dialog's width: the specified client area and, right of it, the frame
+// The dialog's width: the original client area and, right of it, the frame
 // of the walls' smoothing and texture (twips).
 constexpr int kWallsFrameLeft = 6615;
 constexpr int kWallsFrameWidth = 2835;

@@ -45,7 +45,7 @@ class PreviewRebuilder;
 // build can be tried again; after a good build one message says what was
 // written, and the dialog closes.
 //
-// Right of the specified controls, the frame "Walls and Texture": smooth
+// Right of the original controls, the frame "Walls and Texture": smooth
 // shading of the walls up to an angle, and a texture picture with the
 // metres of wall one repeat of it covers around the cross-section (U) and
 // along the track (V). The same picture goes on the inner and the outer

@@ -89,7 +89,7 @@ private slots:
     void swatchIsReachedByKeyboard_data();
     void swatchIsReachedByKeyboard();
     void previewNeedsATracedTrack();
-    void newControlsLeaveTheSpecifiedAreaAlone();
+    void newControlsLeaveTheOriginalLayoutAlone();
     void angleFollowsItsCheckBox();
     void wallsAndTextureReachTheSettings();
     void textureDialogArgumentsAndAnswers();
@@ -128,7 +128,7 @@ void TestTunnelSettings::windowAndControls_data() {
     row("btnStart", "QPushButton", "frmTunnelSettings", {280, 244, 73, 21}, "Make");
     row("btnCancel", "QPushButton", "frmTunnelSettings", {360, 244, 73, 21}, "Cancel");
     row("btnPreview", "QPushButton", "frmTunnelSettings", {360, 208, 73, 21}, "Preview...");
-    // The walls' smoothing and texture, right of the specified area.
+    // The walls' smoothing and texture, right of the original layout.
     row("Frame6", "QGroupBox", "frmTunnelSettings", {441, 4, 189, 233}, "Walls and Texture");
     row("chkSmoothWalls", "QCheckBox", "Frame6", {8, 20, 173, 13}, "Smooth Walls");
     row("lblSmoothAngle", "QLabel", "Frame6", {28, 40, 72, 19}, "Up to:");
@@ -153,7 +153,7 @@ void TestTunnelSettings::windowAndControls() {
     Opening opening;
     frmTunnelSettings& dialog = *opening.dialog;
     QCOMPARE(dialog.windowTitle(), QString("3DS Tunnel Settings..."));
-    // The specified 441 x 269 pixels, widened for the walls' frame.
+    // The original 441 x 269 pixels, widened for the walls' frame.
     QCOMPARE(dialog.size(), QSize(634, 269));
     QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
     QVERIFY(!(dialog.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
@@ -544,17 +544,17 @@ void TestTunnelSettings::previewNeedsATracedTrack() {
     QVERIFY(opening.dialog->PreviewWindow() == nullptr);
 }
 
-void TestTunnelSettings::newControlsLeaveTheSpecifiedAreaAlone() {
-    // Every control of the specified layout lies in its 441 x 269 pixels;
+void TestTunnelSettings::newControlsLeaveTheOriginalLayoutAlone() {
+    // Every control of the original layout lies in its 441 x 269 pixels;
     // the added frame lies wholly right of them.
     Opening opening;
-    const QRect specified(0, 0, 441, 269);
+    const QRect original(0, 0, 441, 269);
     QWidget* walls = opening.Control<QWidget>("Frame6");
     for (QWidget* child : opening.dialog->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
         if (child == walls || child->isWindow()) continue;
-        QVERIFY2(specified.contains(child->geometry()), qPrintable(child->objectName()));
+        QVERIFY2(original.contains(child->geometry()), qPrintable(child->objectName()));
     }
-    QCOMPARE(walls->geometry().left(), specified.right() + 1);
+    QCOMPARE(walls->geometry().left(), original.right() + 1);
     QVERIFY(QRect(QPoint(0, 0), opening.dialog->size()).contains(walls->geometry()));
 }
 
