@@ -103,6 +103,8 @@ int RunBuild(const BuildOptions& o, std::ostream& out, std::ostream& err) {
         << " tunnelled in " << report.tunnelledRuns << (report.tunnelledRuns == 1 ? " run\n" : " runs\n");
     out << "mesh: " << report.objects << " objects, " << report.faces << " faces, " << report.vertices
         << " vertices\n";
+    for (const auto& [from, to] : report.texturesCopied)
+        out << "copied the texture " << EscapeControls(from) << " to " << EscapeControls(to) << "\n";
     out << "wrote " << EscapeControls(report.meshPath) << " (" << FileSizeText(report.meshPath) << ")\n";
     if (report.trackUnchanged) {
         out << "left " << EscapeControls(report.trackPath) << " as it was (" << FileSizeText(report.trackPath)

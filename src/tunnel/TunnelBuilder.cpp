@@ -244,6 +244,7 @@ BuildReport BuildTunnel(AppState& state, const TunnelSettings& settings, BuildFe
         if (Status copied = CopyTexture(copy, faults); !copied)
             return Fail(report, BuildOutcome::MeshWriteFailed, "The 3DS file could not be written: " + copied.reason,
                         feedback);
+        report.texturesCopied.emplace_back(copy.from, copy.to);
     }
 
     const Status written = StreamMesh(plan, input, scene, settings, feedback, faults, report);

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "fileio/FileFaults.h"
 #include "tunnel/AppState.h"
@@ -35,6 +37,8 @@ struct BuildReport {
     std::string trackPath;      // the track file written
     std::string backupPath;     // the copy of the track it replaced ("" when there was none)
     bool trackUnchanged = false;  // the track already held what the build wrote: left as it was, no copy made
+    // The textures copied beside the .3ds: where from, where to.
+    std::vector<std::pair<std::string, std::string>> texturesCopied;
 };
 
 // What BuildTunnelMesh made.

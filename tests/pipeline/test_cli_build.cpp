@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -125,6 +126,48 @@ TEST_F(CliBuild, OptionsReachTheBuild) {
     testing::WriteGeneratedTrack(dir / "again.kvtrack", 12, {2, 3, 4, 9});
     ASSERT_TRUE(OpenTrackForBuild(state, dir / "again.kvtrack"));
     TunnelSettings s = MakeTunnelSettings(0xFF + 0x80 * 256, 0, 30, 20, true, false, false, true, dir / "again.3ds");
+    testing::RecordingFeedback feedback;
+    ASSERT_EQ(BuildTunnel(state, s, feedback).outcome, BuildOutcome::Built);
+    EXPECT_EQ(Bytes(mesh), Bytes(dir / "again.3ds"));
+}
+
+// The looks reach the build as the settings would give them; a texture is
+// copied beside the .3ds, never over a different file without --force.
+TEST_F(CliBuild, SmoothingAndTexturesReachTheBuildAndForceReplacesATexture) {
+    std::filesystem::create_directory(dir / "pictures");
+    {
+        std::ofstream(dir / "pictures/rock.png", std::ios::binary) << "rock";
+        std::ofstream(dir / "rock.png", std::ios::binary) << "another rock";
+    }
+    const std::vector<std::string> args = {track,       "-o", mesh, "--smooth", "50", "--texture",
+                                           dir / "pictures/rock.png", "--texture-scale", "2", "3"};
+    const RunResult refused = Cli(args);
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_THAT(refused.err, HasSubstr("a different file named \"rock.png\" is already in the 3DS file's folder"));
+    EXPECT_THAT(refused.err, HasSubstr("--force"));
+    EXPECT_FALSE(Exists(mesh));
+    EXPECT_EQ(Bytes(track), original);
+    EXPECT_EQ(ReadText(dir / "rock.png"), "another rock");
+
+    std::vector<std::string> forced = args;
+    forced.push_back("--force");
+    const RunResult r = Cli(forced);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_THAT(r.out, HasSubstr("copied the texture " + dir / "pictures/rock.png" + " to " + dir / "rock.png\n"));
+    EXPECT_EQ(ReadText(dir / "rock.png"), "rock");
+
+    // The same build in memory gives the same file.
+    AppState state;
+    LoadPreShape(state.tunnelShape, state.shapeView, kPreShapeBox);
+    testing::WriteGeneratedTrack(dir / "again.kvtrack", 12, {2, 3, 4, 9});
+    ASSERT_TRUE(OpenTrackForBuild(state, dir / "again.kvtrack"));
+    TunnelSettings s = MakeTunnelSettings(kDefaultTunnelColour, kDefaultDetailPosition, 0, kDefaultDimPercent, true,
+                                          true, true, false, dir / "again.3ds");
+    s.smoothWalls = true;
+    s.smoothAngleDegrees = 50;
+    s.texturePath = dir / "rock.png";
+    s.textureScaleU = 2;
+    s.textureScaleV = 3;
     testing::RecordingFeedback feedback;
     ASSERT_EQ(BuildTunnel(state, s, feedback).outcome, BuildOutcome::Built);
     EXPECT_EQ(Bytes(mesh), Bytes(dir / "again.3ds"));
