@@ -18,7 +18,10 @@
 // Cases: the sample tracks with the Box section at Normal detail (what the
 // settings dialog starts with), and generated laps at Extreme detail with a
 // round section: 1700 units with 8 nodes (about 100 000 triangles) and 5000
-// units with 64 nodes (200 segments, about 2.3 million triangles).
+// units with 64 nodes (200 segments, about 2.3 million triangles). A case
+// ending in "/looks" is built with smooth walls (30 degrees) and the sample
+// bricks as the texture, so that every object is drawn with normals and
+// mapping coordinates of its own.
 //
 //   ostravel-bench-preview --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 //
@@ -101,12 +104,19 @@ Case& CaseNamed(const std::string& name) {
         current.reset();
         auto c = std::make_unique<Case>();
         c->name = name;
-        if (name == "units:1700/nodes:8")
+        const std::string looks = "/looks";
+        const bool withLooks = name.size() > looks.size() && name.ends_with(looks);
+        const std::string base = withLooks ? name.substr(0, name.size() - looks.size()) : name;
+        if (base == "units:1700/nodes:8")
             c->input = GeneratedLap(1700, 8);
-        else if (name == "units:5000/nodes:64")
+        else if (base == "units:5000/nodes:64")
             c->input = GeneratedLap(5000, 64);
         else
-            c->input = SampleTrack(name);
+            c->input = SampleTrack(base);
+        if (withLooks) {
+            c->input.settings.smoothWalls = true;
+            c->input.settings.texturePath = std::string(OSTRAVEL_SOURCE_DIR) + "/samples/textures/bricks.png";
+        }
         BuildTunnelMesh(c->mesh, c->input.shape, c->input.model, c->input.paths, c->input.settings);
         for (const MeshObject& o : c->mesh.objects) c->triangles += static_cast<std::int64_t>(o.faces.size());
         current = std::move(c);
@@ -211,7 +221,7 @@ void BM_FirstFrame(benchmark::State& state, const std::string& name) {
         scene.reset();
         MeshScene mesh = c.mesh;  // the build's scene, handed over
         state.ResumeTiming();
-        scene.emplace(MakePreviewScene(std::move(mesh), c.input.paths, c.input.model));
+        scene.emplace(MakePreviewScene(std::move(mesh), c.input.paths, c.input.model, {c.input.settings.texturePath}));
         preview->Upload(*scene);
         preview->Draw(CameraForView(*scene, PreviewView{}, kSize));
         preview->Finish();
@@ -223,7 +233,7 @@ void BM_Orbit(benchmark::State& state, const std::string& name, int samples) {
     Case& c = CaseNamed(name);
     OffscreenPreview* preview = Offscreen(state, samples);
     if (preview == nullptr) return;
-    const PreviewScene scene = MakePreviewScene(c.mesh, c.input.paths, c.input.model);
+    const PreviewScene scene = MakePreviewScene(c.mesh, c.input.paths, c.input.model, {c.input.settings.texturePath});
     preview->Upload(scene);
     OrbitView orbit = FitView(FitPoints(scene), kSize);
     const PreviewBounds drawn = DrawnBounds(scene);
@@ -254,7 +264,14 @@ void RegisterAll() {
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     }
-    for (const char* name : {"units:1700/nodes:8", "units:5000/nodes:64"}) {
+    for (const char* name : {"units:1700/nodes:8/looks", "units:5000/nodes:64/looks"}) {
+        const std::string n = name;
+        benchmark::RegisterBenchmark(("Preview/FirstFrame/" + n).c_str(), BM_FirstFrame, n)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
+    for (const char* name :
+         {"units:1700/nodes:8", "units:5000/nodes:64", "units:1700/nodes:8/looks", "units:5000/nodes:64/looks"}) {
         const std::string n = name;
         for (int samples : {4, 0})
             benchmark::RegisterBenchmark(("Preview/Orbit/" + n + "/samples:" + std::to_string(samples)).c_str(),

@@ -10,8 +10,12 @@
 // clicked into a tunnel (settings-preview.png), then the preview window over
 // twin-tunnels.kvtrack built with the dialog's settings, in the orbit view
 // (preview-orbit.png) and riding through its second tunnel
-// (preview-ride.png). It builds the windows the program builds, over the
-// same state, then ends. tools/screenshots.sh runs it in a virtual X server.
+// (preview-ride.png), and last a pair of rides through that tunnel with the
+// Rounded shape, faceted (preview-flat.png) and with smooth walls of the
+// sample bricks (preview-smooth-textured.png). The settings dialog is shown
+// with smooth walls and the bricks chosen. It builds the windows the program
+// builds, over the same state, then ends. tools/screenshots.sh runs it in a
+// virtual X server.
 
 #include <cstdio>
 #include <memory>
@@ -22,6 +26,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QScreen>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include "preview/PreviewScene.h"
@@ -30,13 +36,59 @@
 #include "tunnel/OpenTrack.h"
 #include "tunnel/TunnelBuilder.h"
 #include "ui/PreviewRebuilder.h"
+#include "ui/ProgramFolder.h"
 #include "ui/QtDialogLayer.h"
 #include "ui/TunnelPreview.h"
 #include "ui/frmMain.h"
 #include "ui/frmPreview.h"
 #include "ui/frmTunnelSettings.h"
+#include "ui/UserSettings.h"
 
 namespace {
+
+// The preview window over a built scene, riding `at`, saved as `file`.
+bool SaveRide(const std::shared_ptr<const ostravel::PreviewScene>& scene, ostravel::RidePosition at, const QString& file) {
+    ostravel::frmPreview preview;
+    preview.resize(960, 640);
+    preview.SetScene(scene);
+    preview.SetTunnelFlagsAsRead(scene->tunnel);
+    preview.show();
+    QCoreApplication::processEvents();
+    preview.preview()->SetRiding(true);
+    preview.preview()->SetRideDistance(scene->ride.DistanceOf(at));
+    QCoreApplication::processEvents();
+    const bool written = preview.grab().save(file);
+    preview.close();
+    return written;
+}
+
+// The ride through twin-tunnels' second tunnel with the Rounded shape,
+// faceted, and with the walls smooth up to 50 degrees (its corners turn by
+// 45) and the sample bricks repeating every 2 metres both ways.
+bool TakeLooksScreenshots(const std::string& track, const std::string& programFolder, const QString& folder) {
+    ostravel::AppState state;
+    ostravel::LoadPreShape(state.tunnelShape, state.shapeView, ostravel::kPreShapeRounded);
+    if (!ostravel::OpenTrackForBuild(state, track) || !state.trackTraced) return false;
+    const ostravel::RidePosition at{13, 0.3};
+    bool written = true;
+    for (const bool looks : {false, true}) {
+        ostravel::TunnelSettings settings = ostravel::MakeTunnelSettings(
+            ostravel::kDefaultTunnelColour, ostravel::kDefaultDetailPosition, 0, 50, true, true, true, false, "");
+        if (looks) {
+            settings.smoothWalls = true;
+            settings.smoothAngleDegrees = 50.0;
+            settings.texturePath = ostravel::ProgramFolderPlus(programFolder, "textures") + "/bricks.png";
+            settings.textureScaleU = settings.textureScaleV = 2.0;
+        }
+        ostravel::MeshScene mesh;
+        ostravel::BuildTunnelMesh(mesh, state.tunnelShape, state.trackModel, state.segmentPaths, settings);
+        const auto scene = std::make_shared<const ostravel::PreviewScene>(ostravel::MakePreviewScene(
+            std::move(mesh), state.segmentPaths, state.trackModel, {settings.texturePath}));
+        written = SaveRide(scene, at, folder + (looks ? "/preview-smooth-textured.png" : "/preview-flat.png")) &&
+                  written;
+    }
+    return written;
+}
 
 // The preview of a track built in memory with the given settings, in the
 // orbit view and in the rider's view 40 % into segment 13; returns whether
@@ -93,7 +145,7 @@ bool TakeDialogPreviewScreenshot(ostravel::AppState& state, ostravel::DialogLaye
     return written;
 }
 
-// Returns whether all five pictures were written.
+// Returns whether all seven pictures were written.
 bool TakeScreenshots(ostravel::AppState& state, ostravel::DialogLayer& dialogs, ostravel::frmMain& window,
                      const std::string& programFolder, const QString& folder) {
     QDir().mkpath(folder);
@@ -124,15 +176,33 @@ bool TakeScreenshots(ostravel::AppState& state, ostravel::DialogLayer& dialogs, 
     const QStringList names = tracks.entryList({"*.kvtrack"}, QDir::Files, QDir::Name);
     // The dialog is shown whether or not the sample opens.
     if (!names.isEmpty()) (void)ostravel::OpenTrackForBuild(state, tracks.filePath(names.first()).toStdString());
-    ostravel::frmTunnelSettings settings(state, dialogs, programFolder, &window);
-    settings.show();
-    QCoreApplication::processEvents();
-    written = settings.grab().save(folder + "/settings-dialog.png") && written;
-    const ostravel::TunnelSettings built = settings.SettingsFromControls("");
-    settings.close();
+    ostravel::TunnelSettings built;
+    {
+        // As the dialog opens after a Make with smooth walls and the bricks.
+        QTemporaryDir storeFolder;
+        QSettings store(storeFolder.filePath("ostravel.conf"), QSettings::IniFormat);
+        ostravel::TunnelDialogChoices choices;
+        choices.colour = ostravel::kDefaultTunnelColour;
+        choices.detailListPosition = ostravel::kDefaultDetailPosition;
+        choices.dimPercent = ostravel::kDefaultDimPercent;
+        choices.smoothWalls = true;
+        choices.texturePath = window.ProgramFolderPlus("textures") + "/bricks.png";
+        choices.textureScaleU = choices.textureScaleV = 2.0;
+        ostravel::UserSettings(&store).SetTunnelChoices(choices);
+        ostravel::frmTunnelSettings settings(state, dialogs, programFolder, &window, &store);
+        settings.show();
+        QCoreApplication::processEvents();
+        written = settings.grab().save(folder + "/settings-dialog.png") && written;
+        settings.close();
+    }
+    {
+        ostravel::frmTunnelSettings settings(state, dialogs, programFolder, &window);
+        built = settings.SettingsFromControls("");
+    }
     const std::string twinTunnels = tracks.filePath("twin-tunnels.kvtrack").toStdString();
     written = TakeDialogPreviewScreenshot(state, dialogs, window, programFolder, twinTunnels, folder) && written;
-    return TakePreviewScreenshots(state, built, twinTunnels, folder) && written;
+    written = TakePreviewScreenshots(state, built, twinTunnels, folder) && written;
+    return TakeLooksScreenshots(twinTunnels, programFolder, folder) && written;
 }
 
 }  // namespace

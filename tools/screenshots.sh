@@ -2,8 +2,8 @@
 # Builds ostravel-screenshots and takes the documentation's screenshots: the
 # main window (a node picked, the mouse read-out filled in), the tunnel
 # settings dialog over a sample track, alone and with its preview open beside
-# it, and the preview window (orbit and ride views), written to
-# docs/screenshots/.
+# it, and the preview window (orbit and ride views, and a ride faceted and
+# with smooth textured walls), written to docs/screenshots/.
 # BUILD_DIR chooses the build directory (default: build).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -15,7 +15,7 @@ cmake -S "$root" -B "$build" -G Ninja >/dev/null
 cmake --build "$build" --target ostravel-screenshots
 
 mkdir -p "$out"
-shots=(main-window settings-dialog settings-preview preview-orbit preview-ride)
+shots=(main-window settings-dialog settings-preview preview-orbit preview-ride preview-flat preview-smooth-textured)
 for shot in "${shots[@]}"; do rm -f "$out/$shot.png"; done
 # The sample tracks and shapes stand in for the program's folder.
 env -u QT_QPA_PLATFORM \

@@ -89,9 +89,12 @@ int RunPreview(const PreviewOptions& o, std::ostream& out, std::ostream& err) {
         return UsageError(err, "preview", "--size: " + parsed.reason);
 
     MeshScene mesh;
+    const TunnelSettings settings = TunnelSettingsOf(o, "");
     const TunnelMeshCounts built =
-        BuildTunnelMesh(mesh, state.tunnelShape, state.trackModel, state.segmentPaths, TunnelSettingsOf(o, ""));
-    const PreviewScene scene = MakePreviewScene(std::move(mesh), state.segmentPaths, state.trackModel);
+        BuildTunnelMesh(mesh, state.tunnelShape, state.trackModel, state.segmentPaths, settings);
+    // The textures are read from where the options name them.
+    const PreviewScene scene = MakePreviewScene(std::move(mesh), state.segmentPaths, state.trackModel,
+                                                {settings.texturePath, settings.innerTexturePath});
 
     int argc = 1;
     char name[] = "ostravel-cli";

@@ -2,6 +2,7 @@
 
 #include <QOpenGLBuffer>
 #include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QOpenGLFunctions_3_3_Core>
 #include <QOpenGLShaderProgram>
 #include <QOpenGLVersionFunctionsFactory>
@@ -31,11 +32,35 @@ void main() {
 }
 )";
 
-// The mesh: flat shading from the face's own normal, found from the screen
-// derivatives of the position, so that the welded vertices need no normals
-// and every face shows as the faceted surface the file describes.
+// The mesh: positions, and where an object has them, a normal and mapping
+// coordinates per corner (a disabled array gives (0, 0, 0) for both).
+constexpr char kMeshVertex[] = R"(#version 330 core
+layout(location = 0) in vec3 position;
+layout(location = 1) in vec3 normal;
+layout(location = 2) in vec2 mapping;
+uniform mat4 viewProjection;
+out vec3 worldPosition;
+out vec3 cornerNormal;
+out vec2 mapCoord;
+void main() {
+    worldPosition = position;
+    cornerNormal = normal;
+    mapCoord = mapping;
+    gl_Position = viewProjection * vec4(position, 1.0);
+}
+)";
+
+// A corner without a normal of its own shades flat, by the face's own
+// normal found from the screen derivatives of the position, so that every
+// face shows as the faceted surface the file describes; with normals the
+// smoothing groups' surface shows. A textured material takes its colour
+// from the picture at the mapping coordinates (wrapping round, as the
+// coordinates run on past 1 along the track), darkened for the ambient
+// light as the material's own ambient colour is to its diffuse one.
 constexpr char kMeshFragment[] = R"(#version 330 core
 in vec3 worldPosition;
+in vec3 cornerNormal;
+in vec2 mapCoord;
 uniform vec3 eye;
 uniform vec3 sunDirection;   // towards the sun, length 1
 uniform vec3 ambientColour;
@@ -44,15 +69,25 @@ uniform vec3 specularColour;
 uniform float shininess;     // the highlight's exponent
 uniform float specularStrength;
 uniform float opacity;
+uniform bool textured;
+uniform sampler2D wallTexture;
 out vec4 fragColour;
 void main() {
-    vec3 n = normalize(cross(dFdx(worldPosition), dFdy(worldPosition)));
+    vec3 faceted = normalize(cross(dFdx(worldPosition), dFdy(worldPosition)));
+    vec4 texel = texture(wallTexture, mapCoord);
+    vec3 n = dot(cornerNormal, cornerNormal) > 1e-12 ? normalize(cornerNormal) : faceted;
     vec3 v = normalize(eye - worldPosition);
     if (dot(n, v) < 0.0) n = -n;
+    vec3 diffuse = diffuseColour;
+    vec3 ambient = ambientColour;
+    if (textured) {
+        diffuse = texel.rgb;
+        ambient = texel.rgb * clamp(dot(ambientColour, vec3(1.0)) / max(dot(diffuseColour, vec3(1.0)), 1e-3), 0.0, 1.0);
+    }
     float sun = max(dot(n, sunDirection), 0.0);
     float head = max(dot(n, v), 0.0);
     float highlight = pow(max(dot(n, normalize(sunDirection + v)), 0.0), shininess) * specularStrength;
-    vec3 c = ambientColour * 0.5 + diffuseColour * (0.45 * sun + 0.6 * head) + specularColour * highlight;
+    vec3 c = ambient * 0.5 + diffuse * (0.45 * sun + 0.6 * head) + specularColour * highlight;
     fragColour = vec4(min(c, vec3(1.0)), opacity);
 }
 )";
@@ -216,6 +251,13 @@ bool OutsideFrustum(const PreviewBounds& box, const Mat4d& viewProjection) {
 constexpr GLfloat kQuadCorners[4][2] = {{0, -1}, {0, 1}, {1, -1}, {1, 1}};
 constexpr GLuint kQuadIndices[6] = {0, 1, 2, 2, 1, 3};
 
+// A vertex of an object drawn with its own normals and mapping coordinates.
+struct ShadedVertex {
+    GLfloat position[3];
+    GLfloat normal[3];
+    GLfloat mapping[2];
+};
+
 struct LineVertex {
     GLfloat start[3];
     GLfloat end[3];
@@ -265,22 +307,30 @@ struct PreviewRenderer::Gl {
     QOpenGLFunctions_3_3_Core* f = nullptr;
     QOpenGLShaderProgram mesh, line, node, grid, sky;
 
-    QOpenGLVertexArrayObject meshVao, lineVao, nodeVao, gridVao, skyVao;
+    // meshVao draws the objects straight from their lists, shadedVao those
+    // with normals and mapping coordinates of their own.
+    QOpenGLVertexArrayObject meshVao, shadedVao, lineVao, nodeVao, gridVao, skyVao;
     QOpenGLBuffer meshVertices{QOpenGLBuffer::VertexBuffer}, meshIndices{QOpenGLBuffer::IndexBuffer};
+    QOpenGLBuffer shadedVertices{QOpenGLBuffer::VertexBuffer}, shadedIndices{QOpenGLBuffer::IndexBuffer};
     QOpenGLBuffer lineVertices{QOpenGLBuffer::VertexBuffer}, lineIndices{QOpenGLBuffer::IndexBuffer};
     QOpenGLBuffer nodeVertices{QOpenGLBuffer::VertexBuffer}, gridVertices{QOpenGLBuffer::VertexBuffer};
     GLuint styleBuffer = 0, styleTexture = 0;
 
+    // How an object is drawn: straight from its lists, or with normals of
+    // its own, and then also with its material's picture.
+    enum class Pass { Plain, Shaded, Textured };
     // One draw per object: its faces in the index buffer and its vertices.
     struct ObjectDraw {
         GLsizei indexCount = 0;
         std::size_t indexOffset = 0;  // bytes
         GLint baseVertex = 0;
         int material = 0;
+        Pass pass = Pass::Plain;
         PreviewBounds bounds;
     };
     std::vector<ObjectDraw> objects;
     std::vector<MeshMaterial> materials;
+    std::vector<GLuint> textures;  // per material; 0 for none
     std::int64_t triangles = 0;
     GLsizei lineIndexCount = 0;
     GLsizei nodeCount = 0;
@@ -292,6 +342,39 @@ struct PreviewRenderer::Gl {
     std::vector<GLsizei> counts;
     std::vector<const void*> offsets;
     std::vector<GLint> bases;
+
+    // One texture per material that has a picture, repeating, with
+    // mipmaps. A picture's top row is at the top of the texture's mapping
+    // coordinates (v = 1), as mapping coordinates count upwards.
+    void UploadTextures(const std::vector<QImage>& pictures) {
+        ReleaseTextures();
+        textures.assign(pictures.size(), 0);
+        for (std::size_t m = 0; m < pictures.size(); ++m) {
+            if (pictures[m].isNull()) continue;
+            // OpenGL's first row is the texture's bottom: the picture goes
+            // in bottom row first. RGBA rows of 4-byte pixels need no padding.
+            const QImage rows = pictures[m].convertToFormat(QImage::Format_RGBA8888).mirrored(false, true);
+            f->glGenTextures(1, &textures[m]);
+            f->glBindTexture(GL_TEXTURE_2D, textures[m]);
+            f->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+            f->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, rows.width(), rows.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                            rows.constBits());
+            f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+            f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+            f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+            f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            f->glGenerateMipmap(GL_TEXTURE_2D);
+        }
+        f->glBindTexture(GL_TEXTURE_2D, 0);
+    }
+
+    void ReleaseTextures() {
+        for (GLuint& texture : textures) {
+            if (texture) f->glDeleteTextures(1, &texture);
+            texture = 0;
+        }
+        textures.clear();
+    }
 };
 
 PreviewRenderer::PreviewRenderer() = default;
@@ -321,7 +404,7 @@ Status PreviewRenderer::Initialize() {
         const char* vertex;
         const char* fragment;
         const char* name;
-    } programs[] = {{gl->mesh, kPositionVertex, kMeshFragment, "mesh"},
+    } programs[] = {{gl->mesh, kMeshVertex, kMeshFragment, "mesh"},
                     {gl->line, kLineVertex, kLineFragment, "line"},
                     {gl->node, kNodeVertex, kNodeFragment, "node"},
                     {gl->grid, kPositionVertex, kGridFragment, "grid"},
@@ -333,10 +416,11 @@ Status PreviewRenderer::Initialize() {
                                    " shaders do not build: " + p.program.log().simplified().toStdString());
     }
 
-    for (QOpenGLVertexArrayObject* vao : {&gl->meshVao, &gl->lineVao, &gl->nodeVao, &gl->gridVao, &gl->skyVao})
+    for (QOpenGLVertexArrayObject* vao :
+         {&gl->meshVao, &gl->shadedVao, &gl->lineVao, &gl->nodeVao, &gl->gridVao, &gl->skyVao})
         if (!vao->create()) return Status::Failure("cannot make an OpenGL vertex array");
-    for (QOpenGLBuffer* b : {&gl->meshVertices, &gl->meshIndices, &gl->lineVertices, &gl->lineIndices,
-                             &gl->nodeVertices, &gl->gridVertices})
+    for (QOpenGLBuffer* b : {&gl->meshVertices, &gl->meshIndices, &gl->shadedVertices, &gl->shadedIndices,
+                             &gl->lineVertices, &gl->lineIndices, &gl->nodeVertices, &gl->gridVertices})
         if (!b->create()) return Status::Failure("cannot make an OpenGL buffer");
 
     QOpenGLFunctions_3_3_Core& f = *gl->f;
@@ -347,6 +431,18 @@ Status PreviewRenderer::Initialize() {
     f.glEnableVertexAttribArray(0);
     f.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vector3D), nullptr);
     gl->meshVao.release();
+
+    gl->shadedVao.bind();
+    gl->shadedVertices.bind();
+    gl->shadedIndices.bind();
+    for (GLuint i = 0; i < 3; ++i) f.glEnableVertexAttribArray(i);
+    f.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ShadedVertex),
+                            reinterpret_cast<const void*>(offsetof(ShadedVertex, position)));
+    f.glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(ShadedVertex),
+                            reinterpret_cast<const void*>(offsetof(ShadedVertex, normal)));
+    f.glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(ShadedVertex),
+                            reinterpret_cast<const void*>(offsetof(ShadedVertex, mapping)));
+    gl->shadedVao.release();
 
     gl->lineVao.bind();
     gl->lineVertices.bind();
@@ -380,6 +476,7 @@ Status PreviewRenderer::Initialize() {
 
 void PreviewRenderer::Release() {
     if (!gl_) return;
+    gl_->ReleaseTextures();
     if (gl_->styleBuffer) gl_->f->glDeleteBuffers(1, &gl_->styleBuffer);
     if (gl_->styleTexture) gl_->f->glDeleteTextures(1, &gl_->styleTexture);
     // The Qt wrappers destroy their objects as they are deleted.
@@ -394,40 +491,80 @@ void PreviewRenderer::Upload(const PreviewScene& scene) {
 
     // The mesh: every object's vertices and faces as they are, one after
     // the other in two buffers; a face's 16-bit indices count from its
-    // object's first vertex.
-    std::size_t vertexCount = 0, faceCount = 0;
-    for (const MeshObject& o : scene.mesh.objects) {
-        vertexCount += o.vertices.size();
-        faceCount += o.faces.size();
+    // object's first vertex. The objects with normals and mapping
+    // coordinates of their own go the same way into two buffers of theirs.
+    const auto surfaceOf = [&](std::size_t i) -> const PreviewSurface* {
+        return i < scene.surfaces.size() && !scene.surfaces[i].Empty() ? &scene.surfaces[i] : nullptr;
+    };
+    std::size_t vertexCount = 0, faceCount = 0, shadedVertexCount = 0, shadedFaceCount = 0;
+    for (std::size_t i = 0; i < scene.mesh.objects.size(); ++i) {
+        if (const PreviewSurface* surface = surfaceOf(i)) {
+            shadedVertexCount += surface->positions.size();
+            shadedFaceCount += surface->faces.size();
+        } else {
+            vertexCount += scene.mesh.objects[i].vertices.size();
+            faceCount += scene.mesh.objects[i].faces.size();
+        }
     }
     static_assert(sizeof(Vector3D) == 3 * sizeof(GLfloat) && sizeof(MeshFace) == 3 * sizeof(GLshort));
     gl.meshVertices.bind();
     gl.meshVertices.allocate(static_cast<int>(vertexCount * sizeof(Vector3D)));
     gl.meshIndices.bind();
     gl.meshIndices.allocate(static_cast<int>(faceCount * sizeof(MeshFace)));
+    gl.shadedVertices.bind();
+    gl.shadedVertices.allocate(static_cast<int>(shadedVertexCount * sizeof(ShadedVertex)));
+    gl.shadedIndices.bind();
+    gl.shadedIndices.allocate(static_cast<int>(shadedFaceCount * sizeof(MeshFace)));
     gl.objects.clear();
-    std::size_t vertexAt = 0, faceAt = 0;
+    std::size_t vertexAt = 0, faceAt = 0, shadedVertexAt = 0, shadedFaceAt = 0;
+    std::vector<ShadedVertex> shaded;
     for (std::size_t i = 0; i < scene.mesh.objects.size(); ++i) {
         const MeshObject& o = scene.mesh.objects[i];
-        if (!o.vertices.empty())
-            gl.meshVertices.write(static_cast<int>(vertexAt * sizeof(Vector3D)), o.vertices.data(),
-                                  static_cast<int>(o.vertices.size() * sizeof(Vector3D)));
-        if (!o.faces.empty())
-            gl.meshIndices.write(static_cast<int>(faceAt * sizeof(MeshFace)), o.faces.data(),
-                                 static_cast<int>(o.faces.size() * sizeof(MeshFace)));
         Gl::ObjectDraw draw;
-        draw.indexCount = static_cast<GLsizei>(3 * o.faces.size());
-        draw.indexOffset = faceAt * sizeof(MeshFace);
-        draw.baseVertex = static_cast<GLint>(vertexAt);
         draw.material = o.materialIndex;
         draw.bounds = i < scene.objectBounds.size() ? scene.objectBounds[i] : PreviewBounds{};
+        if (const PreviewSurface* surface = surfaceOf(i)) {
+            shaded.resize(surface->positions.size());
+            for (std::size_t v = 0; v < shaded.size(); ++v) {
+                const Vector3D& p = surface->positions[v];
+                const Vector3D& n = surface->normals[v];
+                const MapCoord& m = surface->mapCoords[v];
+                shaded[v] = {{p.x, p.y, p.z}, {n.x, n.y, n.z}, {m.u, m.v}};
+            }
+            gl.shadedVertices.bind();
+            gl.shadedVertices.write(static_cast<int>(shadedVertexAt * sizeof(ShadedVertex)), shaded.data(),
+                                    static_cast<int>(shaded.size() * sizeof(ShadedVertex)));
+            gl.shadedIndices.bind();
+            gl.shadedIndices.write(static_cast<int>(shadedFaceAt * sizeof(MeshFace)), surface->faces.data(),
+                                   static_cast<int>(surface->faces.size() * sizeof(MeshFace)));
+            draw.pass = surface->mapped ? Gl::Pass::Textured : Gl::Pass::Shaded;
+            draw.indexCount = static_cast<GLsizei>(3 * surface->faces.size());
+            draw.indexOffset = shadedFaceAt * sizeof(MeshFace);
+            draw.baseVertex = static_cast<GLint>(shadedVertexAt);
+            shadedVertexAt += surface->positions.size();
+            shadedFaceAt += surface->faces.size();
+        } else {
+            gl.meshVertices.bind();
+            if (!o.vertices.empty())
+                gl.meshVertices.write(static_cast<int>(vertexAt * sizeof(Vector3D)), o.vertices.data(),
+                                      static_cast<int>(o.vertices.size() * sizeof(Vector3D)));
+            gl.meshIndices.bind();
+            if (!o.faces.empty())
+                gl.meshIndices.write(static_cast<int>(faceAt * sizeof(MeshFace)), o.faces.data(),
+                                     static_cast<int>(o.faces.size() * sizeof(MeshFace)));
+            draw.indexCount = static_cast<GLsizei>(3 * o.faces.size());
+            draw.indexOffset = faceAt * sizeof(MeshFace);
+            draw.baseVertex = static_cast<GLint>(vertexAt);
+            vertexAt += o.vertices.size();
+            faceAt += o.faces.size();
+        }
         if (draw.indexCount > 0) gl.objects.push_back(draw);
-        vertexAt += o.vertices.size();
-        faceAt += o.faces.size();
     }
     gl.meshIndices.release();
+    gl.shadedIndices.release();
     gl.materials = scene.mesh.materials;
-    gl.triangles = static_cast<std::int64_t>(faceCount);
+    gl.triangles = static_cast<std::int64_t>(faceCount + shadedFaceCount);
+    gl.UploadTextures(scene.textures);
 
     // The centre line: a quad for each piece between two points.
     std::vector<LineVertex> lines;
@@ -553,31 +690,49 @@ void PreviewRenderer::Render(const PreviewCamera& camera, Viewport viewport) {
     f.glUniformMatrix4fv(gl.mesh.uniformLocation("viewProjection"), 1, GL_FALSE, vp.data());
     SetVector(gl.mesh, "eye", camera.pose.eye);
     SetVector(gl.mesh, "sunDirection", sun);
+    gl.mesh.setUniformValue("wallTexture", 0);
+    // The objects drawn straight from their lists have no normals and no
+    // mapping coordinates: the disabled arrays read as zero.
+    QOpenGLFunctions* common = QOpenGLContext::currentContext()->functions();
+    common->glVertexAttrib4f(1, 0.0f, 0.0f, 0.0f, 1.0f);
+    common->glVertexAttrib4f(2, 0.0f, 0.0f, 0.0f, 1.0f);
     const auto drawMaterials = [&](bool transparent) {
-        gl.meshVao.bind();
-        for (std::size_t m = 0; m < gl.materials.size(); ++m) {
-            const MeshMaterial& material = gl.materials[m];
-            const float opacity = 1.0f - std::clamp<int>(material.transparency, 0, 100) / 100.0f;
-            if ((opacity < 1.0f) != transparent || opacity <= 0.0f) continue;
-            gl.counts.clear();
-            gl.offsets.clear();
-            gl.bases.clear();
-            for (const Gl::ObjectDraw& o : gl.objects) {
-                if (o.material != static_cast<int>(m) || OutsideFrustum(o.bounds, viewProjection)) continue;
-                gl.counts.push_back(o.indexCount);
-                gl.offsets.push_back(reinterpret_cast<const void*>(o.indexOffset));
-                gl.bases.push_back(o.baseVertex);
+        for (const Gl::Pass pass : {Gl::Pass::Plain, Gl::Pass::Shaded, Gl::Pass::Textured}) {
+            (pass == Gl::Pass::Plain ? gl.meshVao : gl.shadedVao).bind();
+            for (std::size_t m = 0; m < gl.materials.size(); ++m) {
+                const MeshMaterial& material = gl.materials[m];
+                const float opacity = 1.0f - std::clamp<int>(material.transparency, 0, 100) / 100.0f;
+                if ((opacity < 1.0f) != transparent || opacity <= 0.0f) continue;
+                gl.counts.clear();
+                gl.offsets.clear();
+                gl.bases.clear();
+                for (const Gl::ObjectDraw& o : gl.objects) {
+                    if (o.pass != pass || o.material != static_cast<int>(m) ||
+                        OutsideFrustum(o.bounds, viewProjection))
+                        continue;
+                    gl.counts.push_back(o.indexCount);
+                    gl.offsets.push_back(reinterpret_cast<const void*>(o.indexOffset));
+                    gl.bases.push_back(o.baseVertex);
+                }
+                if (gl.counts.empty()) continue;
+                // Only the objects with mapping coordinates show the picture.
+                const GLuint texture = pass == Gl::Pass::Textured && m < gl.textures.size() ? gl.textures[m] : 0;
+                f.glActiveTexture(GL_TEXTURE0);
+                f.glBindTexture(GL_TEXTURE_2D, texture);
+                gl.mesh.setUniformValue("textured", texture != 0);
+                SetColour(gl.mesh, "ambientColour", material.ambient);
+                SetColour(gl.mesh, "diffuseColour", material.diffuse);
+                SetColour(gl.mesh, "specularColour", material.specular);
+                gl.mesh.setUniformValue("shininess", HighlightExponent(material.shininess));
+                gl.mesh.setUniformValue("specularStrength",
+                                        std::clamp<int>(material.shininessStrength, 0, 100) / 100.0f);
+                gl.mesh.setUniformValue("opacity", opacity);
+                f.glMultiDrawElementsBaseVertex(GL_TRIANGLES, gl.counts.data(), GL_UNSIGNED_SHORT,
+                                                gl.offsets.data(), static_cast<GLsizei>(gl.counts.size()),
+                                                gl.bases.data());
             }
-            if (gl.counts.empty()) continue;
-            SetColour(gl.mesh, "ambientColour", material.ambient);
-            SetColour(gl.mesh, "diffuseColour", material.diffuse);
-            SetColour(gl.mesh, "specularColour", material.specular);
-            gl.mesh.setUniformValue("shininess", HighlightExponent(material.shininess));
-            gl.mesh.setUniformValue("specularStrength", std::clamp<int>(material.shininessStrength, 0, 100) / 100.0f);
-            gl.mesh.setUniformValue("opacity", opacity);
-            f.glMultiDrawElementsBaseVertex(GL_TRIANGLES, gl.counts.data(), GL_UNSIGNED_SHORT, gl.offsets.data(),
-                                            static_cast<GLsizei>(gl.counts.size()), gl.bases.data());
         }
+        f.glBindTexture(GL_TEXTURE_2D, 0);
     };
     drawMaterials(false);
 

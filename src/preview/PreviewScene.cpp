@@ -1,9 +1,17 @@
 #include "preview/PreviewScene.h"
 
+#include <QFileInfo>
+#include <QImageReader>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
+#include <thread>
 #include <utility>
+
+#include "mesh/MeshNormals.h"
 
 namespace ostravel {
 namespace {
@@ -57,7 +65,107 @@ bool RayMeetsBox(const PreviewBounds& box, Vec3d origin, Vec3d direction, double
     return true;
 }
 
+QString FromUtf8(const std::string& text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The file a texture map names: the first of the build's texture files
+// with its file name, else the name itself.
+std::string TextureFileOf(const std::string& textureMap, const std::vector<std::string>& texturePaths) {
+    const QString name = QFileInfo(FromUtf8(textureMap)).fileName();
+    for (const std::string& path : texturePaths) {
+        if (!path.empty() && QFileInfo(FromUtf8(path)).fileName() == name) return path;
+    }
+    return textureMap;
+}
+
+bool SameBits(const Vector3D& a, const Vector3D& b) { return std::memcmp(&a, &b, sizeof(Vector3D)) == 0; }
+
+bool HasSmoothing(const MeshObject& object) {
+    return std::any_of(object.smoothingGroups.begin(), object.smoothingGroups.end(),
+                       [](std::uint32_t group) { return group != 0; });
+}
+
+// Runs work(i) for every i below count, on as many threads as there are
+// cores (each i once; the calls share nothing but what work shares).
+template <typename Work>
+void ForEachOnCores(std::size_t count, const Work& work) {
+    const std::size_t threads =
+        std::min<std::size_t>(count, std::max(1u, std::thread::hardware_concurrency()));
+    std::atomic<std::size_t> next{0};
+    const auto run = [&] {
+        for (std::size_t i = next++; i < count; i = next++) work(i);
+    };
+    std::vector<std::thread> helpers;
+    for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(run);
+    run();
+    for (std::thread& helper : helpers) helper.join();
+}
+
 }  // namespace
+
+QImage LoadPreviewTexture(const std::string& path) {
+    if (path.empty()) return {};
+    QImageReader reader(FromUtf8(path));
+    reader.setAutoTransform(true);
+    const QSize size = reader.size();
+    if (size.isValid() && std::max(size.width(), size.height()) > kMaxPreviewTextureSide)
+        reader.setScaledSize(size.scaled(kMaxPreviewTextureSide, kMaxPreviewTextureSide, Qt::KeepAspectRatio));
+    QImage image = reader.read();
+    if (image.isNull()) return {};
+    if (std::max(image.width(), image.height()) > kMaxPreviewTextureSide)
+        image = image.scaled(kMaxPreviewTextureSide, kMaxPreviewTextureSide, Qt::KeepAspectRatio,
+                             Qt::SmoothTransformation);
+    return image.convertToFormat(QImage::Format_RGBA8888);
+}
+
+PreviewSurface MakePreviewSurface(const MeshObject& object, bool mapped) {
+    PreviewSurface surface;
+    const bool smooth = HasSmoothing(object);
+    const std::vector<Vector3D> cornerNormals = smooth ? ComputeCornerNormals(object) : std::vector<Vector3D>{};
+    mapped = mapped && object.mapCoords.size() >= object.vertices.size();
+    surface.mapped = mapped;
+
+    // The vertices made for each vertex of the object, chained: one per
+    // distinct normal among its corners.
+    std::vector<std::int32_t> first(object.vertices.size(), -1);
+    std::vector<std::int32_t> next;
+    surface.faces.reserve(object.faces.size());
+    for (std::size_t f = 0; f < object.faces.size(); ++f) {
+        const MeshFace& face = object.faces[f];
+        const std::int16_t corners[3] = {face.a, face.b, face.c};
+        Vec3d faceNormal{};
+        if (smooth) {
+            const Vec3d a = ToVec3d(object.vertices[static_cast<std::size_t>(face.a)]);
+            faceNormal = Cross(ToVec3d(object.vertices[static_cast<std::size_t>(face.b)]) - a,
+                               ToVec3d(object.vertices[static_cast<std::size_t>(face.c)]) - a);
+        }
+        std::int16_t made[3];
+        for (int k = 0; k < 3; ++k) {
+            const auto source = static_cast<std::size_t>(corners[k]);
+            Vector3D normal{};
+            if (smooth && f < object.smoothingGroups.size() && object.smoothingGroups[f] != 0) {
+                normal = cornerNormals[3 * f + static_cast<std::size_t>(k)];
+                if (!(Dot(ToVec3d(normal), faceNormal) > 0.0)) normal = Vector3D{};
+            }
+            std::int32_t at = first[source];
+            while (at >= 0 && !SameBits(surface.normals[static_cast<std::size_t>(at)], normal))
+                at = next[static_cast<std::size_t>(at)];
+            if (at < 0) {
+                at = static_cast<std::int32_t>(surface.positions.size());
+                surface.positions.push_back(object.vertices[source]);
+                surface.normals.push_back(normal);
+                surface.mapCoords.push_back(mapped ? object.mapCoords[source] : MapCoord{});
+                next.push_back(first[source]);
+                first[source] = at;
+            }
+            // An object has at most 10 000 faces: its corners fit 16 bits.
+            made[k] = static_cast<std::int16_t>(static_cast<std::uint16_t>(at));
+        }
+        surface.faces.push_back({made[0], made[1], made[2]});
+    }
+    return surface;
+}
 
 void PreviewBounds::Include(Vec3d p) {
     min = {std::min(min.x, p.x), std::min(min.y, p.y), std::min(min.z, p.z)};
@@ -70,15 +178,43 @@ void PreviewBounds::Include(const PreviewBounds& other) {
     Include(other.max);
 }
 
-PreviewScene MakePreviewScene(MeshScene mesh, const std::vector<SegmentPath>& segmentPaths, const TrackModel& model) {
+PreviewScene MakePreviewScene(MeshScene mesh, const std::vector<SegmentPath>& segmentPaths, const TrackModel& model,
+                              const std::vector<std::string>& texturePaths) {
     PreviewScene scene;
     scene.mesh = std::move(mesh);
     scene.mesh.openMesh = OpenMesh{};  // only finished objects are drawn; its weld index is large
+    for (const MeshMaterial& material : scene.mesh.materials) {
+        // Materials that name one file share its picture.
+        QImage texture;
+        if (!material.textureMap.empty()) {
+            const std::size_t m = scene.textures.size();
+            for (std::size_t other = 0; other < m; ++other) {
+                if (scene.mesh.materials[other].textureMap == material.textureMap) texture = scene.textures[other];
+            }
+            if (texture.isNull()) texture = LoadPreviewTexture(TextureFileOf(material.textureMap, texturePaths));
+        }
+        scene.textures.push_back(texture);
+    }
     for (const MeshObject& object : scene.mesh.objects) {
         PreviewBounds box;
         for (const Vector3D& v : object.vertices) box.Include(ToVec3d(v));
         scene.objectBounds.push_back(box);
         scene.meshBounds.Include(box);
+    }
+    // The objects' surfaces are independent of each other: they are made on
+    // every core (a large smooth mesh takes most of the scene's time).
+    const auto texturedObject = [&scene](const MeshObject& object) {
+        const auto material = static_cast<std::size_t>(object.materialIndex);
+        return object.hasMapping && material < scene.textures.size() && !scene.textures[material].isNull();
+    };
+    scene.surfaces.resize(scene.mesh.objects.size());
+    if (std::any_of(scene.mesh.objects.begin(), scene.mesh.objects.end(),
+                    [&](const MeshObject& o) { return texturedObject(o) || HasSmoothing(o); })) {
+        ForEachOnCores(scene.mesh.objects.size(), [&](std::size_t i) {
+            const MeshObject& object = scene.mesh.objects[i];
+            const bool textured = texturedObject(object);
+            if (textured || HasSmoothing(object)) scene.surfaces[i] = MakePreviewSurface(object, textured);
+        });
     }
 
     const std::size_t segments = segmentPaths.size();

@@ -5,8 +5,12 @@
 // track's nodes and tunnel flags, and a ground grid for scale. Everything is
 // in track coordinates, +y up. Plain data; the renderer uploads it once.
 
+#include <QImage>
+
+#include <cstdint>
 #include <limits>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "mesh/MeshScene.h"
@@ -44,10 +48,31 @@ struct PreviewGrid {
     double minX = 0.0, maxX = 0.0, minZ = 0.0, maxZ = 0.0;
 };
 
+// An object as it is drawn with normals of its own and mapping coordinates:
+// every corner that needs a normal or a coordinate of its own has a vertex
+// of its own. A normal of (0, 0, 0) shades its corner flat, by the face it
+// belongs to.
+struct PreviewSurface {
+    std::vector<Vector3D> positions;
+    std::vector<Vector3D> normals;
+    std::vector<MapCoord> mapCoords;
+    std::vector<MeshFace> faces;
+    bool mapped = false;  // the mapping coordinates are the object's own (else all 0)
+
+    bool Empty() const { return faces.empty(); }
+};
+
 struct PreviewScene {
     MeshScene mesh;  // materials and finished objects; the open object is left empty
     std::vector<PreviewBounds> objectBounds;  // one per mesh object
     PreviewBounds meshBounds;
+    // Per material, the picture its texture map shows (null: none, also
+    // when the file could not be read), upright as an image is seen.
+    std::vector<QImage> textures;
+    // Per mesh object: how it is drawn when it has smoothing groups, or
+    // mapping coordinates and a textured material; empty for an object
+    // drawn faceted in its material's colour, straight from its lists.
+    std::vector<PreviewSurface> surfaces;
 
     // Per segment, the points of its centre line: its samples in order and
     // the first sample of the next segment (of segment 0 after the last).
@@ -62,7 +87,28 @@ struct PreviewScene {
 
 // The preview of a build: mesh is what BuildTunnelMesh made (taken over),
 // segmentPaths the model's traced track (empty when it could not be traced).
-PreviewScene MakePreviewScene(MeshScene mesh, const std::vector<SegmentPath>& segmentPaths, const TrackModel& model);
+//
+// A material's texture map names its picture. The picture is read from the
+// first of texturePaths with that file name (the files the build was given,
+// wherever they are), else from the name itself; a picture that cannot be
+// read leaves the material untextured.
+PreviewScene MakePreviewScene(MeshScene mesh, const std::vector<SegmentPath>& segmentPaths, const TrackModel& model,
+                              const std::vector<std::string>& texturePaths = {});
+
+// The largest width or height a texture is drawn with; larger pictures are
+// scaled down as they are read.
+inline constexpr int kMaxPreviewTextureSide = 2048;
+
+// Reads a texture picture with Qt's image readers (PNG, JPEG, BMP, ...):
+// null when the file cannot be read as a picture.
+QImage LoadPreviewTexture(const std::string& path);
+
+// The object as drawn with its own normals and mapping coordinates (see
+// PreviewSurface): corner normals from its smoothing groups, and its
+// mapping coordinates when mapped is true. Corners of faces in group 0 get
+// (0, 0, 0), and so does a corner whose smoothed normal turns away from its
+// face (where a face and its reverse, both in one group, cancel out).
+PreviewSurface MakePreviewSurface(const MeshObject& object, bool mapped);
 
 // The whole track and tunnel: what "Fit" frames.
 PreviewBounds SceneBounds(const PreviewScene& scene);

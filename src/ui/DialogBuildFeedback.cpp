@@ -47,6 +47,13 @@ void DialogBuildFeedback::ShowError(const std::string& text, const std::string& 
     dialogs_.ShowMessage(text, title, DialogLayer::MessageIcon::Exclamation, owner_);
 }
 
+bool DialogBuildFeedback::AskYesNo(const std::string& text, const std::string& title) {
+    // The question goes over the dialog, not behind the progress; the
+    // progress comes back with the build's next report.
+    Finish();
+    return dialogs_.AskYesNo(text, title, owner_);
+}
+
 void DialogBuildFeedback::Stage(const std::string& stage) { Report(stage, 0, 0); }
 
 void DialogBuildFeedback::Progress(const std::string& stage, std::int64_t done, std::int64_t total) {

@@ -14,7 +14,8 @@
 namespace ostravel {
 
 // Shows what a build has to say as message boxes: notices with the
-// information icon, errors with the exclamation icon, over owner.
+// information icon, errors with the exclamation icon, and its questions
+// with Yes and No, over owner.
 //
 // A build that runs longer than the delay (about half a second) also gets a
 // progress dialog over owner with the stage being worked on. The build stays
@@ -34,6 +35,7 @@ public:
 
     void ShowNotice(const std::string& text, const std::string& title) override;
     void ShowError(const std::string& text, const std::string& title) override;
+    bool AskYesNo(const std::string& text, const std::string& title) override;
     void Stage(const std::string& stage) override;
     void Progress(const std::string& stage, std::int64_t done, std::int64_t total) override;
 

@@ -41,6 +41,9 @@ public:
     // The 1-based entry of the filter list that was selected when the last
     // open or save dialog was accepted; 0 when it is not known.
     virtual int ChosenFilterIndex() const { return 0; }
+    // A modal question with the buttons Yes and No (true: Yes); No is the
+    // default, and closing it or pressing Escape answers No.
+    virtual bool AskYesNo(const std::string& text, const std::string& title, QWidget* owner) = 0;
 };
 
 }  // namespace ostravel

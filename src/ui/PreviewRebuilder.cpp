@@ -12,7 +12,10 @@ namespace ostravel {
 std::shared_ptr<const PreviewScene> BuildPreviewScene(const PreviewBuildInput& input) {
     MeshScene mesh;
     BuildTunnelMesh(mesh, *input.shape, *input.model, *input.segmentPaths, input.settings);
-    return std::make_shared<const PreviewScene>(MakePreviewScene(std::move(mesh), *input.segmentPaths, *input.model));
+    // The textures are read from where the user picked them.
+    return std::make_shared<const PreviewScene>(
+        MakePreviewScene(std::move(mesh), *input.segmentPaths, *input.model,
+                         {input.settings.texturePath, input.settings.innerTexturePath}));
 }
 
 PreviewRebuilder::PreviewRebuilder(QObject* parent, PreviewBuildFunction build)

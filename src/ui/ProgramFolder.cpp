@@ -11,7 +11,7 @@ namespace ostravel {
 
 namespace {
 
-constexpr const char* kFolders[] = {"tracks", "elements", "objects"};
+constexpr const char* kFolders[] = {"tracks", "elements", "textures", "objects"};
 
 QString FromUtf8(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));

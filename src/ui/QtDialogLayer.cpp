@@ -176,4 +176,15 @@ DialogLayer::SaveChangesAnswer QtDialogLayer::AskSaveChanges(const std::string& 
     return SaveChangesAnswer::Cancel;
 }
 
+bool QtDialogLayer::AskYesNo(const std::string& text, const std::string& title, QWidget* owner) {
+    QMessageBox box(QMessageBox::Question, QString::fromStdString(title), QString::fromStdString(text),
+                    QMessageBox::Yes | QMessageBox::No, owner);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    box.setWindowModality(Qt::ApplicationModal);
+    RunModal(box);
+    // A box closed by the window system counts as its escape button.
+    return box.clickedButton() == box.button(QMessageBox::Yes);
+}
+
 }  // namespace ostravel

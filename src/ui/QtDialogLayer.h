@@ -41,6 +41,7 @@ public:
     void ShowMessage(const std::string& text, const std::string& title, MessageIcon icon, QWidget* owner,
                      const std::string& detail = {}) override;
     SaveChangesAnswer AskSaveChanges(const std::string& text, const std::string& title, QWidget* owner) override;
+    bool AskYesNo(const std::string& text, const std::string& title, QWidget* owner) override;
 
     // The sixteen custom colours of the colour dialog as this layer keeps
     // them: the classic system colours until the first colour dialog closes,

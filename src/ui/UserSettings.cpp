@@ -16,6 +16,7 @@ QString FolderKey(UserSettings::Dialog dialog) {
         case UserSettings::Dialog::Shape: return QStringLiteral("folders/shapes");
         case UserSettings::Dialog::Track: return QStringLiteral("folders/tracks");
         case UserSettings::Dialog::Object: return QStringLiteral("folders/objects");
+        case UserSettings::Dialog::Texture: return QStringLiteral("folders/textures");
     }
     return {};
 }
@@ -89,6 +90,12 @@ std::optional<TunnelDialogChoices> UserSettings::TunnelChoices() const {
     choices.dimColours = store_->value(QStringLiteral("dimColours"), true).toBool();
     choices.placeInTrack = store_->value(QStringLiteral("placeInTrack"), true).toBool();
     choices.doubleSided = store_->value(QStringLiteral("doubleSided"), false).toBool();
+    const TunnelDialogChoices defaults;
+    choices.smoothWalls = store_->value(QStringLiteral("smoothWalls"), defaults.smoothWalls).toBool();
+    choices.smoothAngleDegrees = store_->value(QStringLiteral("smoothAngle"), defaults.smoothAngleDegrees).toDouble();
+    choices.texturePath = ToStd(store_->value(QStringLiteral("texture")).toString());
+    choices.textureScaleU = store_->value(QStringLiteral("textureScaleU"), defaults.textureScaleU).toDouble();
+    choices.textureScaleV = store_->value(QStringLiteral("textureScaleV"), defaults.textureScaleV).toDouble();
     store_->endGroup();
     return choices;
 }
@@ -104,6 +111,11 @@ void UserSettings::SetTunnelChoices(const TunnelDialogChoices& choices) {
     store_->setValue(QStringLiteral("dimColours"), choices.dimColours);
     store_->setValue(QStringLiteral("placeInTrack"), choices.placeInTrack);
     store_->setValue(QStringLiteral("doubleSided"), choices.doubleSided);
+    store_->setValue(QStringLiteral("smoothWalls"), choices.smoothWalls);
+    store_->setValue(QStringLiteral("smoothAngle"), choices.smoothAngleDegrees);
+    store_->setValue(QStringLiteral("texture"), FromStd(choices.texturePath));
+    store_->setValue(QStringLiteral("textureScaleU"), choices.textureScaleU);
+    store_->setValue(QStringLiteral("textureScaleV"), choices.textureScaleV);
     store_->endGroup();
 }
 

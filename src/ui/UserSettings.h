@@ -22,6 +22,11 @@ struct TunnelDialogChoices {
     bool dimColours = true;
     bool placeInTrack = true;
     bool doubleSided = false;
+    bool smoothWalls = false;
+    double smoothAngleDegrees = 30.0;
+    std::string texturePath;  // empty: no texture
+    double textureScaleU = 1.0;
+    double textureScaleV = 1.0;
 };
 
 // Where the main window was and how large, on the screen.
@@ -38,7 +43,7 @@ struct WindowPlace {
 class UserSettings {
 public:
     // The file dialogs whose folders are kept apart, and the recent lists.
-    enum class Dialog { Shape, Track, Object };
+    enum class Dialog { Shape, Track, Object, Texture };
     enum class Recent { Shapes, Tracks };
     static constexpr int kRecentLength = 8;
 

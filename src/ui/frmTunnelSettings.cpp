@@ -2,8 +2,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QEvent>
 #include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QPixmap>
+#include <QSpinBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QKeyEvent>
@@ -14,9 +19,11 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
 
+#include "preview/PreviewScene.h"
 #include "tunnel/LockedBuild.h"
 #include "tunnel/TunnelSelection.h"
 #include "ui/Colours.h"
@@ -69,6 +76,10 @@ public:
 
     void ShowNotice(const std::string& text, const std::string& title) override { Hold(text, title, false); }
     void ShowError(const std::string& text, const std::string& title) override { Hold(text, title, true); }
+    // A question cannot wait for the end: it is asked at once.
+    bool AskYesNo(const std::string& text, const std::string& title) override {
+        return progress_.AskYesNo(text, title);
+    }
     void Stage(const std::string& stage) override { progress_.Stage(stage); }
     void Progress(const std::string& stage, std::int64_t done, std::int64_t total) override {
         progress_.Progress(stage, done, total);
@@ -106,6 +117,29 @@ std::string Counted(std::int64_t count, const char* one, const char* many) {
     return Grouped(count) + " " + (count == 1 ? one : many);
 }
 
+constexpr const char* kTextureTitle = "Choose a Texture Picture...";
+constexpr const char* kTextureFilter =
+    "Pictures (*.png;*.jpg;*.jpeg;*.bmp)|*.png;*.jpg;*.jpeg;*.bmp|All Files (*.*)|*.*";
+constexpr const char* kTextureExtension = "png";
+constexpr const char* kBadTextureText = "Error - Invalid Texture Picture!";
+
+// The dialog's width: the original client area and, right of it, the frame
+// of the walls' smoothing and texture (twips).
+constexpr int kWallsFrameLeft = 6615;
+constexpr int kWallsFrameWidth = 2835;
+constexpr int kDialogWidth = kWallsFrameLeft + kWallsFrameWidth + 60;
+
+QDoubleSpinBox* MetresBox(QWidget* parent, double value) {
+    auto* box = new QDoubleSpinBox(parent);
+    box->setRange(0.05, 1000.0);
+    box->setDecimals(2);
+    box->setSingleStep(0.25);
+    box->setSuffix(QStringLiteral(" m"));
+    box->setValue(value);
+    box->setAccelerated(true);
+    return box;
+}
+
 constexpr const char* kSaveTitle = "Save Tunnel as 3DS Object...";
 constexpr const char* kSaveExtension = "3ds";
 
@@ -119,7 +153,7 @@ frmTunnelSettings::frmTunnelSettings(AppState& state, DialogLayer& dialogs, cons
     // A fixed tool window: a close button only, not in the task bar.
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(Pixels(6615), Pixels(4035));
+    setFixedSize(Pixels(kDialogWidth), Pixels(4035));
     setSizeGripEnabled(false);
 
     tunnelSettingsFrame_ = Place(new QGroupBox(QStringLiteral("Tunnel Settings"), this), "Frame5", 60, 60, 6495, 1755);
@@ -192,6 +226,46 @@ frmTunnelSettings::frmTunnelSettings(AppState& state, DialogLayer& dialogs, cons
                                    ? QStringLiteral("Look at the tunnel on its track before it is made")
                                    : QStringLiteral("There is no traced track to preview"));
 
+    // The walls' smoothing and texture, in a frame of their own right of
+    // the others, from the top of the first to the bottom of the second.
+    const TunnelSettings defaults;
+    wallsFrame_ = Place(new QGroupBox(QStringLiteral("Walls and Texture"), this), "Frame6", kWallsFrameLeft, 60,
+                        kWallsFrameWidth, 3495);
+    smoothWallsBox_ =
+        Place(new QCheckBox(QStringLiteral("Smooth Walls"), wallsFrame_), "chkSmoothWalls", 120, 300, 2595, 195);
+    smoothWallsBox_->setToolTip(QStringLiteral("Shade the walls round where the cross-section bends gently"));
+    smoothAngleLabel_ = Place(new QLabel(QStringLiteral("Up to:"), wallsFrame_), "lblSmoothAngle", 420, 600, 1080, 285);
+    smoothAngleBox_ = Place(new QSpinBox(wallsFrame_), "spnSmoothAngle", 1560, 585, 1155, 315);
+    smoothAngleBox_->setRange(1, 180);
+    smoothAngleBox_->setSuffix(QStringLiteral("\u00B0"));
+    smoothAngleBox_->setValue(static_cast<int>(defaults.smoothAngleDegrees));
+    smoothAngleBox_->setToolTip(QStringLiteral("Corners of the cross-section sharper than this stay sharp"));
+    smoothAngleLabel_->setBuddy(smoothAngleBox_);
+
+    textureSwatch_ = Place(new QLabel(wallsFrame_), "lblTexture", 120, 1080, 960, 960);
+    textureSwatch_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    textureSwatch_->setLineWidth(1);
+    textureSwatch_->setAlignment(Qt::AlignCenter);
+    textureButton_ =
+        Place(new QPushButton(QStringLiteral("Texture..."), wallsFrame_), "btnTexture", 1200, 1080, 1515, 315);
+    textureButton_->setToolTip(QStringLiteral("Choose a picture (PNG, JPEG or BMP) for the walls"));
+    noTextureButton_ =
+        Place(new QPushButton(QStringLiteral("None"), wallsFrame_), "btnNoTexture", 1200, 1440, 1515, 315);
+    noTextureButton_->setToolTip(QStringLiteral("Walls in the tunnel colour, without a picture"));
+    textureName_ = Place(new QLabel(wallsFrame_), "lblTextureName", 1200, 1800, 1515, 240);
+    textureName_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    ShadowText(textureName_);
+    scaleULabel_ = Place(new QLabel(QStringLiteral("Around (U):"), wallsFrame_), "lblScaleU", 120, 2280, 1380, 285);
+    scaleUBox_ = Place(MetresBox(wallsFrame_, defaults.textureScaleU), "spnScaleU", 1560, 2265, 1155, 315);
+    scaleUBox_->setToolTip(QStringLiteral("Metres of wall, around the cross-section, that the picture covers once"));
+    scaleULabel_->setBuddy(scaleUBox_);
+    scaleVLabel_ = Place(new QLabel(QStringLiteral("Along (V):"), wallsFrame_), "lblScaleV", 120, 2700, 1380, 285);
+    scaleVBox_ = Place(MetresBox(wallsFrame_, defaults.textureScaleV), "spnScaleV", 1560, 2685, 1155, 315);
+    scaleVBox_->setToolTip(QStringLiteral("Metres of track that the picture covers once"));
+    scaleVLabel_->setBuddy(scaleVBox_);
+    for (QPushButton* button : {textureButton_, noTextureButton_}) button->setAutoDefault(false);
+    SetTexture(std::string(), QImage());
+
     makeButton_ = Place(new QPushButton(QStringLiteral("Make"), this), "btnStart", 4200, 3660, 1095, 315);
     cancelButton_ = Place(new QPushButton(QStringLiteral("Cancel"), this), "btnCancel", 5400, 3660, 1095, 315);
     // Enter presses the focused button only.
@@ -203,6 +277,8 @@ frmTunnelSettings::frmTunnelSettings(AppState& state, DialogLayer& dialogs, cons
         {1, removeFlagsBox_}, {2, dimColoursBox_},  {3, makeButton_},       {4, cancelButton_},
         {5, placeInTrackBox_}, {7, dimBar_},        {11, colourSwatch_},    {13, detailList_},
         {15, transparencyBar_}, {17, doubleSidedBox_}, {19, previewButton_},
+        {20, smoothWallsBox_},  {21, smoothAngleBox_}, {22, textureButton_}, {23, noTextureButton_},
+        {24, scaleUBox_},       {25, scaleVBox_},
     };
     for (std::size_t i = 1; i < tabIndexes.size(); ++i) setTabOrder(tabIndexes[i - 1].second, tabIndexes[i].second);
 
@@ -215,10 +291,23 @@ frmTunnelSettings::frmTunnelSettings(AppState& state, DialogLayer& dialogs, cons
     connect(makeButton_, &QPushButton::clicked, this, &frmTunnelSettings::btnStart_Click);
     connect(cancelButton_, &QPushButton::clicked, this, &frmTunnelSettings::btnCancel_Click);
     connect(previewButton_, &QPushButton::clicked, this, &frmTunnelSettings::btnPreview_Click);
+    connect(textureButton_, &QPushButton::clicked, this, &frmTunnelSettings::btnTexture_Click);
+    connect(noTextureButton_, &QPushButton::clicked, this, &frmTunnelSettings::btnNoTexture_Click);
     // What the mesh looks like: an open preview follows.
     connect(detailList_, &QComboBox::currentIndexChanged, this, &frmTunnelSettings::RebuildPreview);
     connect(transparencyBar_, &QScrollBar::valueChanged, this, &frmTunnelSettings::RebuildPreview);
     connect(doubleSidedBox_, &QCheckBox::toggled, this, &frmTunnelSettings::RebuildPreview);
+    connect(smoothWallsBox_, &QCheckBox::toggled, this, &frmTunnelSettings::RebuildPreview);
+    connect(smoothAngleBox_, &QSpinBox::valueChanged, this, &frmTunnelSettings::RebuildPreview);
+    connect(scaleUBox_, &QDoubleSpinBox::valueChanged, this, &frmTunnelSettings::RebuildPreview);
+    connect(scaleVBox_, &QDoubleSpinBox::valueChanged, this, &frmTunnelSettings::RebuildPreview);
+    // The angle means nothing without smoothing.
+    smoothAngleLabel_->setEnabled(false);
+    smoothAngleBox_->setEnabled(false);
+    connect(smoothWallsBox_, &QCheckBox::toggled, this, [this](bool smooth) {
+        smoothAngleLabel_->setEnabled(smooth);
+        smoothAngleBox_->setEnabled(smooth);
+    });
     // Without dimming the percentage means nothing.
     connect(dimColoursBox_, &QCheckBox::toggled, this, [this](bool dim) {
         dimBar_->setEnabled(dim);
@@ -279,6 +368,13 @@ void frmTunnelSettings::ApplyChoices(const TunnelDialogChoices& choices) {
     dimColoursBox_->setChecked(choices.dimColours);
     placeInTrackBox_->setChecked(choices.placeInTrack);
     doubleSidedBox_->setChecked(choices.doubleSided);
+    smoothWallsBox_->setChecked(choices.smoothWalls);
+    smoothAngleBox_->setValue(static_cast<int>(std::lround(choices.smoothAngleDegrees)));
+    scaleUBox_->setValue(choices.textureScaleU);
+    scaleVBox_->setValue(choices.textureScaleV);
+    // A picture that is gone or no longer readable is not offered again.
+    const QImage picture = LoadPreviewTexture(choices.texturePath);
+    SetTexture(picture.isNull() ? std::string() : choices.texturePath, picture);
 }
 
 TunnelDialogChoices frmTunnelSettings::Choices() const {
@@ -291,23 +387,30 @@ TunnelDialogChoices frmTunnelSettings::Choices() const {
     choices.dimColours = dimColoursBox_->isChecked();
     choices.placeInTrack = placeInTrackBox_->isChecked();
     choices.doubleSided = doubleSidedBox_->isChecked();
+    choices.smoothWalls = smoothWallsBox_->isChecked();
+    choices.smoothAngleDegrees = smoothAngleBox_->value();
+    choices.texturePath = texturePath_;
+    choices.textureScaleU = scaleUBox_->value();
+    choices.textureScaleV = scaleVBox_->value();
     return choices;
 }
 
 // The controls' boxes were laid out for a small dialog font. When the system
 // font's text does not fit them, the font is made smaller (the boxes stay).
 void frmTunnelSettings::FitFont() {
-    const std::vector<QWidget*> singleLines = {doubleSidedBox_,  doubleSidedWarning_, removeFlagsBox_, dimColoursBox_,
-                                               placeInTrackBox_, transparencyLabel_,  dimLabel_};
-    const std::vector<QGroupBox*> frames = {tunnelSettingsFrame_, colourFrame_, detailFrame_, transparencyFrame_,
-                                            modificationsFrame_};
+    const std::vector<QWidget*> singleLines = {doubleSidedBox_,  doubleSidedWarning_, removeFlagsBox_,
+                                               dimColoursBox_,   placeInTrackBox_,    transparencyLabel_,
+                                               dimLabel_,        smoothWallsBox_,     smoothAngleLabel_,
+                                               scaleULabel_,     scaleVLabel_};
+    const std::vector<QGroupBox*> frames = {tunnelSettingsFrame_, colourFrame_,        detailFrame_,
+                                            transparencyFrame_,   modificationsFrame_, wallsFrame_};
     const int lowestBox = Pixels(195);
     const auto fits = [&] {
         if (fontMetrics().height() > lowestBox) return false;
         for (QWidget* widget : singleLines) {
             if (widget->sizeHint().width() > widget->width()) return false;
         }
-        for (QPushButton* button : {makeButton_, cancelButton_, previewButton_}) {
+        for (QPushButton* button : {makeButton_, cancelButton_, previewButton_, textureButton_, noTextureButton_}) {
             if (button->fontMetrics().horizontalAdvance(button->text()) + 8 > button->width()) return false;
         }
         for (QGroupBox* frame : frames) {
@@ -352,9 +455,75 @@ void frmTunnelSettings::ShowFocusOnSwatch(bool focused) {
 std::string frmTunnelSettings::ObjectsFolder() const { return ProgramFolderPlus(programFolder_, "objects"); }
 
 TunnelSettings frmTunnelSettings::SettingsFromControls(const std::string& outputPath) const {
-    return MakeTunnelSettings(TunnelColour(), detailList_->currentIndex(), transparencyBar_->value(), dimBar_->value(),
-                              dimColoursBox_->isChecked(), removeFlagsBox_->isChecked(), placeInTrackBox_->isChecked(),
-                              doubleSidedBox_->isChecked(), outputPath);
+    TunnelSettings settings =
+        MakeTunnelSettings(TunnelColour(), detailList_->currentIndex(), transparencyBar_->value(), dimBar_->value(),
+                           dimColoursBox_->isChecked(), removeFlagsBox_->isChecked(), placeInTrackBox_->isChecked(),
+                           doubleSidedBox_->isChecked(), outputPath);
+    settings.smoothWalls = smoothWallsBox_->isChecked();
+    settings.smoothAngleDegrees = smoothAngleBox_->value();
+    settings.texturePath = texturePath_;  // on the inner wall as well
+    settings.textureScaleU = scaleUBox_->value();
+    settings.textureScaleV = scaleVBox_->value();
+    // A different file of the same name beside the .3ds is replaced only
+    // when the user says yes to the build's question.
+    settings.overwriteTexture = false;
+    return settings;
+}
+
+void frmTunnelSettings::btnTexture_Click() {
+    std::string path = texturePath_;
+    const std::string fallback =
+        texturePath_.empty() ? ProgramFolderPlus(programFolder_, "textures")
+                             : QFileInfo(QString::fromStdString(texturePath_)).absolutePath().toStdString();
+    if (!dialogs_.ShowOpenFileDialog(path, true, true, kTextureFilter, 1,
+                                     settings_.Folder(UserSettings::Dialog::Texture, fallback), kTextureTitle,
+                                     kTextureExtension, this)) {
+        return;  // cancelled: the texture stays as it was
+    }
+    const QImage picture = LoadPreviewTexture(path);
+    if (picture.isNull()) {
+        QImageReader reader(QString::fromStdString(path));
+        const std::string why = reader.canRead() ? reader.errorString().toStdString()
+                                                 : "it is no PNG, JPEG or BMP picture that can be read";
+        dialogs_.ShowMessage(kBadTextureText, kErrorTitle, DialogLayer::MessageIcon::Exclamation, this,
+                             FileNameOf(path) + ": " + why);
+        return;  // the texture stays as it was
+    }
+    settings_.RememberFolderOf(UserSettings::Dialog::Texture, path);
+    SetTexture(path, picture);
+    RebuildPreview();
+}
+
+void frmTunnelSettings::btnNoTexture_Click() {
+    if (texturePath_.empty()) return;
+    SetTexture(std::string(), QImage());
+    RebuildPreview();
+}
+
+// Shows the picture in the swatch and its name below the buttons; the
+// scales and "None" mean something only with a picture.
+void frmTunnelSettings::SetTexture(const std::string& path, const QImage& picture) {
+    texturePath_ = path;
+    const bool chosen = !path.empty() && !picture.isNull();
+    if (chosen) {
+        const QSize inside = textureSwatch_->contentsRect().size();
+        textureSwatch_->setPixmap(
+            QPixmap::fromImage(picture.scaled(inside, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        const QString name = QString::fromStdString(FileNameOf(path));
+        textureName_->setText(textureName_->fontMetrics().elidedText(name, Qt::ElideMiddle, textureName_->width()));
+        textureSwatch_->setToolTip(QString::fromStdString(path));
+        textureName_->setToolTip(QString::fromStdString(path));
+    } else {
+        textureSwatch_->setPixmap(QPixmap());
+        textureSwatch_->setText(QStringLiteral("None"));
+        textureName_->setText(QStringLiteral("No texture"));
+        textureSwatch_->setToolTip(QString());
+        textureName_->setToolTip(QString());
+    }
+    textureSwatch_->setEnabled(chosen);
+    noTextureButton_->setEnabled(chosen);
+    for (QWidget* scale : std::initializer_list<QWidget*>{scaleULabel_, scaleUBox_, scaleVLabel_, scaleVBox_})
+        scale->setEnabled(chosen);
 }
 
 void frmTunnelSettings::btnStart_Click() {

@@ -17,6 +17,9 @@
 
 class QCheckBox;
 class QComboBox;
+class QDoubleSpinBox;
+class QImage;
+class QSpinBox;
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -42,10 +45,16 @@ class PreviewRebuilder;
 // build can be tried again; after a good build one message says what was
 // written, and the dialog closes.
 //
+// Right of the original controls, the frame "Walls and Texture": smooth
+// shading of the walls up to an angle, and a texture picture with the
+// metres of wall one repeat of it covers around the cross-section (U) and
+// along the track (V). The same picture goes on the inner and the outer
+// wall.
+//
 // "Preview..." opens the preview window beside the dialog, with the mesh
 // built in memory from the controls as they stand; while it is open, a
-// change of the detail, the colour, the transparency or double-sided faces
-// rebuilds it in the background. Clicking a segment's centre line there
+// change of the detail, the colour, the transparency, double-sided faces,
+// the smoothing or the texture rebuilds it in the background. Clicking a segment's centre line there
 // tunnels it or not for this build: the track line counts what will be
 // built, and "Make" builds and writes the track with those flags. The track
 // in memory keeps the flags it was read with until "Make" succeeds.
@@ -68,6 +77,8 @@ public:
 
     // The colour of the swatch (red in bits 0-7).
     std::int32_t TunnelColour() const;
+    // The texture picture chosen (empty: none).
+    const std::string& TexturePath() const { return texturePath_; }
 
     // What the last "Make" handed to the build and what the build reported
     // (empty until a build ran).
@@ -93,6 +104,8 @@ public slots:
     void hsDimPercent_Change(int value);
     void hsDimPercent_Scroll(int position);
     void btnPreview_Click();
+    void btnTexture_Click();
+    void btnNoTexture_Click();
 
     void done(int result) override;
 
@@ -105,6 +118,7 @@ private:
     void FitFont();
     void CentreOnOwner();
     void SetTunnelColour(std::int32_t colour);
+    void SetTexture(const std::string& path, const QImage& picture);
     void ApplyChoices(const TunnelDialogChoices& choices);
     TunnelDialogChoices Choices() const;
     void ShowTrackLine();
@@ -149,6 +163,20 @@ private:
     QPushButton* makeButton_ = nullptr;
     QPushButton* cancelButton_ = nullptr;
     QPushButton* previewButton_ = nullptr;
+
+    std::string texturePath_;
+    QGroupBox* wallsFrame_ = nullptr;
+    QCheckBox* smoothWallsBox_ = nullptr;
+    QLabel* smoothAngleLabel_ = nullptr;
+    QSpinBox* smoothAngleBox_ = nullptr;
+    QLabel* textureSwatch_ = nullptr;
+    QPushButton* textureButton_ = nullptr;
+    QPushButton* noTextureButton_ = nullptr;
+    QLabel* textureName_ = nullptr;
+    QLabel* scaleULabel_ = nullptr;
+    QDoubleSpinBox* scaleUBox_ = nullptr;
+    QLabel* scaleVLabel_ = nullptr;
+    QDoubleSpinBox* scaleVBox_ = nullptr;
 };
 
 }  // namespace ostravel

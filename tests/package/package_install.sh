@@ -72,6 +72,7 @@ expected=(
   /usr/share/ostravel/tracks/oval.kvtrack /usr/share/ostravel/tracks/hills.kvtrack
   /usr/share/ostravel/tracks/twin-tunnels.kvtrack
   /usr/share/ostravel/elements/Box.kvts /usr/share/ostravel/elements/Rounded.kvts
+  /usr/share/ostravel/textures/bricks.png
 )
 sizes=(16 32 48 64 128 256)
 for size in "${sizes[@]}"; do expected+=("/usr/share/icons/hicolor/${size}x${size}/apps/$icon.png"); done
@@ -164,11 +165,11 @@ pid=""
 [ "$status" -eq 0 ] || { cat "$scratch/ostravel.log"; fail "ostravel ended with status $status"; }
 
 data="$home/data/ostravel"
-for folder in tracks elements objects; do
+for folder in tracks elements textures objects; do
   [ -d "$data/$folder" ] || fail "ostravel made no $data/$folder"
   [ -e "$root/usr/bin/$folder" ] && fail "ostravel made $folder beside its executable"
 done
-for sample in tracks/oval.kvtrack tracks/hills.kvtrack tracks/twin-tunnels.kvtrack elements/Box.kvts elements/Rounded.kvts; do
+for sample in tracks/oval.kvtrack tracks/hills.kvtrack tracks/twin-tunnels.kvtrack elements/Box.kvts elements/Rounded.kvts textures/bricks.png; do
   cmp "$root/usr/share/ostravel/$sample" "$data/$sample" || fail "the sample $sample was not copied"
 done
 [ -z "$(ls -A "$data/objects")" ] || fail "objects/ is not empty"

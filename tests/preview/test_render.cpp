@@ -20,6 +20,8 @@
 #include <string>
 
 #include "PreviewFixtures.h"
+#include "PreviewMeshes.h"
+#include "support/TempFolder.h"
 #include "preview/OffscreenPreview.h"
 #include "preview/PreviewCamera.h"
 #include "preview/PreviewRenderer.h"
@@ -145,6 +147,66 @@ TEST(PreviewPicture, ATransparentWallShowsWhatLiesBehindIt) {
 }
 
 // ---------------------------------------------------------------------------
+// Smooth shading and textures, on hand-made meshes.
+
+int Difference(const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+}
+
+TEST(PreviewShading, ARidgeInOneSmoothingGroupShowsRoundAndInTwoSharp) {
+    // From above the roof, looking down: the sun stands to the left, so
+    // that a faceted left slope is far brighter than the right one.
+    const CameraPose above{{0, 8, -1}, {0, -1, 0}, {0, 0, -1}};
+    const auto across = [&](std::uint32_t left, std::uint32_t right) {
+        const Picture picture = Draw(testing::PreviewOf(testing::Roof(left, right)), above);
+        return Difference(picture.At({-0.04, 0.96, -1}), picture.At({0.04, 0.96, -1}));
+    };
+    const int faceted = across(0, 0), creased = across(1, 2), smooth = across(1, 1);
+    EXPECT_GT(faceted, 60);
+    EXPECT_GT(creased, 60);
+    EXPECT_LT(smooth, 15) << "faceted " << faceted;
+}
+
+TEST(PreviewShading, ATexturedSquareShowsItsPictureUprightAndAMissingOneItsColour) {
+    testing::TempFolder folder;
+    const std::string wall = folder.File("wall.png");
+    ASSERT_TRUE(testing::Quarters().save(QString::fromStdString(wall)));
+    const CameraPose front{{0, 0, 5}, {0, 0, -1}, {0, 1, 0}};
+
+    const Picture textured =
+        Draw(testing::PreviewOf(testing::MappedSquare(), testing::GreyMaterial("wall.png"), {wall}), front);
+    const auto dominant = [](const QColor& c, bool red, bool green, bool blue) {
+        const auto high = [](int v) { return v > 90; };
+        const auto low = [](int v) { return v < 40; };
+        return (red ? high(c.red()) : low(c.red())) && (green ? high(c.green()) : low(c.green())) &&
+               (blue ? high(c.blue()) : low(c.blue()));
+    };
+    const struct Quarter {
+        Vec3d at;
+        bool red, green, blue;
+    } quarters[] = {{{-0.5, 0.5, 0}, true, false, false},
+                    {{0.5, 0.5, 0}, false, true, false},
+                    {{-0.5, -0.5, 0}, false, false, true},
+                    {{0.5, -0.5, 0}, true, true, false}};
+    for (const Quarter& q : quarters) {
+        const QColor c = textured.At(q.at);
+        EXPECT_TRUE(dominant(c, q.red, q.green, q.blue)) << q.at.x << ", " << q.at.y << ": " << c.name().toStdString();
+    }
+
+    // A texture that cannot be read: the material's own grey.
+    testing::WriteBytes(folder.File("broken.png"), testing::Bytes("no picture"));
+    const Picture grey = Draw(
+        testing::PreviewOf(testing::MappedSquare(), testing::GreyMaterial("broken.png"), {folder.File("broken.png")}),
+        front);
+    for (const Quarter& q : quarters) {
+        const QColor c = grey.At(q.at);
+        EXPECT_GT(c.red(), 60);
+        EXPECT_EQ(c.red(), c.green());
+        EXPECT_EQ(c.green(), c.blue());
+    }
+}
+
+// ---------------------------------------------------------------------------
 // The rider's view.
 
 Picture DrawView(const PreviewScene& scene, const char* view) {
@@ -245,6 +307,20 @@ TEST(Headless, PicturesAreDrawnWithoutADisplay) {
         EXPECT_EQ(QGuiApplication::platformName().toStdString(), "eglfs") << "the headless platform";
     }
     ExpectTheSideOfTheStraightTunnel(Draw(testing::StraightTunnelScene(), kSideView));
+}
+
+TEST(Headless, TexturesAndSmoothShadingAreDrawnWithoutADisplay) {
+    testing::TempFolder folder;
+    const std::string wall = folder.File("wall.png");
+    ASSERT_TRUE(testing::Quarters().save(QString::fromStdString(wall)));
+    MeshObject square = testing::MappedSquare();
+    square.smoothingGroups = {1, 1};
+    const Picture front = Draw(testing::PreviewOf(square, testing::GreyMaterial("wall.png"), {wall}),
+                               CameraPose{{0, 0, 5}, {0, 0, -1}, {0, 1, 0}});
+    const QColor topLeft = front.At({-0.5, 0.5, 0});
+    EXPECT_GT(topLeft.red(), 90) << topLeft.name().toStdString();
+    EXPECT_LT(topLeft.green(), 40);
+    EXPECT_LT(topLeft.blue(), 40);
 }
 
 TEST(NoContext, IsReportedInOneLine) {

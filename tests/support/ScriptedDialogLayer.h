@@ -1,8 +1,8 @@
 #pragma once
 
 // A DialogLayer for tests: every call is recorded with all its arguments, and
-// the answers of the file and colour dialogs and of the save-changes question
-// come from queues the test fills beforehand. A call that finds its queue empty records a test failure (so a
+// the answers of the file and colour dialogs and of the save-changes and
+// yes-or-no questions come from queues the test fills beforehand. A call that finds its queue empty records a test failure (so a
 // forgotten or unexpected dialog cannot pass unnoticed) and answers "cancel".
 
 #include <QtTest/QTest>
@@ -19,7 +19,7 @@ namespace ostravel {
 
 class ScriptedDialogLayer : public DialogLayer {
 public:
-    enum class Kind { Open, Save, Colour, Message, SaveChanges };
+    enum class Kind { Open, Save, Colour, Message, SaveChanges, YesNo };
 
     // One call as it was made. Only the fields of its kind are meaningful.
     struct Call {
@@ -40,7 +40,7 @@ public:
         bool anyColour = false;
         bool fullOpen = false;
         bool preventFullOpen = false;
-        // Message box and save-changes question.
+        // Message box and the questions.
         std::string text;
         std::string detail;
         MessageIcon icon = MessageIcon::Information;
@@ -51,6 +51,7 @@ public:
     std::deque<std::optional<std::string>> saveAnswers;
     std::deque<std::optional<std::int32_t>> colourAnswers;
     std::deque<SaveChangesAnswer> saveChangesAnswers;
+    std::deque<bool> yesNoAnswers;
 
     std::vector<Call> calls;
     // What ChosenFilterIndex answers: the filter "selected" in the dialogs.
@@ -65,6 +66,7 @@ public:
     void AnswerColour(std::int32_t colour) { colourAnswers.emplace_back(colour); }
     void CancelColour() { colourAnswers.emplace_back(std::nullopt); }
     void AnswerSaveChanges(SaveChangesAnswer answer) { saveChangesAnswers.push_back(answer); }
+    void AnswerYesNo(bool yes) { yesNoAnswers.push_back(yes); }
 
     // The calls of one kind, in order.
     std::vector<Call> CallsOf(Kind kind) const {
@@ -79,7 +81,8 @@ public:
 
     // True when every scripted answer was used.
     bool AllAnswersUsed() const {
-        return openAnswers.empty() && saveAnswers.empty() && colourAnswers.empty() && saveChangesAnswers.empty();
+        return openAnswers.empty() && saveAnswers.empty() && colourAnswers.empty() && saveChangesAnswers.empty() &&
+               yesNoAnswers.empty();
     }
 
     int ChosenFilterIndex() const override { return chosenFilterIndex; }
@@ -150,6 +153,22 @@ public:
         const SaveChangesAnswer answer = saveChangesAnswers.front();
         saveChangesAnswers.pop_front();
         return answer;
+    }
+
+    bool AskYesNo(const std::string& text, const std::string& title, QWidget* owner) override {
+        Call call;
+        call.kind = Kind::YesNo;
+        call.text = text;
+        call.title = title;
+        call.owner = owner;
+        calls.push_back(call);
+        if (yesNoAnswers.empty()) {
+            Unscripted("yes-or-no question \"" + title + "\"");
+            return false;
+        }
+        const bool yes = yesNoAnswers.front();
+        yesNoAnswers.pop_front();
+        return yes;
     }
 
 private:

@@ -78,6 +78,7 @@ private slots:
     void longBuildShowsTheStageModallyWithoutCancel();
     void shortBuildNeverCreatesTheDialog();
     void messageReplacesTheProgress();
+    void questionIsAskedWithoutTheProgressInFrontOfIt();
     void realBuildReportsItsStagesAndWritesTheSameFiles();
 };
 
@@ -163,6 +164,25 @@ void TestBuildProgress::messageReplacesTheProgress() {
     feedback.ShowError("The 3DS file could not be written: disk full", kErrorTitle);
     QVERIFY(feedback.ProgressDialog() == nullptr);
     QCOMPARE(dialogs.Messages().size(), std::size_t(1));
+}
+
+void TestBuildProgress::questionIsAskedWithoutTheProgressInFrontOfIt() {
+    ScriptedDialogLayer dialogs;
+    QWidget owner;
+    FakeClock clock;
+    DialogBuildFeedback feedback(dialogs, &owner, clock.Function());
+    feedback.Stage(kStageMesh);
+    clock.now += 2s;
+    feedback.Stage(kStageMeshFile);
+    QVERIFY(feedback.ProgressDialog() != nullptr);
+    dialogs.AnswerYesNo(true);
+    QVERIFY(feedback.AskYesNo("Replace the texture?", "Texture"));
+    QVERIFY(feedback.ProgressDialog() == nullptr);
+    // The build goes on, and so does its progress.
+    clock.now += 1s;
+    feedback.Stage(kStageTrackFile);
+    QVERIFY(feedback.ProgressDialog() != nullptr);
+    QCOMPARE(feedback.ProgressDialog()->labelText(), QString(kStageTrackFile));
 }
 
 void TestBuildProgress::realBuildReportsItsStagesAndWritesTheSameFiles() {

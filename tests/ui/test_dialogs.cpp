@@ -98,6 +98,7 @@ private slots:
     void filterIndex_data();
     void filterIndex();
     void buildFeedbackShowsMessageBoxes();
+    void buildFeedbackAsksYesOrNo();
     void scriptedLayerFlagsUnscriptedCalls();
 
     void colourDialogReturnsChosenColour();
@@ -112,6 +113,8 @@ private slots:
     void messageBoxShowsTheDetail();
     void saveChangesQuestion_data();
     void saveChangesQuestion();
+    void yesNoQuestion_data();
+    void yesNoQuestion();
     void fileDialogColumnsFitTheirText();
     void styleChoosesTheDialogs_data();
     void styleChoosesTheDialogs();
@@ -177,6 +180,27 @@ void TestDialogs::buildFeedbackShowsMessageBoxes() {
     QCOMPARE(messages[1].title, std::string("Error!"));
     QVERIFY(messages[1].icon == DialogLayer::MessageIcon::Exclamation);
     QCOMPARE(messages[1].owner, &owner);
+}
+
+void TestDialogs::buildFeedbackAsksYesOrNo() {
+    // The build's question reaches the user with its text and title, over
+    // the owner, and the user's answer reaches the build.
+    ScriptedDialogLayer dialogs;
+    QWidget owner;
+    DialogBuildFeedback feedback(dialogs, &owner);
+    dialogs.AnswerYesNo(true);
+    dialogs.AnswerYesNo(false);
+    QVERIFY(feedback.AskYesNo("Replace objects/bricks.png?", "Texture"));
+    QVERIFY(!feedback.AskYesNo("Replace objects/rock.png?", "Texture"));
+
+    const auto questions = dialogs.CallsOf(ScriptedDialogLayer::Kind::YesNo);
+    QCOMPARE(questions.size(), std::size_t(2));
+    QCOMPARE(questions[0].text, std::string("Replace objects/bricks.png?"));
+    QCOMPARE(questions[0].title, std::string("Texture"));
+    QCOMPARE(questions[0].owner, &owner);
+    QCOMPARE(questions[1].text, std::string("Replace objects/rock.png?"));
+    QVERIFY(dialogs.AllAnswersUsed());
+    QVERIFY(dialogs.Messages().empty());
 }
 
 void TestDialogs::scriptedLayerFlagsUnscriptedCalls() {
@@ -541,6 +565,44 @@ void TestDialogs::saveChangesQuestion() {
     QCOMPARE(title, QString("Unsaved Changes"));
     QCOMPARE(buttons, int(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel));
     QCOMPARE(initial, QMessageBox::Save);
+}
+
+void TestDialogs::yesNoQuestion_data() {
+    QTest::addColumn<int>("button");  // QMessageBox::StandardButton, 0 for Escape, -1 for Enter
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("yes") << int(QMessageBox::Yes) << true;
+    QTest::newRow("no") << int(QMessageBox::No) << false;
+    QTest::newRow("escape") << 0 << false;
+    QTest::newRow("enter takes the default") << -1 << false;
+}
+
+void TestDialogs::yesNoQuestion() {
+    QFETCH(int, button);
+    QFETCH(bool, yes);
+    QtDialogLayer layer(kDriven);
+    QWidget owner;
+    QString text, title;
+    int buttons = 0;
+    bool timedOut = false;
+    DriveModal<QMessageBox>(
+        [&](QMessageBox* box) {
+            text = box->text();
+            title = box->windowTitle();
+            buttons = int(box->standardButtons());
+            if (button == 0)
+                QTest::keyClick(box, Qt::Key_Escape);
+            else if (button == -1)
+                QTest::keyClick(box, Qt::Key_Return);
+            else
+                box->button(QMessageBox::StandardButton(button))->click();
+            return true;
+        },
+        &timedOut);
+    QCOMPARE(layer.AskYesNo("Replace the texture?", "Texture", &owner), yes);
+    QVERIFY(!timedOut);
+    QCOMPARE(text, QString("Replace the texture?"));
+    QCOMPARE(title, QString("Texture"));
+    QCOMPARE(buttons, int(QMessageBox::Yes | QMessageBox::No));
 }
 
 void TestDialogs::fileDialogColumnsFitTheirText() {

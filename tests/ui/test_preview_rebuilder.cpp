@@ -154,6 +154,38 @@ private slots:
         QVERIFY(!scene->mesh.objects.empty());
         QCOMPARE(scene->centreLines.size(), state.segmentPaths.size());
     }
+
+    void theRealBuildShowsTheTexturePickedWhereverItIs() {
+        // The mesh names the texture by its file name only; the preview
+        // reads it from where the user picked it. Without smoothing or a
+        // texture every object is drawn from its lists, as before.
+        AppState state;
+        LoadPreShape(state.tunnelShape, state.shapeView, kPreShapeRounded);
+        QVERIFY(OpenTrackForBuild(state, std::string(OSTRAVEL_SOURCE_DIR) + "/samples/tracks/twin-tunnels.kvtrack"));
+        const auto build = [&](bool looks) {
+            TunnelSettings settings = MakeTunnelSettings(kDefaultTunnelColour, 2, 0, 50, true, true, true, false, "");
+            if (looks) {
+                settings.smoothWalls = true;
+                settings.smoothAngleDegrees = 50.0;
+                settings.texturePath = std::string(OSTRAVEL_SOURCE_DIR) + "/samples/textures/bricks.png";
+            }
+            return BuildPreviewScene({std::make_shared<const TunnelShape>(state.tunnelShape),
+                                      std::make_shared<const std::vector<SegmentPath>>(state.segmentPaths),
+                                      std::make_shared<const TrackModel>(state.trackModel), settings});
+        };
+        const auto plain = build(false);
+        for (const QImage& texture : plain->textures) QVERIFY(texture.isNull());
+        for (const PreviewSurface& surface : plain->surfaces) QVERIFY(surface.Empty());
+
+        const auto looks = build(true);
+        QCOMPARE(looks->textures.size(), std::size_t{2});
+        for (const QImage& texture : looks->textures) QCOMPARE(texture.size(), QSize(256, 256));
+        QVERIFY(!looks->surfaces.empty());
+        for (const PreviewSurface& surface : looks->surfaces) {
+            QVERIFY(!surface.Empty());
+            QVERIFY(surface.mapped);
+        }
+    }
 };
 
 QTEST_MAIN(TestPreviewRebuilder)

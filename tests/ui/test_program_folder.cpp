@@ -29,6 +29,7 @@ struct Places {
         Write("share/ostravel/tracks/oval.kvtrack", "sample oval");
         Write("share/ostravel/tracks/hills.kvtrack", "sample hills");
         Write("share/ostravel/elements/Box.kvts", "sample box");
+        Write("share/ostravel/textures/bricks.png", "sample bricks");
     }
     std::string Path(const QString& name) const { return root.filePath(name).toStdString(); }
     void Write(const QString& name, const QByteArray& bytes) const {
@@ -69,7 +70,7 @@ private slots:
 // the executable: that folder is used and no data folder is made.
 void TestProgramFolder::executableFolderWithItsFolders_data() {
     QTest::addColumn<QStringList>("folders");
-    QTest::newRow("all three") << QStringList{"tracks", "elements", "objects"};
+    QTest::newRow("all four") << QStringList{"tracks", "elements", "textures", "objects"};
     QTest::newRow("only objects") << QStringList{"objects"};
 }
 
@@ -84,7 +85,7 @@ void TestProgramFolder::executableFolderWithItsFolders() {
 }
 
 // Nothing beside the executable (as in /usr/bin): the data folder is made
-// with the three folders, the samples copied byte for byte, objects/ empty,
+// with its four folders, the samples copied byte for byte, objects/ empty,
 // and nothing is put beside the executable.
 void TestProgramFolder::installedProgramGetsDataFolderWithSamples() {
     Places p;
@@ -93,10 +94,11 @@ void TestProgramFolder::installedProgramGetsDataFolderWithSamples() {
     const ProgramFolderChoice choice = ChooseProgramFolder(p.places);
     QCOMPARE(choice.folder, p.places.dataFolder);
     QVERIFY(choice.problems.empty());
-    QCOMPARE(p.Entries(kData), (QStringList{"elements", "objects", "tracks"}));
+    QCOMPARE(p.Entries(kData), (QStringList{"elements", "objects", "textures", "tracks"}));
     QCOMPARE(p.Entries(kData + "/tracks"), (QStringList{"hills.kvtrack", "oval.kvtrack"}));
     QCOMPARE(p.Read(kData + "/tracks/oval.kvtrack"), QByteArray("sample oval"));
     QCOMPARE(p.Read(kData + "/elements/Box.kvts"), QByteArray("sample box"));
+    QCOMPARE(p.Read(kData + "/textures/bricks.png"), QByteArray("sample bricks"));
     QVERIFY(p.Entries(kData + "/objects").isEmpty());
     QCOMPARE(p.Entries("bin"), QStringList{"tracks"});
 

@@ -7,7 +7,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QSpinBox>
 #include <QMenu>
 #include <QScreen>
 #include <QScrollBar>
@@ -71,6 +75,7 @@ private slots:
     void recentShapesMenuOpensThem();
     void windowPlace();
     void tunnelDialogChoices();
+    void wallsAndTextureChoices();
     void hintOnTheFirstStartOnly();
     void nothingKeptWithoutAStore();
 };
@@ -235,6 +240,51 @@ void TestRememberedSettings::tunnelDialogChoices() {
     runs.dialogs.CancelSave();
     dialog.findChild<QAbstractButton*>("btnStart")->click();
     QCOMPARE(runs.dialogs.CallsOf(Kind::Save).back().initialDir, runs.Path("my-objects"));
+    QVERIFY(runs.dialogs.unscripted.empty());
+}
+
+void TestRememberedSettings::wallsAndTextureChoices() {
+    Runs runs;
+    QWidget owner;
+    const std::string texture = runs.Folder("my-textures") + "/rock.png";
+    QVERIFY(QImage(8, 8, QImage::Format_RGB32).save(QString::fromStdString(texture)));
+    const auto open = [&] {
+        return std::make_unique<frmTunnelSettings>(runs.state, runs.dialogs, runs.folder.path().toStdString(), &owner,
+                                                   &runs.store);
+    };
+    {
+        auto dialog = open();
+        dialog->findChild<QCheckBox*>("chkSmoothWalls")->setChecked(true);
+        dialog->findChild<QSpinBox*>("spnSmoothAngle")->setValue(45);
+        runs.dialogs.AnswerOpen(texture);
+        dialog->findChild<QAbstractButton*>("btnTexture")->click();
+        dialog->findChild<QDoubleSpinBox*>("spnScaleU")->setValue(2.5);
+        dialog->findChild<QDoubleSpinBox*>("spnScaleV")->setValue(4.0);
+        runs.dialogs.AnswerSave(runs.Folder("objects") + "/t.3ds");
+        dialog->findChild<QAbstractButton*>("btnStart")->click();  // no track loaded: nothing is built
+    }
+    {
+        auto dialog = open();
+        QVERIFY(dialog->findChild<QCheckBox*>("chkSmoothWalls")->isChecked());
+        QVERIFY(dialog->findChild<QSpinBox*>("spnSmoothAngle")->isEnabled());
+        QCOMPARE(dialog->findChild<QSpinBox*>("spnSmoothAngle")->value(), 45);
+        QCOMPARE(dialog->TexturePath(), texture);
+        QVERIFY(!dialog->findChild<QLabel*>("lblTexture")->pixmap().isNull());
+        const TunnelSettings settings = dialog->SettingsFromControls("x.3ds");
+        QCOMPARE(settings.textureScaleU, 2.5);
+        QCOMPARE(settings.textureScaleV, 4.0);
+        // The texture dialog starts in the folder chosen last.
+        runs.dialogs.CancelOpen();
+        dialog->findChild<QAbstractButton*>("btnNoTexture")->click();
+        dialog->findChild<QAbstractButton*>("btnTexture")->click();
+        QCOMPARE(runs.dialogs.CallsOf(Kind::Open).back().initialDir, runs.Path("my-textures"));
+    }
+    // A picture that is gone is not offered again; the rest is kept.
+    QVERIFY(QFile::remove(QString::fromStdString(texture)));
+    auto dialog = open();
+    QCOMPARE(dialog->TexturePath(), std::string());
+    QVERIFY(dialog->findChild<QCheckBox*>("chkSmoothWalls")->isChecked());
+    QVERIFY(!dialog->findChild<QDoubleSpinBox*>("spnScaleU")->isEnabled());
     QVERIFY(runs.dialogs.unscripted.empty());
 }
 

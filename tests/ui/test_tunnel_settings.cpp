@@ -4,7 +4,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QGroupBox>
+#include <QImage>
+#include <QSpinBox>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -13,6 +17,7 @@
 #include <memory>
 
 #include "support/ScriptedDialogLayer.h"
+#include "tunnel/OpenTrack.h"
 #include "ui/DialogFilters.h"
 #include "ui/frmTunnelSettings.h"
 
@@ -85,6 +90,12 @@ private slots:
     void swatchIsReachedByKeyboard_data();
     void swatchIsReachedByKeyboard();
     void previewNeedsATracedTrack();
+    void newControlsLeaveTheOriginalLayoutAlone();
+    void angleFollowsItsCheckBox();
+    void wallsAndTextureReachTheSettings();
+    void textureDialogArgumentsAndAnswers();
+    void makeAsksBeforeReplacingADifferentTexture_data();
+    void makeAsksBeforeReplacingADifferentTexture();
 };
 
 void TestTunnelSettings::windowAndControls_data() {
@@ -118,6 +129,19 @@ void TestTunnelSettings::windowAndControls_data() {
     row("btnStart", "QPushButton", "frmTunnelSettings", {280, 244, 73, 21}, "Make");
     row("btnCancel", "QPushButton", "frmTunnelSettings", {360, 244, 73, 21}, "Cancel");
     row("btnPreview", "QPushButton", "frmTunnelSettings", {360, 208, 73, 21}, "Preview...");
+    // The walls' smoothing and texture, right of the original layout.
+    row("Frame6", "QGroupBox", "frmTunnelSettings", {441, 4, 189, 233}, "Walls and Texture");
+    row("chkSmoothWalls", "QCheckBox", "Frame6", {8, 20, 173, 13}, "Smooth Walls");
+    row("lblSmoothAngle", "QLabel", "Frame6", {28, 40, 72, 19}, "Up to:");
+    row("spnSmoothAngle", "QSpinBox", "Frame6", {104, 39, 77, 21}, "");
+    row("lblTexture", "QLabel", "Frame6", {8, 72, 64, 64}, "None");
+    row("btnTexture", "QPushButton", "Frame6", {80, 72, 101, 21}, "Texture...");
+    row("btnNoTexture", "QPushButton", "Frame6", {80, 96, 101, 21}, "None");
+    row("lblTextureName", "QLabel", "Frame6", {80, 120, 101, 16}, "No texture");
+    row("lblScaleU", "QLabel", "Frame6", {8, 152, 92, 19}, "Around (U):");
+    row("spnScaleU", "QDoubleSpinBox", "Frame6", {104, 151, 77, 21}, "");
+    row("lblScaleV", "QLabel", "Frame6", {8, 180, 92, 19}, "Along (V):");
+    row("spnScaleV", "QDoubleSpinBox", "Frame6", {104, 179, 77, 21}, "");
 }
 
 void TestTunnelSettings::windowAndControls() {
@@ -130,7 +154,8 @@ void TestTunnelSettings::windowAndControls() {
     Opening opening;
     frmTunnelSettings& dialog = *opening.dialog;
     QCOMPARE(dialog.windowTitle(), QString("3DS Tunnel Settings..."));
-    QCOMPARE(dialog.size(), QSize(441, 269));
+    // The original 441 x 269 pixels, widened for the walls' frame.
+    QCOMPARE(dialog.size(), QSize(634, 269));
     QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
     QVERIFY(!(dialog.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
     QCOMPARE(dialog.windowFlags() & Qt::WindowType_Mask, Qt::Tool);
@@ -420,9 +445,17 @@ void TestTunnelSettings::buildNoticeIsShownAndTheDialogCloses() {
 
 void TestTunnelSettings::tabOrderFollowsTheTabIndexes() {
     Opening opening;
-    const QStringList expected = {"chkRemTunnels", "chkDimColors", "btnStart", "btnCancel", "chkPlaceIt",
-                                  "hsDimPercent",  "lblTColor",    "cmbDetail", "hsTrans",  "chkDoubleSided",
-                                  "btnPreview"};
+    const QStringList expected = {"chkRemTunnels", "chkDimColors", "btnStart",       "btnCancel",  "chkPlaceIt",
+                                  "hsDimPercent",  "lblTColor",    "cmbDetail",      "hsTrans",    "chkDoubleSided",
+                                  "btnPreview",    "chkSmoothWalls", "spnSmoothAngle", "btnTexture", "btnNoTexture",
+                                  "spnScaleU",     "spnScaleV"};
+    // Every control of the walls' frame takes the focus only when enabled.
+    opening.Control<QCheckBox>("chkSmoothWalls")->setChecked(true);
+    QTemporaryDir folder;
+    const QString picture = folder.filePath("wall.png");
+    QImage(4, 4, QImage::Format_RGB32).save(picture);
+    opening.dialogs.AnswerOpen(picture.toStdString());
+    opening.Control<QPushButton>("btnTexture")->click();
     QStringList order;
     QWidget* widget = opening.Control<QWidget>("chkRemTunnels");
     for (int guard = 0; guard < 200 && order.size() < expected.size(); ++guard) {
@@ -455,8 +488,10 @@ void TestTunnelSettings::textFitsAndNotesAreShadowed() {
 }
 
 void TestTunnelSettings::centredOnItsOwner() {
+    // An owner whose centre leaves room for the whole dialog on the test's
+    // 800 x 600 screen (the dialog is kept on the screen).
     Opening opening;
-    opening.owner.setGeometry(100, 80, 800, 600);
+    opening.owner.setGeometry(20, 40, 760, 520);
     opening.owner.show();
     opening.dialog->show();
     const QPoint offset = opening.dialog->geometry().center() - opening.owner.geometry().center();
@@ -516,6 +551,196 @@ void TestTunnelSettings::previewNeedsATracedTrack() {
     QVERIFY(!button->toolTip().isEmpty());
     opening.dialog->btnPreview_Click();
     QVERIFY(opening.dialog->PreviewWindow() == nullptr);
+}
+
+void TestTunnelSettings::newControlsLeaveTheOriginalLayoutAlone() {
+    // Every control of the original layout lies in its 441 x 269 pixels;
+    // the added frame lies wholly right of them.
+    Opening opening;
+    const QRect original(0, 0, 441, 269);
+    QWidget* walls = opening.Control<QWidget>("Frame6");
+    for (QWidget* child : opening.dialog->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (child == walls || child->isWindow()) continue;
+        QVERIFY2(original.contains(child->geometry()), qPrintable(child->objectName()));
+    }
+    QCOMPARE(walls->geometry().left(), original.right() + 1);
+    QVERIFY(QRect(QPoint(0, 0), opening.dialog->size()).contains(walls->geometry()));
+}
+
+void TestTunnelSettings::angleFollowsItsCheckBox() {
+    Opening opening;
+    auto* smooth = opening.Control<QCheckBox>("chkSmoothWalls");
+    auto* angle = opening.Control<QSpinBox>("spnSmoothAngle");
+    QVERIFY(!smooth->isChecked());
+    QVERIFY(!angle->isEnabled());
+    QCOMPARE(angle->value(), 30);
+    QCOMPARE(angle->minimum(), 1);
+    QCOMPARE(angle->maximum(), 180);
+    smooth->click();
+    QVERIFY(angle->isEnabled());
+    angle->setValue(200);
+    QCOMPARE(angle->value(), 180);
+    smooth->click();
+    QVERIFY(!angle->isEnabled());
+    QCOMPARE(angle->value(), 180);  // kept for when smoothing is on again
+}
+
+void TestTunnelSettings::wallsAndTextureReachTheSettings() {
+    QTemporaryDir folder;
+    const std::string picture = folder.filePath("bricks.png").toStdString();
+    QVERIFY(QImage(16, 8, QImage::Format_RGB32).save(QString::fromStdString(picture)));
+
+    Opening opening;
+    // Off, the settings are those of a build without the options.
+    const TunnelSettings plain = opening.dialog->SettingsFromControls("x.3ds");
+    const TunnelSettings defaults;
+    QVERIFY(!plain.smoothWalls);
+    QCOMPARE(plain.texturePath, std::string());
+    QCOMPARE(plain.innerTexturePath, std::string());
+    QCOMPARE(plain.textureScaleU, defaults.textureScaleU);
+    QCOMPARE(plain.textureScaleV, defaults.textureScaleV);
+    QVERIFY(!plain.overwriteTexture);
+
+    opening.Control<QCheckBox>("chkSmoothWalls")->setChecked(true);
+    opening.Control<QSpinBox>("spnSmoothAngle")->setValue(45);
+    opening.dialogs.AnswerOpen(picture);
+    opening.Control<QPushButton>("btnTexture")->click();
+    opening.Control<QDoubleSpinBox>("spnScaleU")->setValue(2.5);
+    opening.Control<QDoubleSpinBox>("spnScaleV")->setValue(4.0);
+    const TunnelSettings settings = opening.Make();
+    QVERIFY(settings.smoothWalls);
+    QCOMPARE(settings.smoothAngleDegrees, 45.0);
+    QCOMPARE(settings.texturePath, picture);
+    QCOMPARE(settings.innerTexturePath, std::string());  // the inner wall takes the same picture
+    QCOMPARE(settings.textureScaleU, 2.5);
+    QCOMPARE(settings.textureScaleV, 4.0);
+    // A different file beside the .3ds is replaced only on the user's yes.
+    QVERIFY(!settings.overwriteTexture);
+}
+
+void TestTunnelSettings::textureDialogArgumentsAndAnswers() {
+    QTemporaryDir folder;
+    const std::string first = folder.filePath("bricks.png").toStdString();
+    const std::string second = folder.filePath("rock.bmp").toStdString();
+    const std::string broken = folder.filePath("broken.png").toStdString();
+    QVERIFY(QImage(16, 8, QImage::Format_RGB32).save(QString::fromStdString(first)));
+    QVERIFY(QImage(8, 8, QImage::Format_RGB32).save(QString::fromStdString(second)));
+    QFile junk(QString::fromStdString(broken));
+    QVERIFY(junk.open(QIODevice::WriteOnly) && junk.write("no picture") > 0);
+    junk.close();
+
+    Opening opening("/opt/ostravel");
+    auto* swatch = opening.Control<QLabel>("lblTexture");
+    auto* none = opening.Control<QPushButton>("btnNoTexture");
+    auto* scaleU = opening.Control<QDoubleSpinBox>("spnScaleU");
+    QVERIFY(!none->isEnabled() && !scaleU->isEnabled());
+    const auto pick = [&](const std::optional<std::string>& answer) {
+        if (answer)
+            opening.dialogs.AnswerOpen(*answer);
+        else
+            opening.dialogs.CancelOpen();
+        opening.Control<QPushButton>("btnTexture")->click();
+        return opening.dialogs.CallsOf(ScriptedDialogLayer::Kind::Open).back();
+    };
+
+    const ScriptedDialogLayer::Call call = pick(first);
+    QCOMPARE(call.fileName, std::string());
+    QVERIFY(call.fileMustExist);
+    QCOMPARE(call.filter, std::string("Pictures (*.png;*.jpg;*.jpeg;*.bmp)|*.png;*.jpg;*.jpeg;*.bmp|All Files (*.*)|*.*"));
+    QCOMPARE(call.filterIndex, 1);
+    QCOMPARE(call.initialDir, std::string("/opt/ostravel/textures"));
+    QCOMPARE(call.title, std::string("Choose a Texture Picture..."));
+    QCOMPARE(call.owner, static_cast<QWidget*>(opening.dialog.get()));
+    QCOMPARE(opening.dialog->TexturePath(), first);
+    QVERIFY(!swatch->pixmap().isNull());
+    QCOMPARE(opening.Control<QLabel>("lblTextureName")->text(), QString("bricks.png"));
+    QVERIFY(none->isEnabled() && scaleU->isEnabled());
+
+    // The next choice starts with the picture chosen, in its folder.
+    const ScriptedDialogLayer::Call again = pick(std::nullopt);
+    QCOMPARE(again.fileName, first);
+    QCOMPARE(QString::fromStdString(again.initialDir), folder.path());
+    QCOMPARE(opening.dialog->TexturePath(), first);  // cancelled: the texture stays
+
+    // A file that is no picture is refused, saying why; the texture stays.
+    pick(broken);
+    QCOMPARE(opening.dialog->TexturePath(), first);
+    const auto messages = opening.dialogs.Messages();
+    QCOMPARE(messages.size(), std::size_t(1));
+    QCOMPARE(messages[0].text, std::string("Error - Invalid Texture Picture!"));
+    QCOMPARE(messages[0].title, std::string("Error!"));
+    QVERIFY(messages[0].icon == DialogLayer::MessageIcon::Exclamation);
+    QVERIFY(messages[0].detail.find("broken.png") != std::string::npos);
+
+    pick(second);
+    QCOMPARE(opening.dialog->TexturePath(), second);
+    none->click();
+    QCOMPARE(opening.dialog->TexturePath(), std::string());
+    QVERIFY(swatch->pixmap().isNull());
+    QCOMPARE(swatch->text(), QString("None"));
+    QVERIFY(!none->isEnabled() && !scaleU->isEnabled());
+    QCOMPARE(opening.dialog->SettingsFromControls("x.3ds").texturePath, std::string());
+    QVERIFY(opening.dialogs.AllAnswersUsed());
+}
+
+void TestTunnelSettings::makeAsksBeforeReplacingADifferentTexture_data() {
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("yes: replaced") << true;
+    QTest::newRow("no: left as it is") << false;
+}
+
+void TestTunnelSettings::makeAsksBeforeReplacingADifferentTexture() {
+    QFETCH(bool, yes);
+    QTemporaryDir folder;
+    QVERIFY(QDir(folder.path()).mkpath("pictures") && QDir(folder.path()).mkpath("objects"));
+    const QString track = folder.filePath("twin-tunnels.kvtrack");
+    QVERIFY(QFile::copy(QString(OSTRAVEL_SOURCE_DIR) + "/samples/tracks/twin-tunnels.kvtrack", track));
+    const QString picked = folder.filePath("pictures/bricks.png");
+    const QString beside = folder.filePath("objects/bricks.png");
+    QVERIFY(QImage(8, 8, QImage::Format_RGB32).save(picked));
+    QImage other(4, 4, QImage::Format_RGB32);
+    other.fill(Qt::white);
+    QVERIFY(other.save(beside));
+    const auto bytes = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray besideBefore = bytes(beside);
+
+    AppState state;
+    LoadPreShape(state.tunnelShape, state.shapeView, kPreShapeBox);
+    QVERIFY(OpenTrackForBuild(state, track.toStdString()).ok);
+    ScriptedDialogLayer dialogs;
+    QWidget owner;
+    frmTunnelSettings dialog(state, dialogs, folder.path().toStdString(), &owner);
+    dialogs.AnswerOpen(picked.toStdString());
+    dialog.findChild<QPushButton*>("btnTexture")->click();
+    dialogs.AnswerYesNo(yes);
+    const std::string mesh = folder.filePath("objects/tunnel.3ds").toStdString();
+    dialogs.AnswerSave(mesh);
+    dialog.findChild<QPushButton*>("btnStart")->click();
+
+    const auto questions = dialogs.CallsOf(ScriptedDialogLayer::Kind::YesNo);
+    QCOMPARE(questions.size(), std::size_t(1));
+    QVERIFY2(questions[0].text.find("bricks.png") != std::string::npos, questions[0].text.c_str());
+    QCOMPARE(questions[0].owner, static_cast<QWidget*>(&dialog));
+    QVERIFY(dialog.LastBuildReport());
+    if (yes) {
+        QVERIFY(dialog.LastBuildReport()->outcome == BuildOutcome::Built);
+        QCOMPARE(bytes(beside), bytes(picked));
+        QVERIFY(QFileInfo::exists(QString::fromStdString(mesh)));
+    } else {
+        // Refused before the first write; the dialog stays open to try again.
+        QVERIFY(dialog.LastBuildReport()->outcome == BuildOutcome::Refused);
+        QCOMPARE(bytes(beside), besideBefore);
+        QVERIFY(!QFileInfo::exists(QString::fromStdString(mesh)));
+        QCOMPARE(dialog.result(), 0);
+        const auto messages = dialogs.Messages();
+        QCOMPARE(messages.size(), std::size_t(1));
+        QVERIFY(messages[0].icon == DialogLayer::MessageIcon::Exclamation);
+        QVERIFY2(messages[0].text.find("bricks.png") != std::string::npos, messages[0].text.c_str());
+    }
+    QVERIFY(dialogs.AllAnswersUsed());
 }
 
 QTEST_MAIN(TestTunnelSettings)
