@@ -5,6 +5,7 @@
 #include <bit>
 #include <cassert>
 #include <cmath>
+#include <numbers>
 #include <cstddef>
 #include <map>
 #include <utility>
@@ -410,7 +411,7 @@ std::vector<std::uint32_t> EdgeSmoothingGroups(const std::vector<Vector3D>& ring
         const double cross = d1.x * d2.y - d1.y * d2.x, dot = d1.x * d2.x + d1.y * d2.y;
         // Straight back is 180 degrees exactly, a crease at every angle.
         const bool back = cross == 0.0 && dot < 0.0;
-        smooth[m] = !back && std::atan2(std::abs(cross), dot) * 180.0 / M_PI < angleDegrees;
+        smooth[m] = !back && std::atan2(std::abs(cross), dot) * 180.0 / std::numbers::pi < angleDegrees;
         anyCrease |= !smooth[m];
     }
     if (!anyCrease) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <limits>
 #include <set>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -544,11 +545,12 @@ public:
     std::vector<Message> asked;
 };
 
+// Through the file layer, which takes the path as UTF-8 on every system (a
+// name outside the system's narrow code page included).
 void WriteText(const std::string& path, const std::string& text) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr) << path;
-    std::fputs(text.c_str(), f);
-    std::fclose(f);
+    const Status written = WriteFileAtomically(
+        path, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    ASSERT_TRUE(written.ok) << path << ": " << written.reason;
 }
 
 std::string Text(const std::string& path) {
