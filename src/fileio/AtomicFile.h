@@ -71,6 +71,11 @@ public:
     const std::string& targetPath() const { return target_; }
 
 private:
+    // What Write gathers before handing it to the system in one piece.
+    static constexpr std::size_t kBufferSize = std::size_t{1} << 20;
+
+    // The system's side of Open and OpenForCopyOf: looks at the target and
+    // creates the temporary file.
     Status OpenAt(FinalLink finalLink, const InputFile* model);
     Status Fail(std::string why);
     Status FlushBuffer();

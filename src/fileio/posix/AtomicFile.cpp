@@ -5,48 +5,67 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <utility>
 
-#include "fileio/FileCopy.h"
 #include "fileio/InputFile.h"
+#include "fileio/detail/PlatformFile.h"
 
 namespace ostravel {
 
-namespace {
+namespace platform {
 
-std::string ErrnoText(int err) { return std::strerror(err); }
-
-constexpr std::size_t kBufferSize = std::size_t{1} << 20;
-// The most one low-level write takes, so that a large block goes out in
-// pieces like the buffer does.
-constexpr std::size_t kMaxWrite = kBufferSize;
-// How much is written before the system is asked to start writing it back.
-constexpr std::uint64_t kWriteBackBytes = std::uint64_t{8} << 20;
-
-}  // namespace
-
-AtomicFileWriter::AtomicFileWriter(std::string targetPath, FileFaults* faults)
-    : target_(std::move(targetPath)), faults_(faults) {}
-
-AtomicFileWriter::~AtomicFileWriter() {
-    if (!committed_) Abort();
+std::string FaultText(FaultError error) {
+    switch (error) {
+        case FaultError::Denied: return std::strerror(EACCES);
+        case FaultError::NoRoom: return std::strerror(ENOSPC);
+        case FaultError::DeviceError: break;
+    }
+    return std::strerror(EIO);
 }
 
-bool AtomicFileWriter::Faulted(FilePoint point, int writeIndex) const {
-    return faults_ != nullptr && faults_->Fails(point, writeIndex, target_);
+// Appends with write, or writes over bytes already written with pwrite. An
+// interrupted call writes nothing and is not an error: the caller tries
+// again.
+Status WriteSome(int fd, const std::uint8_t* data, std::size_t size, std::int64_t at, std::uint64_t /*end*/,
+                 std::size_t& done) {
+    done = 0;
+    const ssize_t n = at < 0 ? ::write(fd, data, size) : ::pwrite(fd, data, size, static_cast<off_t>(at));
+    if (n < 0) {
+        const int err = errno;
+        if (err == EINTR) return Status::Ok();
+        return Status::Failure(std::strerror(err));
+    }
+    done = static_cast<std::size_t>(n);
+    return Status::Ok();
 }
 
-Status AtomicFileWriter::Fail(std::string why) {
-    failed_ = true;
-    Abort();
-    return Status::Failure(std::move(why));
+void StartWriteBack(int fd, std::uint64_t offset, std::uint64_t length) {
+    ::sync_file_range(fd, static_cast<off_t>(offset), static_cast<off_t>(length), SYNC_FILE_RANGE_WRITE);
 }
 
-Status AtomicFileWriter::Open() { return OpenAt(FinalLink::Follow, nullptr); }
+Status SyncFile(int fd) {
+    if (::fsync(fd) != 0) return Status::Failure(std::strerror(errno));
+    return Status::Ok();
+}
 
-Status AtomicFileWriter::OpenForCopyOf(const InputFile& model) { return OpenAt(FinalLink::Keep, &model); }
+// A rename is durable once its folder is synced.
+void SyncFolder(const FileLocation& where) {
+    const int dir = ::openat(where.folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+// Also puts the file's offset there, where the next appended write goes.
+Status FileEnd(int fd, std::uint64_t& end) {
+    const off_t at = ::lseek(fd, 0, SEEK_END);
+    if (at < 0) return Status::Failure(std::strerror(errno));
+    end = static_cast<std::uint64_t>(at);
+    return Status::Ok();
+}
+
+}  // namespace platform
 
 Status AtomicFileWriter::OpenAt(FinalLink finalLink, const InputFile* model) {
     if (target_.empty()) return Fail("no file name was given");
@@ -66,7 +85,7 @@ Status AtomicFileWriter::OpenAt(FinalLink finalLink, const InputFile* model) {
     }
     const std::string folder = FolderOfPath(target_);
     if (Faulted(FilePoint::Create, 0)) {
-        return Fail("cannot create a file in \"" + folder + "\": " + ErrnoText(EACCES));
+        return Fail("cannot create a file in \"" + folder + "\": " + platform::FaultText(platform::FaultError::Denied));
     }
     // A replaced file keeps its permission bits and owner (a copy takes its
     // model's); a new one gets the usual permissions, the umask's.
@@ -86,153 +105,6 @@ Status AtomicFileWriter::OpenAt(FinalLink finalLink, const InputFile* model) {
     }
     buffer_.reserve(kBufferSize);
     return Status::Ok();
-}
-
-// Hands bytes to the system in pieces of at most kMaxWrite: appended with
-// write, or, with at >= 0, over bytes already written from offset at on with
-// pwrite.
-Status AtomicFileWriter::WriteOut(const std::uint8_t* data, std::size_t size, std::int64_t at) {
-    while (size > 0) {
-        if (Faulted(FilePoint::Write, writeCalls_++)) {
-            return Fail("cannot write \"" + target_ + "\": " + ErrnoText(at < 0 ? ENOSPC : EIO));
-        }
-        const std::size_t piece = size < kMaxWrite ? size : kMaxWrite;
-        const ssize_t n = at < 0 ? ::write(fd_, data, piece) : ::pwrite(fd_, data, piece, static_cast<off_t>(at));
-        if (n < 0) {
-            const int err = errno;
-            if (err == EINTR) continue;
-            return Fail("cannot write \"" + target_ + "\": " + ErrnoText(err));
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-        if (at < 0) {
-            written_ += static_cast<std::uint64_t>(n);
-        } else {
-            at += n;
-        }
-    }
-    if (at < 0) StartWriteBack();
-    return Status::Ok();
-}
-
-// Asks the system to start writing what has piled up since the last time,
-// without waiting for it. Only a hint: the final fsync reports any error.
-void AtomicFileWriter::StartWriteBack() {
-    if (written_ - writeBackAt_ < kWriteBackBytes) return;
-    ::sync_file_range(fd_, static_cast<off_t>(writeBackAt_), static_cast<off_t>(written_ - writeBackAt_),
-                      SYNC_FILE_RANGE_WRITE);
-    writeBackAt_ = written_;
-}
-
-Status AtomicFileWriter::FlushBuffer() {
-    Status r = WriteOut(buffer_.data(), buffer_.size());
-    if (r) buffer_.clear();
-    return r;
-}
-
-Status AtomicFileWriter::WriteDirect(std::span<const std::uint8_t> bytes) {
-    if (failed_ || fd_ < 0) return Status::Failure("cannot write \"" + target_ + "\": the file is not open");
-    Status r = FlushBuffer();
-    if (!r) return r;
-    return WriteOut(bytes.data(), bytes.size());
-}
-
-Status AtomicFileWriter::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
-    if (failed_ || fd_ < 0) return Status::Failure("cannot write \"" + target_ + "\": the file is not open");
-    if (offset > Size() || bytes.size() > Size() - offset) {
-        return Fail("cannot write \"" + target_ + "\": internal error, a change beyond the end of the file");
-    }
-    Status r = FlushBuffer();
-    if (!r) return r;
-    return WriteOut(bytes.data(), bytes.size(), static_cast<std::int64_t>(offset));
-}
-
-Status AtomicFileWriter::Write(const void* data, std::size_t size) {
-    if (failed_ || fd_ < 0) return Status::Failure("cannot write \"" + target_ + "\": the file is not open");
-    const auto* bytes = static_cast<const std::uint8_t*>(data);
-    while (size > 0) {
-        const std::size_t room = kBufferSize - buffer_.size();
-        const std::size_t take = size < room ? size : room;
-        buffer_.insert(buffer_.end(), bytes, bytes + take);
-        bytes += take;
-        size -= take;
-        if (buffer_.size() == kBufferSize) {
-            Status r = FlushBuffer();
-            if (!r) return r;
-        }
-    }
-    return Status::Ok();
-}
-
-Status AtomicFileWriter::Commit() {
-    Status r = Seal();
-    if (!r) return r;
-    return Publish();
-}
-
-Status AtomicFileWriter::Seal() {
-    if (failed_ || fd_ < 0 || sealed_) return Status::Failure("cannot write \"" + target_ + "\": the file is not open");
-    Status r = FlushBuffer();
-    if (!r) return r;
-    if (Faulted(FilePoint::Flush, 0)) {
-        return Fail("cannot write \"" + target_ + "\" to disk: " + ErrnoText(EIO));
-    }
-    if (::fsync(fd_) != 0) {
-        const int err = errno;
-        return Fail("cannot write \"" + target_ + "\" to disk: " + ErrnoText(err));
-    }
-    sealed_ = true;
-    return Status::Ok();
-}
-
-Status AtomicFileWriter::Publish() {
-    if (failed_ || !sealed_) return Status::Failure("cannot write \"" + target_ + "\": the file is not complete");
-    if (Faulted(FilePoint::Rename, 0)) {
-        return Fail("cannot replace \"" + target_ + "\": " + ErrnoText(EACCES));
-    }
-    if (Status published = temp_.Publish(where_.name); !published) {
-        return Fail("cannot replace \"" + target_ + "\": " + published.reason);
-    }
-    committed_ = true;
-    fd_ = -1;
-    temp_.Close();
-    // Make the rename itself durable; a failure here cannot undo it.
-    const int dir = ::openat(where_.folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return Status::Ok();
-}
-
-void AtomicFileWriter::Abort() {
-    fd_ = -1;
-    temp_.Discard();
-    buffer_.clear();
-    buffer_.shrink_to_fit();
-}
-
-Status AtomicFileWriter::CopyFrom(const InputFile& source) {
-    if (failed_ || fd_ < 0 || sealed_) return Status::Failure("cannot write \"" + target_ + "\": the file is not open");
-    Status r = FlushBuffer();
-    if (!r) return r;
-    const off_t start = ::lseek(fd_, 0, SEEK_CUR);
-    if (start != 0) return Fail("cannot write \"" + target_ + "\": a copy goes only into an empty file");
-    r = CopyFileData(source.fd(), fd_, source.size(), [this] { return Faulted(FilePoint::Write, writeCalls_++); });
-    if (!r) return Fail("cannot write \"" + target_ + "\": " + r.reason);
-    const off_t end = ::lseek(fd_, 0, SEEK_END);
-    if (end < 0) return Fail("cannot write \"" + target_ + "\": " + ErrnoText(errno));
-    written_ = writeBackAt_ = static_cast<std::uint64_t>(end);
-    return Status::Ok();
-}
-
-Status WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes, FileFaults* faults) {
-    AtomicFileWriter writer(path, faults);
-    Status r = writer.Open();
-    if (!r) return r;
-    r = writer.WriteDirect(bytes);
-    if (!r) return r;
-    return writer.Commit();
 }
 
 }  // namespace ostravel

@@ -7,13 +7,12 @@
 
 #include <cerrno>
 #include <cstring>
-#include <thread>
+
+#include "fileio/detail/PlatformFile.h"
 
 namespace ostravel {
 
 namespace {
-
-constexpr std::chrono::milliseconds kRetry{20};
 
 // What the lock is taken on: the file when it is a regular one, otherwise
 // (none yet, or something the writer will refuse) its folder. Nothing else
@@ -49,48 +48,36 @@ bool StillTheTarget(const std::string& path, const LockTarget& locked) {
 
 }  // namespace
 
-Status TrackLock::Acquire(const std::string& path, std::chrono::milliseconds wait,
-                          const std::function<void()>& waiting) {
-    Release();
-    busy_ = false;
-    const auto deadline = std::chrono::steady_clock::now() + wait;
-    bool told = false;
-    for (;;) {
-        FileLocation where;
-        if (Status located = LocateFile(path, where); !located) return located;
-        LockTarget target;
-        if (Status opened = OpenLockTarget(where, target); !opened)
-            return Status::Failure("cannot lock \"" + path + "\": " + opened.reason);
-        if (::flock(target.fd.get(), LOCK_EX | LOCK_NB) == 0) {
-            if (StillTheTarget(path, target)) {
-                fd_ = std::move(target.fd);
-                return Status::Ok();
-            }
-            continue;  // replaced (or created) meanwhile: lock what is there now
-        }
-        if (errno != EWOULDBLOCK && errno != EINTR)
-            return Status::Failure("cannot lock \"" + path + "\": " + std::strerror(errno));
-        if (std::chrono::steady_clock::now() >= deadline) {
-            busy_ = true;
-            return Status::Failure(TrackBusyText(path, wait));
-        }
-        if (!told && waiting) waiting();
-        told = true;
-        std::this_thread::sleep_for(kRetry);
+// An advisory lock on the file, or on its folder while there is none.
+platform::LockTry platform::TryTrackLock(const std::string& path, const FileLocation& where) {
+    LockTry result;
+    LockTarget target;
+    if (Status opened = OpenLockTarget(where, target); !opened) {
+        result.reason = opened.reason;
+        return result;
     }
+    if (::flock(target.fd.get(), LOCK_EX | LOCK_NB) == 0) {
+        if (!StillTheTarget(path, target)) {
+            result.outcome = LockTry::Again;
+            return result;
+        }
+        result.outcome = LockTry::Held;
+        result.file = std::move(target.fd);
+        result.onFolder = target.onFolder;
+        return result;
+    }
+    if (errno != EWOULDBLOCK && errno != EINTR) {
+        result.reason = std::strerror(errno);
+        return result;
+    }
+    result.outcome = LockTry::Busy;
+    return result;
 }
 
-bool TrackLock::held() const { return fd_.valid(); }
-
-void TrackLock::Release() {
-    fd_.Reset();
-    onFolder_ = false;
-}
-
-std::string TrackBusyText(const std::string& path, std::chrono::milliseconds waited) {
-    const long long seconds = (waited.count() + 999) / 1000;
-    return "another Ostravel process is changing the track \"" + path + "\"; it was not done after " +
-           std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
+// Closing the file gives up its lock.
+void platform::GiveUpTrackLock(FileDescriptor& file, FileDescriptor& place) {
+    file.Reset();
+    place.Reset();
 }
 
 }  // namespace ostravel

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "fileio/FileCopy.h"
 #include "fileio/InputFile.h"
+#include "fileio/detail/PlatformFile.h"
 #include "fileio/detail/WindowsFiles.h"
 
 namespace ostravel {
@@ -11,11 +11,6 @@ namespace ostravel {
 using namespace winfile;
 
 namespace {
-
-constexpr std::size_t kBufferSize = std::size_t{1} << 20;
-// The most one low-level write takes, so that a large block goes out in
-// pieces like the buffer does.
-constexpr std::size_t kMaxWrite = kBufferSize;
 
 // The attributes a replaced file (or a copy) takes over from the file it
 // stands for. Read-only is not among them: a read-only file could then no
@@ -34,26 +29,51 @@ void TakeAttributes(HANDLE file, DWORD attributes) {
 
 }  // namespace
 
-AtomicFileWriter::AtomicFileWriter(std::string targetPath, FileFaults* faults)
-    : target_(std::move(targetPath)), faults_(faults) {}
+namespace platform {
 
-AtomicFileWriter::~AtomicFileWriter() {
-    if (!committed_) Abort();
+std::string FaultText(FaultError error) {
+    switch (error) {
+        case FaultError::Denied: return ErrorText(ERROR_ACCESS_DENIED);
+        case FaultError::NoRoom: return ErrorText(ERROR_DISK_FULL);
+        case FaultError::DeviceError: break;
+    }
+    return ErrorText(ERROR_WRITE_FAULT);
 }
 
-bool AtomicFileWriter::Faulted(FilePoint point, int writeIndex) const {
-    return faults_ != nullptr && faults_->Fails(point, writeIndex, target_);
+// Every write names its offset: end for an appended one.
+Status WriteSome(int fd, const std::uint8_t* data, std::size_t size, std::int64_t at, std::uint64_t end,
+                 std::size_t& done) {
+    done = 0;
+    const std::uint64_t offset = at < 0 ? end : static_cast<std::uint64_t>(at);
+    OVERLAPPED where{};
+    where.Offset = static_cast<DWORD>(offset);
+    where.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD n = 0;
+    if (!::WriteFile(AsHandle(fd), data, static_cast<DWORD>(size), &n, &where))
+        return Status::Failure(ErrorText(::GetLastError()));
+    done = n;
+    return Status::Ok();
 }
 
-Status AtomicFileWriter::Fail(std::string why) {
-    failed_ = true;
-    Abort();
-    return Status::Failure(std::move(why));
+// Windows starts writing back on its own; nothing to ask for.
+void StartWriteBack(int, std::uint64_t, std::uint64_t) {}
+
+Status SyncFile(int fd) {
+    if (!::FlushFileBuffers(AsHandle(fd))) return Status::Failure(ErrorText(::GetLastError()));
+    return Status::Ok();
 }
 
-Status AtomicFileWriter::Open() { return OpenAt(FinalLink::Follow, nullptr); }
+// The rename is made durable by MOVEFILE_WRITE_THROUGH.
+void SyncFolder(const FileLocation&) {}
 
-Status AtomicFileWriter::OpenForCopyOf(const InputFile& model) { return OpenAt(FinalLink::Keep, &model); }
+Status FileEnd(int fd, std::uint64_t& end) {
+    LARGE_INTEGER size{};
+    if (!::GetFileSizeEx(AsHandle(fd), &size)) return Status::Failure(ErrorText(::GetLastError()));
+    end = static_cast<std::uint64_t>(size.QuadPart);
+    return Status::Ok();
+}
+
+}  // namespace platform
 
 Status AtomicFileWriter::OpenAt(FinalLink finalLink, const InputFile* model) {
     if (target_.empty()) return Fail("no file name was given");
@@ -79,7 +99,7 @@ Status AtomicFileWriter::OpenAt(FinalLink finalLink, const InputFile* model) {
     }
     const std::string folder = FolderOfPath(target_);
     if (Faulted(FilePoint::Create, 0)) {
-        return Fail("cannot create a file in \"" + folder + "\": " + ErrorText(ERROR_ACCESS_DENIED));
+        return Fail("cannot create a file in \"" + folder + "\": " + platform::FaultText(platform::FaultError::Denied));
     }
     DWORD attributes = 0;
     if (model != nullptr) {
@@ -96,140 +116,6 @@ Status AtomicFileWriter::OpenAt(FinalLink finalLink, const InputFile* model) {
     TakeAttributes(AsHandle(fd_), attributes);
     buffer_.reserve(kBufferSize);
     return Status::Ok();
-}
-
-// Hands bytes to the system in pieces of at most kMaxWrite: appended, or,
-// with at >= 0, over bytes already written from offset at on.
-Status AtomicFileWriter::WriteOut(const std::uint8_t* data, std::size_t size, std::int64_t at) {
-    while (size > 0) {
-        if (Faulted(FilePoint::Write, writeCalls_++)) {
-            return Fail("cannot write \"" + target_ + "\": " + ErrorText(at < 0 ? ERROR_DISK_FULL : ERROR_WRITE_FAULT));
-        }
-        const std::size_t piece = size < kMaxWrite ? size : kMaxWrite;
-        const std::uint64_t offset = at < 0 ? written_ : static_cast<std::uint64_t>(at);
-        OVERLAPPED where{};
-        where.Offset = static_cast<DWORD>(offset);
-        where.OffsetHigh = static_cast<DWORD>(offset >> 32);
-        DWORD n = 0;
-        if (!::WriteFile(AsHandle(fd_), data, static_cast<DWORD>(piece), &n, &where)) {
-            return Fail("cannot write \"" + target_ + "\": " + ErrorText(::GetLastError()));
-        }
-        data += n;
-        size -= n;
-        if (at < 0) {
-            written_ += n;
-        } else {
-            at += n;
-        }
-    }
-    return Status::Ok();
-}
-
-// Windows starts writing back on its own; nothing to ask for.
-void AtomicFileWriter::StartWriteBack() {}
-
-Status AtomicFileWriter::FlushBuffer() {
-    Status r = WriteOut(buffer_.data(), buffer_.size());
-    if (r) buffer_.clear();
-    return r;
-}
-
-Status AtomicFileWriter::WriteDirect(std::span<const std::uint8_t> bytes) {
-    if (failed_ || fd_ < 0) return Status::Failure("cannot write \"" + target_ + "\": the file is not open");
-    Status r = FlushBuffer();
-    if (!r) return r;
-    return WriteOut(bytes.data(), bytes.size());
-}
-
-Status AtomicFileWriter::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
-    if (failed_ || fd_ < 0) return Status::Failure("cannot write \"" + target_ + "\": the file is not open");
-    if (offset > Size() || bytes.size() > Size() - offset) {
-        return Fail("cannot write \"" + target_ + "\": internal error, a change beyond the end of the file");
-    }
-    Status r = FlushBuffer();
-    if (!r) return r;
-    return WriteOut(bytes.data(), bytes.size(), static_cast<std::int64_t>(offset));
-}
-
-Status AtomicFileWriter::Write(const void* data, std::size_t size) {
-    if (failed_ || fd_ < 0) return Status::Failure("cannot write \"" + target_ + "\": the file is not open");
-    const auto* bytes = static_cast<const std::uint8_t*>(data);
-    while (size > 0) {
-        const std::size_t room = kBufferSize - buffer_.size();
-        const std::size_t take = size < room ? size : room;
-        buffer_.insert(buffer_.end(), bytes, bytes + take);
-        bytes += take;
-        size -= take;
-        if (buffer_.size() == kBufferSize) {
-            Status r = FlushBuffer();
-            if (!r) return r;
-        }
-    }
-    return Status::Ok();
-}
-
-Status AtomicFileWriter::Commit() {
-    Status r = Seal();
-    if (!r) return r;
-    return Publish();
-}
-
-Status AtomicFileWriter::Seal() {
-    if (failed_ || fd_ < 0 || sealed_) return Status::Failure("cannot write \"" + target_ + "\": the file is not open");
-    Status r = FlushBuffer();
-    if (!r) return r;
-    if (Faulted(FilePoint::Flush, 0)) {
-        return Fail("cannot write \"" + target_ + "\" to disk: " + ErrorText(ERROR_WRITE_FAULT));
-    }
-    if (!::FlushFileBuffers(AsHandle(fd_))) {
-        return Fail("cannot write \"" + target_ + "\" to disk: " + ErrorText(::GetLastError()));
-    }
-    sealed_ = true;
-    return Status::Ok();
-}
-
-// The rename is made durable by MOVEFILE_WRITE_THROUGH.
-Status AtomicFileWriter::Publish() {
-    if (failed_ || !sealed_) return Status::Failure("cannot write \"" + target_ + "\": the file is not complete");
-    if (Faulted(FilePoint::Rename, 0)) {
-        return Fail("cannot replace \"" + target_ + "\": " + ErrorText(ERROR_ACCESS_DENIED));
-    }
-    if (Status published = temp_.Publish(where_.name); !published) {
-        return Fail("cannot replace \"" + target_ + "\": " + published.reason);
-    }
-    committed_ = true;
-    fd_ = -1;
-    temp_.Close();
-    return Status::Ok();
-}
-
-void AtomicFileWriter::Abort() {
-    fd_ = -1;
-    temp_.Discard();
-    buffer_.clear();
-    buffer_.shrink_to_fit();
-}
-
-Status AtomicFileWriter::CopyFrom(const InputFile& source) {
-    if (failed_ || fd_ < 0 || sealed_) return Status::Failure("cannot write \"" + target_ + "\": the file is not open");
-    Status r = FlushBuffer();
-    if (!r) return r;
-    if (written_ != 0) return Fail("cannot write \"" + target_ + "\": a copy goes only into an empty file");
-    r = CopyFileData(source.fd(), fd_, source.size(), [this] { return Faulted(FilePoint::Write, writeCalls_++); });
-    if (!r) return Fail("cannot write \"" + target_ + "\": " + r.reason);
-    LARGE_INTEGER end{};
-    if (!::GetFileSizeEx(AsHandle(fd_), &end)) return Fail("cannot write \"" + target_ + "\": " + ErrorText(::GetLastError()));
-    written_ = writeBackAt_ = static_cast<std::uint64_t>(end.QuadPart);
-    return Status::Ok();
-}
-
-Status WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes, FileFaults* faults) {
-    AtomicFileWriter writer(path, faults);
-    Status r = writer.Open();
-    if (!r) return r;
-    r = writer.WriteDirect(bytes);
-    if (!r) return r;
-    return writer.Commit();
 }
 
 }  // namespace ostravel

@@ -224,12 +224,6 @@ Status IdentifyAt(const FileLocation& where, FileIdentity& out) {
     return Status::Ok();
 }
 
-Status IdentifyFile(const std::string& path, FileIdentity& out, FinalLink finalLink) {
-    FileLocation where;
-    if (Status located = LocateFile(path, where, finalLink); !located) return located;
-    return IdentifyAt(where, out);
-}
-
 std::string FileKindText(std::uint32_t type) {
     switch (type) {
         case kRegular: return "a file";

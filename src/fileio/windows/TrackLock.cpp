@@ -1,8 +1,8 @@
 #include "fileio/TrackLock.h"
 
 #include <cstdio>
-#include <thread>
 
+#include "fileio/detail/PlatformFile.h"
 #include "fileio/detail/WindowsFiles.h"
 
 namespace ostravel {
@@ -10,8 +10,6 @@ namespace ostravel {
 using namespace winfile;
 
 namespace {
-
-constexpr std::chrono::milliseconds kRetry{20};
 
 // The byte locked: far beyond the end of any track, where no read goes.
 OVERLAPPED LockedByte() {
@@ -105,64 +103,50 @@ bool StillTheTarget(const std::string& path, const FileDescriptor& locked, bool 
 
 }  // namespace
 
-Status TrackLock::Acquire(const std::string& path, std::chrono::milliseconds wait,
-                          const std::function<void()>& waiting) {
-    Release();
-    busy_ = false;
-    const auto deadline = std::chrono::steady_clock::now() + wait;
-    bool told = false;
-    for (;;) {
-        FileLocation where;
-        if (Status located = LocateFile(path, where); !located) return located;
-        FileDescriptor place, file;
-        DWORD error = 0;
-        Taken taken = LockPlace(where, place, error);
-        bool onFolder = true;
-        if (taken == Taken::Yes) {
-            FileIdentity there;
-            if (Status looked = IdentifyAt(where, there); !looked) {
-                GiveUpPlace(place);
-                return Status::Failure("cannot lock \"" + path + "\": " + looked.reason);
-            }
-            onFolder = !there.IsRegular();
-            if (!onFolder) taken = LockFile(where, file, error);
-            if (taken != Taken::Yes) GiveUpPlace(place);
-        }
-        if (taken == Taken::Failed) return Status::Failure("cannot lock \"" + path + "\": " + ErrorText(error));
-        if (taken == Taken::Yes) {
-            if (StillTheTarget(path, file, onFolder)) {
-                fd_ = std::move(file);
-                place_ = std::move(place);
-                onFolder_ = onFolder;
-                return Status::Ok();
-            }
-            GiveUpFile(file);
+// The mutex of the track's place first, then the lock on the file's far
+// byte while it is a regular file; only the mutex while there is none.
+platform::LockTry platform::TryTrackLock(const std::string& path, const FileLocation& where) {
+    LockTry result;
+    FileDescriptor place, file;
+    DWORD error = 0;
+    Taken taken = LockPlace(where, place, error);
+    bool onFolder = true;
+    if (taken == Taken::Yes) {
+        FileIdentity there;
+        if (Status looked = IdentifyAt(where, there); !looked) {
             GiveUpPlace(place);
-            continue;  // replaced (or created) meanwhile: lock what is there now
+            result.reason = looked.reason;
+            return result;
         }
-        if (taken == Taken::Gone) continue;  // replaced between the look and the open
-        if (std::chrono::steady_clock::now() >= deadline) {
-            busy_ = true;
-            return Status::Failure(TrackBusyText(path, wait));
-        }
-        if (!told && waiting) waiting();
-        told = true;
-        std::this_thread::sleep_for(kRetry);
+        onFolder = !there.IsRegular();
+        if (!onFolder) taken = LockFile(where, file, error);
+        if (taken != Taken::Yes) GiveUpPlace(place);
     }
+    if (taken == Taken::Failed) {
+        result.reason = ErrorText(error);
+        return result;
+    }
+    if (taken == Taken::Yes) {
+        if (StillTheTarget(path, file, onFolder)) {
+            result.outcome = LockTry::Held;
+            result.file = std::move(file);
+            result.place = std::move(place);
+            result.onFolder = onFolder;
+            return result;
+        }
+        GiveUpFile(file);
+        GiveUpPlace(place);
+        result.outcome = LockTry::Again;
+        return result;
+    }
+    // Gone: replaced between the look and the open.
+    result.outcome = taken == Taken::Gone ? LockTry::Again : LockTry::Busy;
+    return result;
 }
 
-void TrackLock::Release() {
-    GiveUpFile(fd_);
-    GiveUpPlace(place_);
-    onFolder_ = false;
-}
-
-bool TrackLock::held() const { return fd_.valid() || place_.valid(); }
-
-std::string TrackBusyText(const std::string& path, std::chrono::milliseconds waited) {
-    const long long seconds = (waited.count() + 999) / 1000;
-    return "another Ostravel process is changing the track \"" + path + "\"; it was not done after " +
-           std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
+void platform::GiveUpTrackLock(FileDescriptor& file, FileDescriptor& place) {
+    GiveUpFile(file);
+    GiveUpPlace(place);
 }
 
 }  // namespace ostravel
