@@ -102,6 +102,13 @@ build twin-track-out twin-tunnels tunnel.3ds --track-out edited.kvtrack --shape 
 build lap-extreme lap tunnel.3ds --detail extreme --shape "$shapes/round48.kvts" --jobs 2
 build lap-normal-double lap tunnel.3ds --shape "$shapes/round48.kvts" --double-sided --colour 102030
 build rich-defaults rich tunnel.3ds --detail extreme
+# Smooth shading and textures: the angles and lengths behind the groups and
+# the mapping coordinates come out alike.
+build twin-smooth twin-tunnels tunnel.3ds --smooth --preshape rounded
+build hills-smooth-textured hills tunnel.3ds --smooth 50 --preshape rounded --texture "$shapes/rock.png" \
+  --texture-scale 2 3 --double-sided
+build lap-smooth-textured lap tunnel.3ds --detail extreme --shape "$shapes/round48.kvts" --smooth 20 \
+  --texture "$shapes/rock.png" --inner-texture "$shapes/brick.png"
 build oval-latin oval "café crème.3ds"
 build hills-cyrillic hills "туннель.3ds" --no-place
 # Absolute paths, as a script gives them (under Wine, Unix paths on drive Z:).
