@@ -2,7 +2,7 @@
 # Makes the Windows zip of the command-line tool from a Windows build:
 #   tools/windows-zip.sh [BUILD_DIR]     (default build-windows)
 # writes BUILD_DIR/ostravel-cli-VERSION-windows-x64.zip with ostravel-cli.exe
-# (stripped), samples/tracks, samples/elements and README-windows.txt (with
+# (stripped), samples/tracks, samples/elements, samples/textures and README-windows.txt (with
 # Windows line ends), all in one folder named like the zip.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,7 +19,7 @@ trap 'rm -rf "$stage"' EXIT
 mkdir -p "$stage/$name/samples"
 # Without the debugging information a RelWithDebInfo build carries.
 x86_64-w64-mingw32-strip -o "$stage/$name/ostravel-cli.exe" "$exe"
-cp -r samples/tracks samples/elements "$stage/$name/samples/"
+cp -r samples/tracks samples/elements samples/textures "$stage/$name/samples/"
 sed 's/$/\r/' tools/README-windows.txt >"$stage/$name/README-windows.txt"
 rm -f "$build/$name.zip"
 (cd "$stage" && zip -qr -X "$build/$name.zip" "$name")
