@@ -2,13 +2,13 @@
 // object, its vertices, mapping coordinates and corner normals, and its
 // faces as triangles of v/vt/vn indices; the materials in the .mtl beside it.
 
-#include <bit>
 #include <charconv>
 #include <string>
 #include <unordered_map>
 
 #include "exportscene/detail/ExportMesh.h"
 #include "exportscene/detail/Writers.h"
+#include "mesh/ExactPoint.h"
 
 namespace ostravel::exportscene_detail {
 
@@ -89,27 +89,14 @@ void EncodeObj(const MeshScene& scene, const std::string& mtlName, std::vector<s
         }
         // Each distinct corner normal once.
         const std::vector<Position> normals = UnitCornerNormals(object);
-        struct Key {
-            std::uint32_t x, y, z;
-            bool operator==(const Key&) const = default;
-        };
-        struct KeyHash {
-            std::size_t operator()(const Key& k) const {
-                std::uint64_t h = k.x;
-                h = h * 0x9E3779B97F4A7C15ull ^ k.y;
-                h = h * 0x9E3779B97F4A7C15ull ^ k.z;
-                return static_cast<std::size_t>(h ^ (h >> 29));
-            }
-        };
         // Both zeros are written as 0, so they are one normal.
-        const auto bits = [](float f) { return std::bit_cast<std::uint32_t>(f == 0.0f ? 0.0f : f); };
-        std::unordered_map<Key, std::uint64_t, KeyHash> normalIndex;
+        std::unordered_map<ExactPoint, std::uint64_t, ExactPointHash> normalIndex;
         normalIndex.reserve(normals.size());
         std::vector<std::uint64_t> cornerNormal(normals.size());
         std::uint64_t normalCount = 0;
         for (std::size_t i = 0; i < normals.size(); ++i) {
             const Position& n = normals[i];
-            auto [at, added] = normalIndex.try_emplace(Key{bits(n.x), bits(n.y), bits(n.z)}, normalCount);
+            auto [at, added] = normalIndex.try_emplace(ExactPointOf(n.x, n.y, n.z), normalCount);
             if (added) {
                 o << "vn " << n.x << " " << n.y << " " << n.z << "\n";
                 ++normalCount;

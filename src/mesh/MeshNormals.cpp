@@ -1,10 +1,11 @@
 #include "mesh/MeshNormals.h"
 
-#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
+
+#include "mesh/ExactPoint.h"
 
 namespace ostravel {
 namespace {
@@ -20,29 +21,6 @@ Vector3D Normalised(const Sum& s) {
     }
     return {static_cast<float>(s.x / length), static_cast<float>(s.y / length), static_cast<float>(s.z / length)};
 }
-
-// The key of an exact position: its three floats' bit patterns, with -0 taken
-// as +0 so that the two zeros meet.
-struct PositionKey {
-    std::uint32_t x, y, z;
-    bool operator==(const PositionKey&) const = default;
-};
-
-std::uint32_t Bits(float value) {
-    if (value == 0.0f) {
-        value = 0.0f;
-    }
-    return std::bit_cast<std::uint32_t>(value);
-}
-
-struct PositionHash {
-    std::size_t operator()(const PositionKey& k) const {
-        std::uint64_t h = k.x;
-        h = h * 0x9E3779B97F4A7C15ull ^ k.y;
-        h = h * 0x9E3779B97F4A7C15ull ^ k.z;
-        return static_cast<std::size_t>(h ^ (h >> 29));
-    }
-};
 
 }  // namespace
 
@@ -65,11 +43,11 @@ std::vector<Vector3D> ComputeCornerNormals(const MeshObject& object) {
     }
 
     // The faces around each distinct position.
-    std::unordered_map<PositionKey, std::vector<std::uint32_t>, PositionHash> facesAt;
+    std::unordered_map<ExactPoint, std::vector<std::uint32_t>, ExactPointHash> facesAt;
     facesAt.reserve(object.vertices.size());
     auto keyOf = [&](std::int16_t index) {
         const Vector3D& p = object.vertices[static_cast<std::size_t>(index)];
-        return PositionKey{Bits(p.x), Bits(p.y), Bits(p.z)};
+        return ExactPointOf(p.x, p.y, p.z);
     };
     for (std::size_t f = 0; f < faceCount; ++f) {
         if (groups[f] == 0) {

@@ -1,16 +1,15 @@
 #include "tunnel/SectionExtrusion.h"
 
 #include <algorithm>
-#include <array>
-#include <bit>
 #include <cassert>
 #include <cmath>
-#include <numbers>
 #include <cstddef>
 #include <map>
+#include <numbers>
 #include <utility>
 
 #include "geometry/Matrix3D.h"
+#include "mesh/ExactPoint.h"
 #include "mesh/MeshBuilder.h"
 #include "mesh/SweepWeld.h"
 
@@ -443,11 +442,8 @@ std::vector<std::uint32_t> EdgeSmoothingGroups(const std::vector<Vector3D>& ring
 
     // Runs that meet at a point: neighbours across a crease, and runs with
     // points at the same place elsewhere in the ring.
-    const auto place = [](const Vector3D& p) {
-        const auto bits = [](float v) { return v == 0.0f ? 0u : std::bit_cast<std::uint32_t>(v); };
-        return std::array<std::uint32_t, 3>{bits(p.x), bits(p.y), bits(p.z)};
-    };
-    std::map<std::array<std::uint32_t, 3>, std::vector<int>> runsAt;
+    const auto place = [](const Vector3D& p) { return ExactPointOf(p.x, p.y, p.z); };
+    std::map<ExactPoint, std::vector<int>> runsAt;
     for (std::size_t m = 0; m < n; ++m) {
         for (const std::size_t node : {m, m + 1 == n ? std::size_t{0} : m + 1}) {
             std::vector<int>& at = runsAt[place(ring[node])];
