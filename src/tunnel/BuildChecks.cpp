@@ -19,6 +19,38 @@ namespace {
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
+// The last component of a path as the system reads it: on Windows a
+// backslash ends a folder name as well as a slash.
+std::string LastPathComponent(const std::string& path) {
+#ifdef _WIN32
+    const std::size_t folderEnd = path.find_last_of("/\\");
+#else
+    const std::size_t folderEnd = path.find_last_of('/');
+#endif
+    return folderEnd == std::string::npos ? path : path.substr(folderEnd + 1);
+}
+
+// Who stores a file name, for the reasons a name is refused.
+struct NameStore {
+    const char* names;    // "the track names its scenery files"
+    const char* holds;    // "the track's scenery file names"
+    const char* renamed;  // what the user should rename: "the 3DS file"
+};
+
+// A file name as another file stores it: in Windows-1252, and without a
+// backslash, which the reader of that file would take for a folder's end.
+Status CheckStoredName(const std::string& name, const NameStore& store) {
+    if (const std::string lacking = CharactersOutsideWindows1252(name); !lacking.empty()) {
+        return Status::Failure(std::string(store.names) + " in Windows-1252, which cannot store " + lacking + " of " +
+                               Quoted(name) + "; give " + store.renamed + " a name without them");
+    }
+    if (name.find('\\') != std::string::npos) {
+        return Status::Failure(std::string(store.holds) + " cannot hold a backslash, as " + Quoted(name) +
+                               " does; give " + store.renamed + " a name without one");
+    }
+    return Status::Ok();
+}
+
 // ---------------------------------------------------------------- the mesh size
 
 constexpr std::int64_t kMost = std::numeric_limits<std::int64_t>::max();
@@ -125,21 +157,8 @@ Status CheckShapeForBuild(const TunnelShape& shape) {
 }
 
 Status CheckSceneryFileName(const std::string& path) {
-#ifdef _WIN32
-    const std::size_t folderEnd = path.find_last_of("/\\");  // both end a folder name on Windows
-#else
-    const std::size_t folderEnd = path.find_last_of('/');
-#endif
-    const std::string name = path.substr(folderEnd == std::string::npos ? 0 : folderEnd + 1);
-    if (const std::string lacking = CharactersOutsideWindows1252(name); !lacking.empty()) {
-        return Status::Failure("the track names its scenery files in Windows-1252, which cannot store " + lacking +
-                               " of " + Quoted(name) + "; give the 3DS file a name without them");
-    }
-    if (name.find('\\') != std::string::npos) {
-        return Status::Failure("the track's scenery file names cannot hold a backslash, as " + Quoted(name) +
-                               " does; give the 3DS file a name without one");
-    }
-    return Status::Ok();
+    return CheckStoredName(LastPathComponent(path),
+                           {"the track names its scenery files", "the track's scenery file names", "the 3DS file"});
 }
 
 Status CheckBuildFiles(const BuildFiles& files, BuildCheckOutcome& which) {
@@ -262,10 +281,7 @@ bool BuildMapsTextures(const TunnelSettings& settings) {
     return !settings.texturePath.empty() || !settings.innerTexturePath.empty();
 }
 
-std::string TextureFileName(const std::string& texturePath) {
-    const std::size_t slash = texturePath.find_last_of('/');
-    return slash == std::string::npos ? texturePath : texturePath.substr(slash + 1);
-}
+std::string TextureFileName(const std::string& texturePath) { return LastPathComponent(texturePath); }
 
 Status PlanTextureCopies(const TunnelSettings& settings, const BuildFiles& files, std::vector<TextureCopy>& copies) {
     copies.clear();
@@ -280,13 +296,10 @@ Status PlanTextureCopies(const TunnelSettings& settings, const BuildFiles& files
         }
         const std::string name = TextureFileName(texture);
         if (name.empty() || name == "." || name == "..") return Status::Failure(what + " does not name a file");
-        if (const std::string lacking = CharactersOutsideWindows1252(name); !lacking.empty()) {
-            return Status::Failure("the 3DS file names its textures in Windows-1252, which cannot store " + lacking +
-                                   " of " + Quoted(name) + "; give the texture a name without them");
-        }
-        if (name.find('\\') != std::string::npos) {
-            return Status::Failure("a texture's name in the 3DS file cannot hold a backslash, as " + Quoted(name) +
-                                   " does; give the texture a name without one");
+        if (Status stored = CheckStoredName(
+                name, {"the 3DS file names its textures", "a texture's name in the 3DS file", "the texture"});
+            !stored) {
+            return stored;
         }
         bool seen = false;
         for (const auto& [taken, by] : named) {

@@ -73,7 +73,7 @@ std::string OuterTexturePath(const TunnelSettings& settings);
 std::string InnerTexturePath(const TunnelSettings& settings);
 bool BuildMapsTextures(const TunnelSettings& settings);
 // The name the .3ds gives a texture: its file name, the part after the
-// last '/'.
+// last '/' (or, on Windows, the last '/' or '\').
 std::string TextureFileName(const std::string& texturePath);
 
 // The copies that put the build's textures beside the .3ds: none for a

@@ -328,5 +328,25 @@ TEST(Refusal, AnUnstorableNameIsFineWhenTheTrackDoesNotNameIt) {
     EXPECT_EQ(BuildTunnel(w.state, s, feedback).outcome, BuildOutcome::Built);
 }
 
+// The texture's name in the .3ds is the last component of its path as the
+// system splits it, so a Windows path with backslashes names the file alone.
+TEST(TextureFileName, IsTheLastComponentOfThePath) {
+    const struct {
+        const char* path;
+        const char* name;
+    } cases[] = {
+        {"rock.png", "rock.png"},
+        {"pictures/rock.png", "rock.png"},
+        {"/a/b/rock.png", "rock.png"},
+#ifdef _WIN32
+        {"samples\\textures\\rock.png", "rock.png"},
+        {"C:\\pictures/rock.png", "rock.png"},
+#else
+        {"samples\\rock.png", "samples\\rock.png"},  // a backslash is part of a POSIX name
+#endif
+    };
+    for (const auto& c : cases) EXPECT_EQ(TextureFileName(c.path), c.name) << c.path;
+}
+
 }  // namespace
 }  // namespace ostravel
