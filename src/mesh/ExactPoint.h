@@ -16,7 +16,10 @@ struct ExactPoint {
     auto operator<=>(const ExactPoint&) const = default;
 };
 
-inline std::uint32_t ExactBits(float value) { return std::bit_cast<std::uint32_t>(value == 0.0f ? 0.0f : value); }
+inline std::uint32_t ExactBits(float value) {
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
+    return bits == 0x80000000u ? 0u : bits;  // -0.0 is the same value as +0.0
+}
 
 inline ExactPoint ExactPointOf(float x, float y, float z) { return {ExactBits(x), ExactBits(y), ExactBits(z)}; }
 

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "geometry/Vector3D.h"
+#include "mesh/ExactPoint.h"
 
 namespace ostravel {
 
@@ -97,10 +97,7 @@ public:
     std::int32_t Size() const { return count_; }
 
 protected:
-    static std::uint32_t Bits(float v) {
-        const std::uint32_t bits = std::bit_cast<std::uint32_t>(v);
-        return bits == 0x80000000u ? 0u : bits;  // -0.0 is the same value as +0.0
-    }
+    static std::uint32_t Bits(float v) { return ExactBits(v); }
 
 private:
     struct Slot {
