@@ -171,19 +171,27 @@ void BM_Trace(benchmark::State& state, int units, int nodes) {
     Describe(state, c);
 }
 
-void BM_SweepAndWeld(benchmark::State& state, int units, int nodes) {
-    Case& c = CaseFor(units, nodes);
+// Sweeps and welds into a fresh scene in every iteration, as the first build
+// after opening a track does. Only the build is timed; seen(scene), untimed,
+// looks at each finished scene before it is freed.
+template <typename Seen>
+void TimeFreshBuilds(benchmark::State& state, const Case& c, const TunnelSettings& settings, Seen seen) {
     for (auto _ : state) {
-        // Into a fresh scene, as the first build after opening a track does.
         state.PauseTiming();
         auto scene = std::make_unique<MeshScene>();
         state.ResumeTiming();
-        BuildTunnelMesh(*scene, c.shape, c.model, c.paths, c.settings);
+        BuildTunnelMesh(*scene, c.shape, c.model, c.paths, settings);
         benchmark::ClobberMemory();
         state.PauseTiming();
+        seen(*scene);
         scene.reset();
         state.ResumeTiming();
     }
+}
+
+void BM_SweepAndWeld(benchmark::State& state, int units, int nodes) {
+    Case& c = CaseFor(units, nodes);
+    TimeFreshBuilds(state, c, c.settings, [](const MeshScene&) {});
     Describe(state, c);
 }
 
@@ -201,18 +209,10 @@ void BM_Looks(benchmark::State& state, int units, int nodes, bool dressed) {
         settings.textureScaleV = 3;
     }
     std::int64_t vertices = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto scene = std::make_unique<MeshScene>();
-        state.ResumeTiming();
-        BuildTunnelMesh(*scene, c.shape, c.model, c.paths, settings);
-        benchmark::ClobberMemory();
-        state.PauseTiming();
+    TimeFreshBuilds(state, c, settings, [&](const MeshScene& scene) {
         vertices = 0;
-        for (const MeshObject& o : scene->objects) vertices += static_cast<std::int64_t>(o.vertices.size());
-        scene.reset();
-        state.ResumeTiming();
-    }
+        for (const MeshObject& o : scene.objects) vertices += static_cast<std::int64_t>(o.vertices.size());
+    });
     Describe(state, c);
     state.counters["vertices"] = static_cast<double>(vertices);
     state.counters["triangles/s"] =
@@ -353,16 +353,7 @@ void BM_Sweep(benchmark::State& state, int units, int nodes, int threads) {
     Case& c = CaseFor(units, nodes);
     TunnelSettings settings = c.settings;
     settings.jobs = threads;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto scene = std::make_unique<MeshScene>();
-        state.ResumeTiming();
-        BuildTunnelMesh(*scene, c.shape, c.model, c.paths, settings);
-        benchmark::ClobberMemory();
-        state.PauseTiming();
-        scene.reset();
-        state.ResumeTiming();
-    }
+    TimeFreshBuilds(state, c, settings, [](const MeshScene&) {});
     Describe(state, c);
     state.counters["threads"] = threads;
 }
@@ -601,8 +592,6 @@ void RegisterAll() {
                 benchmark::RegisterBenchmark(("Weld/Indexed" + size).c_str(), BM_Weld<true>, units, nodes)
                     ->Unit(benchmark::kMillisecond)
                     ->UseRealTime();
-            }
-            if (StreamFits(units, nodes)) {
                 for (const bool dressed : {false, true}) {
                     benchmark::RegisterBenchmark(
                         ((dressed ? "Looks/SmoothTextured" : "Looks/Plain") + size).c_str(), BM_Looks, units, nodes,

@@ -25,6 +25,7 @@
 
 #include "cli/Commands.h"
 #include "fileio/BackupGenerations.h"
+#include "support/TempFolder.h"
 #include "support/TrackGenerator.h"
 #include "trackio/TrackFile.h"
 #include "tunnel/OpenTrack.h"
@@ -35,18 +36,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct TempFolder {
-    fs::path path;
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "ostravel-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create a temporary folder");
-        path = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        fs::remove_all(path, ignored);
-    }
-};
+using testing::TempFolder;
 
 TrackModel Lap() {
     generated::ClosedTrackOptions options;
@@ -57,7 +47,7 @@ TrackModel Lap() {
 
 void BM_InfoOfSceneryObjects(benchmark::State& state) {
     TempFolder folder;
-    const std::string path = (folder.path / "many.kvtrack").string();
+    const std::string path = folder.File("many.kvtrack");
     TrackModel model = Lap();
     for (std::int64_t i = 0; i < state.range(0); ++i) {
         SceneryObject o;
@@ -79,14 +69,14 @@ BENCHMARK(BM_InfoOfSceneryObjects)->Name("Info/objects")->Arg(10'000)->Arg(40'00
 
 void BM_RefuseMillionNodeShape(benchmark::State& state) {
     TempFolder folder;
-    const std::string track = (folder.path / "lap.kvtrack").string();
+    const std::string track = folder.File("lap.kvtrack");
     TrackModel model = Lap();
     if (!WriteTrackFile(track, model)) throw std::runtime_error("cannot write the track");
     AppState app;
     app.tunnelShape = generated::RoundShape(1'000'000);
     if (!OpenTrackForBuild(app, track)) throw std::runtime_error("cannot open the track");
     const TunnelSettings settings = MakeTunnelSettings(kDefaultTunnelColour, 0, 0, 50, true, true, true, false,
-                                                       (folder.path / "huge.3ds").string());
+                                                       folder.File("huge.3ds"));
     struct Quiet : BuildFeedback {
         void ShowNotice(const std::string&, const std::string&) override {}
         void ShowError(const std::string&, const std::string&) override {}
@@ -100,7 +90,7 @@ BENCHMARK(BM_RefuseMillionNodeShape)->Name("Refuse/MillionNodeShape")->Unit(benc
 
 // A small track followed by a 2 GiB hole.
 std::string PaddedTrack(const TempFolder& folder) {
-    const std::string path = (folder.path / "padded.kvtrack").string();
+    const std::string path = folder.File("padded.kvtrack");
     TrackModel model = Lap();
     if (!WriteTrackFile(path, model)) throw std::runtime_error("cannot write the track");
     if (::truncate(path.c_str(), off_t{2} << 30) != 0) throw std::runtime_error("cannot pad the track");
@@ -136,7 +126,7 @@ BENCHMARK(BM_BackupPaddedTrack)->Name("Backup/Padded2GiB")->Unit(benchmark::kMil
 
 void BM_ReplaceUnchanged(benchmark::State& state) {
     TempFolder folder;
-    const std::string path = (folder.path / "lap.kvtrack").string();
+    const std::string path = folder.File("lap.kvtrack");
     TrackModel model = Lap();
     if (!WriteTrackFile(path, model)) throw std::runtime_error("cannot write the track");
     const std::vector<std::uint8_t> bytes = EncodeTrackFile(model);

@@ -17,6 +17,9 @@
 #include "fileio/FileIdentity.h"
 #include "support/FailWhen.h"
 #include "support/TempFolder.h"
+#ifndef _WIN32
+#include "support/OwnerAndMode.h"
+#endif
 
 namespace ostravel {
 namespace {
@@ -149,23 +152,12 @@ TEST(BackupGenerations, ACopyHasTheModeAndOwnerOfTheFile) {
     TempFolder folder;
     const std::string file = folder.File("x.kvtrack");
     WriteBytes(file, Version(0));
-    ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
-    const bool root = ::geteuid() == 0;
-    if (root) {
-        ASSERT_EQ(::chown(file.c_str(), 4321, 4322), 0);
-    }
+    const testing::OwnerAndMode kept;
+    ASSERT_NO_FATAL_FAILURE(kept.GiveTo(file));
     const mode_t mask = ::umask(022);
     Replace(file, Version(1));
     ::umask(mask);
-    for (const std::string& path : {file, file + ".bak"}) {
-        struct stat st {};
-        ASSERT_EQ(::stat(path.c_str(), &st), 0);
-        EXPECT_EQ(st.st_mode & 07777, 0600u) << path;
-        if (root) {
-            EXPECT_EQ(st.st_uid, 4321u) << path;
-            EXPECT_EQ(st.st_gid, 4322u) << path;
-        }
-    }
+    for (const std::string& path : {file, file + ".bak"}) ASSERT_NO_FATAL_FAILURE(kept.ExpectOn(path));
 #endif
 }
 

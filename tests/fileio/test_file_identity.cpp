@@ -23,6 +23,7 @@
 #include "support/TempFolder.h"
 #ifndef _WIN32
 #include "support/CharacterDevice.h"
+#include "support/OwnerAndMode.h"
 #endif
 
 namespace ostravel {
@@ -39,6 +40,49 @@ FileIdentity Identify(const std::string& path) {
     const Status r = IdentifyFile(path, id);
     EXPECT_TRUE(r.ok) << path << ": " << r.reason;
     return id;
+}
+
+// Every reason a path names no file is told, and which one.
+TEST(FileIdentity, LoopsAndMissingFoldersFailWithAReason) {
+    TempFolder folder;
+#ifndef _WIN32
+    std::filesystem::create_symlink("b", folder.File("a"));
+    std::filesystem::create_symlink("a", folder.File("b"));
+    std::filesystem::create_symlink("nowhere/x.3ds", folder.File("into-nothing"));
+#endif
+    const struct {
+        std::string path;
+        const char* says;
+    } cases[] = {
+#ifndef _WIN32  // symbolic links are POSIX cases
+        {folder.File("a"), "loop"},
+        {folder.File("into-nothing"), "leads nowhere"},
+#endif
+        {folder.File("nowhere/x.3ds"), "does not exist"},
+        {"", "no file name"},
+    };
+    for (const auto& c : cases) {
+        FileIdentity id;
+        const Status r = IdentifyFile(c.path, id);
+        EXPECT_FALSE(r.ok) << c.path;
+        EXPECT_THAT(r.reason, HasSubstr(c.says)) << c.path;
+    }
+}
+
+TEST(AtomicFileWriter, NamesUpToTheLongestTheFolderTakes) {
+    TempFolder folder;
+    for (std::size_t length : {240u, 250u, 255u}) {
+        const std::string name = std::string(length - 4, 'n') + ".3ds";
+        const Status r = WriteFileAtomically(folder.File(name), Bytes("mesh"));
+        EXPECT_TRUE(r.ok) << length << ": " << r.reason;
+        std::vector<std::uint8_t> read;
+        EXPECT_TRUE(ReadWholeFile(read, folder.File(name)).ok);
+        EXPECT_EQ(read, Bytes("mesh"));
+    }
+    const Status tooLong = WriteFileAtomically(folder.File(std::string(252, 'n') + ".3ds"), Bytes("mesh"));
+    EXPECT_FALSE(tooLong.ok);
+    EXPECT_THAT(tooLong.reason, HasSubstr("256 bytes long"));
+    EXPECT_EQ(folder.Names().size(), 3u);
 }
 
 #ifdef _WIN32
@@ -75,23 +119,6 @@ TEST(FileIdentity, SpellingsOfOneFileAreOneFile) {
     EXPECT_FALSE(Identify(folder.File("sub")).IsRegular());
 }
 
-TEST(FileIdentity, LoopsAndMissingFoldersFailWithAReason) {
-    TempFolder folder;
-    const struct {
-        std::string path;
-        const char* says;
-    } cases[] = {
-        {folder.File("nowhere/x.3ds"), "does not exist"},
-        {"", "no file name"},
-    };
-    for (const auto& c : cases) {
-        FileIdentity id;
-        const Status r = IdentifyFile(c.path, id);
-        EXPECT_FALSE(r.ok) << c.path;
-        EXPECT_THAT(r.reason, HasSubstr(c.says)) << c.path;
-    }
-}
-
 // A folder or a device where a file is to be written is refused, and stays.
 TEST(AtomicFileWriter, RefusesEverythingButARegularFileWithoutOpeningIt) {
     TempFolder folder;
@@ -107,22 +134,6 @@ TEST(AtomicFileWriter, RefusesEverythingButARegularFileWithoutOpeningIt) {
         EXPECT_FALSE(r.ok) << device;
         EXPECT_THAT(r.reason, HasSubstr("device")) << device;
     }
-}
-
-TEST(AtomicFileWriter, NamesUpToTheLongestTheFolderTakes) {
-    TempFolder folder;
-    for (std::size_t length : {240u, 250u, 255u}) {
-        const std::string name = std::string(length - 4, 'n') + ".3ds";
-        const Status r = WriteFileAtomically(folder.File(name), Bytes("mesh"));
-        EXPECT_TRUE(r.ok) << length << ": " << r.reason;
-        std::vector<std::uint8_t> read;
-        EXPECT_TRUE(ReadWholeFile(read, folder.File(name)).ok);
-        EXPECT_EQ(read, Bytes("mesh"));
-    }
-    const Status tooLong = WriteFileAtomically(folder.File(std::string(252, 'n') + ".3ds"), Bytes("mesh"));
-    EXPECT_FALSE(tooLong.ok);
-    EXPECT_THAT(tooLong.reason, HasSubstr("256 bytes long"));
-    EXPECT_EQ(folder.Names().size(), 3u);
 }
 
 TEST(FileIdentity, PathsLongerThanTheSystemTakes) {
@@ -205,28 +216,6 @@ TEST(FileIdentity, SpellingsOfOneFileAreOneFile) {
     EXPECT_TRUE(link.exists);
     EXPECT_NE(link, x);
     EXPECT_EQ(link.type, S_IFLNK);
-}
-
-TEST(FileIdentity, LoopsAndMissingFoldersFailWithAReason) {
-    TempFolder folder;
-    std::filesystem::create_symlink("b", folder.File("a"));
-    std::filesystem::create_symlink("a", folder.File("b"));
-    std::filesystem::create_symlink("nowhere/x.3ds", folder.File("into-nothing"));
-    const struct {
-        std::string path;
-        const char* says;
-    } cases[] = {
-        {folder.File("a"), "loop"},
-        {folder.File("nowhere/x.3ds"), "does not exist"},
-        {folder.File("into-nothing"), "leads nowhere"},
-        {"", "no file name"},
-    };
-    for (const auto& c : cases) {
-        FileIdentity id;
-        const Status r = IdentifyFile(c.path, id);
-        EXPECT_FALSE(r.ok) << c.path;
-        EXPECT_THAT(r.reason, HasSubstr(c.says)) << c.path;
-    }
 }
 
 // In a folder whose full path is longer than the system takes, relative and
@@ -342,33 +331,15 @@ TEST(AtomicFileWriter, DanglingLinkCreatesTheFileItNames) {
     EXPECT_EQ(folder.Names(), (std::set<std::string>{"objects", "tunnel.3ds"}));
 }
 
-TEST(AtomicFileWriter, NamesUpToTheLongestTheFolderTakes) {
-    TempFolder folder;
-    for (std::size_t length : {240u, 250u, 255u}) {
-        const std::string name = std::string(length - 4, 'n') + ".3ds";
-        const Status r = WriteFileAtomically(folder.File(name), Bytes("mesh"));
-        EXPECT_TRUE(r.ok) << length << ": " << r.reason;
-        EXPECT_EQ(ReadBytes(folder.File(name)), Bytes("mesh"));
-    }
-    const Status tooLong = WriteFileAtomically(folder.File(std::string(252, 'n') + ".3ds"), Bytes("mesh"));
-    EXPECT_FALSE(tooLong.ok);
-    EXPECT_THAT(tooLong.reason, HasSubstr("256 bytes long"));
-    EXPECT_EQ(folder.Names().size(), 3u);
-}
-
 TEST(AtomicFileWriter, ReplacedFileKeepsItsOwnerWhenRootWrites) {
     if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
     TempFolder folder;
     const std::string track = folder.File("x.kvtrack");
     WriteBytes(track, Bytes("old"));
-    ASSERT_EQ(::chown(track.c_str(), 4321, 4322), 0);
-    ASSERT_EQ(::chmod(track.c_str(), 0600), 0);
+    const testing::OwnerAndMode kept;
+    ASSERT_NO_FATAL_FAILURE(kept.GiveTo(track));
     ASSERT_TRUE(WriteFileAtomically(track, Bytes("new")).ok);
-    struct stat st {};
-    ASSERT_EQ(::stat(track.c_str(), &st), 0);
-    EXPECT_EQ(st.st_uid, 4321u);
-    EXPECT_EQ(st.st_gid, 4322u);
-    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    ASSERT_NO_FATAL_FAILURE(kept.ExpectOn(track));
 }
 #endif
 

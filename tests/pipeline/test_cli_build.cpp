@@ -4,16 +4,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "RunProgram.h"
 #include "shape/ShapeFile.h"
 #include "shape/TunnelShape.h"
 #include "support/BuildFixtures.h"
@@ -27,18 +25,9 @@ using ::testing::HasSubstr;
 using ::testing::StartsWith;
 using testing::Bytes;
 using testing::Exists;
+using testing::RunProgram;
+using testing::RunResult;
 using testing::TempDir;
-
-struct RunResult {
-    int code = -1;
-    std::string out, err;
-};
-
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
 
 std::string ReadText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -54,17 +43,9 @@ protected:
         original = Bytes(track);
     }
 
-    RunResult Cli(const std::vector<std::string>& args) {
-        std::string command = Quote(OSTRAVEL_CLI_PATH) + " build";
-        for (const std::string& a : args) command += " " + Quote(a);
-        const std::string out = dir / "stdout.txt", err = dir / "stderr.txt";
-        command += " >" + Quote(out) + " 2>" + Quote(err) + " </dev/null";
-        const int status = std::system(command.c_str());
-        RunResult r;
-        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.out = ReadText(out);
-        r.err = ReadText(err);
-        return r;
+    RunResult Cli(std::vector<std::string> args) {
+        args.insert(args.begin(), "build");
+        return RunProgram(OSTRAVEL_CLI_PATH, args, dir.path());
     }
 
     TrackModel Written(const std::string& path) {

@@ -27,6 +27,7 @@
 #include "support/CharacterDevice.h"
 #include "support/BuildFixtures.h"
 #include "support/ChunkTree3DS.h"
+#include "support/OwnerAndMode.h"
 #include "support/TrackGenerator.h"
 #include "trackio/TrackFile.h"
 
@@ -282,22 +283,11 @@ TEST_F(Safety, OddFilesAtTheOutputsAreRefusedWithoutBlocking) {
 }
 
 TEST_F(Safety, OwnerAndModeOfTheTrackAreKept) {
-    ASSERT_EQ(::chmod(track.c_str(), 0600), 0);
-    const bool root = ::geteuid() == 0;
-    if (root) {
-        ASSERT_EQ(::chown(track.c_str(), 4321, 4322), 0);
-    }
+    const testing::OwnerAndMode kept;
+    ASSERT_NO_FATAL_FAILURE(kept.GiveTo(track));
     const Ended e = Cli({"build", "lap.kvtrack", "-o", "t.3ds"});
     ASSERT_EQ(e.code, 0) << e.err;
-    for (const std::string& path : {track, track + ".bak"}) {
-        struct stat st {};
-        ASSERT_EQ(::stat(path.c_str(), &st), 0);
-        EXPECT_EQ(st.st_mode & 07777, 0600u) << path;
-        if (root) {
-            EXPECT_EQ(st.st_uid, 4321u) << path;
-            EXPECT_EQ(st.st_gid, 4322u) << path;
-        }
-    }
+    for (const std::string& path : {track, track + ".bak"}) ASSERT_NO_FATAL_FAILURE(kept.ExpectOn(path));
 }
 
 // Names up to the longest a folder takes, links that lead nowhere or round

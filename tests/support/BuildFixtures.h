@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "fileio/AtomicFile.h"
 #include "fileio/WholeFile.h"
 #include "support/MakeTempFolder.h"
 #include "support/TrackGenerator.h"
@@ -75,6 +77,14 @@ inline std::vector<std::uint8_t> Bytes(const std::string& path) {
     std::vector<std::uint8_t> out;
     EXPECT_TRUE(ReadWholeFile(out, path).ok) << path;
     return out;
+}
+
+// Through the file layer, which takes the path as UTF-8 on every system (a
+// name outside the system's narrow code page included).
+inline void WriteText(const std::string& path, const std::string& text) {
+    const Status written = WriteFileAtomically(
+        path, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    ASSERT_TRUE(written.ok) << path << ": " << written.reason;
 }
 
 inline bool Exists(const std::string& path) { return std::filesystem::exists(path); }

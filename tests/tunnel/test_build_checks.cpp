@@ -34,11 +34,8 @@ namespace {
 using testing::RecordingFeedback;
 using testing::TempDir;
 using testing::WriteGeneratedTrack;
+using testing::WriteText;
 using ::testing::HasSubstr;
-
-void WriteText(const std::string& path, const std::string& text) {
-    ASSERT_TRUE(WriteFileAtomically(path, std::vector<std::uint8_t>(text.begin(), text.end())).ok);
-}
 
 // ---------------------------------------------------------------- the mesh size
 

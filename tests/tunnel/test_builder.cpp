@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <limits>
 #include <set>
-#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,6 +28,7 @@ using testing::Message;
 using testing::RecordingFeedback;
 using testing::TempDir;
 using testing::WriteGeneratedTrack;
+using testing::WriteText;
 
 // ---------------------------------------------------------------------------
 // The mesh of a build, on straight paths: segment i starts at z = -10 i.
@@ -544,14 +544,6 @@ public:
     bool answer = false;
     std::vector<Message> asked;
 };
-
-// Through the file layer, which takes the path as UTF-8 on every system (a
-// name outside the system's narrow code page included).
-void WriteText(const std::string& path, const std::string& text) {
-    const Status written = WriteFileAtomically(
-        path, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
-    ASSERT_TRUE(written.ok) << path << ": " << written.reason;
-}
 
 std::string Text(const std::string& path) {
     const std::vector<std::uint8_t> bytes = Bytes(path);
