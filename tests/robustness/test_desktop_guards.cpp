@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "fileio/WholeFile.h"
 #include "support/ScriptedDialogLayer.h"
+#include "support/TempFolder.h"
 #include "support/TrackGenerator.h"
 #include "trackio/TrackFile.h"
 #include "tunnel/OpenTrack.h"
@@ -21,14 +21,7 @@
 
 using namespace ostravel;
 
-namespace {
-
-std::vector<std::uint8_t> FileBytes(const std::string& path) {
-    std::vector<std::uint8_t> bytes;
-    return ReadWholeFile(bytes, path).ok ? bytes : std::vector<std::uint8_t>{};
-}
-
-}  // namespace
+using testing::ReadBytes;
 
 class TestDesktopGuards : public QObject {
     Q_OBJECT
@@ -57,7 +50,7 @@ void TestDesktopGuards::makeBuildsFromTheTrackOnDiskAndRefusesTheBackupAsOutput(
     model.sceneryObjects.push_back(tree);
     model.sceneryObjectCount = 1;
     QVERIFY(WriteTrackFile(track, model).ok);
-    const std::vector<std::uint8_t> withTree = FileBytes(track);
+    const std::vector<std::uint8_t> withTree = ReadBytes(track);
 
     ScriptedDialogLayer dialogs;
     QWidget owner;
@@ -71,7 +64,7 @@ void TestDesktopGuards::makeBuildsFromTheTrackOnDiskAndRefusesTheBackupAsOutput(
         QCOMPARE(messages.size(), std::size_t(1));
         QVERIFY(messages[0].icon == DialogLayer::MessageIcon::Exclamation);
         QVERIFY2(messages[0].text.find("is the track's backup") != std::string::npos, messages[0].text.c_str());
-        QCOMPARE(FileBytes(track), withTree);
+        QCOMPARE(ReadBytes(track), withTree);
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"lap.kvtrack"});
     }
     {
@@ -88,7 +81,7 @@ void TestDesktopGuards::makeBuildsFromTheTrackOnDiskAndRefusesTheBackupAsOutput(
         QCOMPARE(written.sceneryObjectCount, 2);
         QCOMPARE(written.sceneryObjects[0].fileName, std::string("Tree.3ds"));
         QCOMPARE(written.sceneryObjects[1].fileName, std::string("cave.3ds"));
-        QCOMPARE(FileBytes(track + ".bak"), withTree);
+        QCOMPARE(ReadBytes(track + ".bak"), withTree);
     }
     QVERIFY(dialogs.AllAnswersUsed());
 }

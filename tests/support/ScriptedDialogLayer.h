@@ -2,8 +2,9 @@
 
 // A DialogLayer for tests: every call is recorded with all its arguments, and
 // the answers of the file and colour dialogs and of the save-changes and
-// yes-or-no questions come from queues the test fills beforehand. A call that finds its queue empty records a test failure (so a
-// forgotten or unexpected dialog cannot pass unnoticed) and answers "cancel".
+// yes-or-no questions come from queues the test fills beforehand. A call that
+// finds its queue empty records a test failure (so a forgotten or unexpected
+// dialog cannot pass unnoticed) and answers "cancel".
 
 #include <QtTest/QTest>
 
@@ -11,6 +12,7 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ui/DialogLayer.h"
@@ -94,7 +96,7 @@ public:
         call.fileMustExist = fileMustExist;
         call.hideReadOnly = hideReadOnly;
         calls.push_back(call);
-        return Answer(openAnswers, fileName, "open file dialog \"" + title + "\"");
+        return AnswerFile(openAnswers, fileName, "open file dialog \"" + title + "\"");
     }
 
     bool ShowSaveFileDialog(std::string& fileName, bool overwritePrompt, const std::string& filter, int filterIndex,
@@ -103,7 +105,7 @@ public:
         Call call = FileCall(Kind::Save, fileName, filter, filterIndex, initialDir, title, defaultExt, owner);
         call.overwritePrompt = overwritePrompt;
         calls.push_back(call);
-        return Answer(saveAnswers, fileName, "save file dialog \"" + title + "\"");
+        return AnswerFile(saveAnswers, fileName, "save file dialog \"" + title + "\"");
     }
 
     bool ShowColorDialog(std::int32_t& colour, bool anyColour, bool fullOpen, bool preventFullOpen,
@@ -116,62 +118,40 @@ public:
         call.preventFullOpen = preventFullOpen;
         call.owner = owner;
         calls.push_back(call);
-        if (colourAnswers.empty()) {
-            Unscripted("colour dialog");
-            colour = -1;
-            return false;
-        }
-        std::optional<std::int32_t> answer = colourAnswers.front();
-        colourAnswers.pop_front();
-        colour = answer ? *answer : -1;
+        const std::optional<std::int32_t> answer = Next(colourAnswers, std::optional<std::int32_t>(), "colour dialog");
+        colour = answer.value_or(-1);
         return answer.has_value();
     }
 
     void ShowMessage(const std::string& text, const std::string& title, MessageIcon icon, QWidget* owner,
                      const std::string& detail = {}) override {
-        Call call;
-        call.kind = Kind::Message;
-        call.text = text;
+        Call& call = Record(Kind::Message, text, title, owner);
         call.detail = detail;
-        call.title = title;
         call.icon = icon;
-        call.owner = owner;
-        calls.push_back(call);
     }
 
     SaveChangesAnswer AskSaveChanges(const std::string& text, const std::string& title, QWidget* owner) override {
-        Call call;
-        call.kind = Kind::SaveChanges;
-        call.text = text;
-        call.title = title;
-        call.owner = owner;
-        calls.push_back(call);
-        if (saveChangesAnswers.empty()) {
-            Unscripted("save-changes question");
-            return SaveChangesAnswer::Cancel;
-        }
-        const SaveChangesAnswer answer = saveChangesAnswers.front();
-        saveChangesAnswers.pop_front();
-        return answer;
+        Record(Kind::SaveChanges, text, title, owner);
+        return Next(saveChangesAnswers, SaveChangesAnswer::Cancel, "save-changes question");
     }
 
     bool AskYesNo(const std::string& text, const std::string& title, QWidget* owner) override {
+        Record(Kind::YesNo, text, title, owner);
+        return Next(yesNoAnswers, false, "yes-or-no question \"" + title + "\"");
+    }
+
+private:
+    // Records a message box or question call: the arguments they share.
+    Call& Record(Kind kind, const std::string& text, const std::string& title, QWidget* owner) {
         Call call;
-        call.kind = Kind::YesNo;
+        call.kind = kind;
         call.text = text;
         call.title = title;
         call.owner = owner;
         calls.push_back(call);
-        if (yesNoAnswers.empty()) {
-            Unscripted("yes-or-no question \"" + title + "\"");
-            return false;
-        }
-        const bool yes = yesNoAnswers.front();
-        yesNoAnswers.pop_front();
-        return yes;
+        return calls.back();
     }
 
-private:
     // The record of an open or save dialog call: the arguments both share.
     static Call FileCall(Kind kind, const std::string& fileName, const std::string& filter, int filterIndex,
                          const std::string& initialDir, const std::string& title, const std::string& defaultExt,
@@ -188,15 +168,21 @@ private:
         return call;
     }
 
-    bool Answer(std::deque<std::optional<std::string>>& answers, std::string& fileName, const std::string& what) {
+    // The next scripted answer, or `fallback` (and a failure) when none is left.
+    template <typename T>
+    T Next(std::deque<T>& answers, T fallback, const std::string& what) {
         if (answers.empty()) {
             Unscripted(what);
-            fileName.clear();
-            return false;
+            return fallback;
         }
-        std::optional<std::string> answer = answers.front();
+        T answer = std::move(answers.front());
         answers.pop_front();
-        fileName = answer ? *answer : std::string();
+        return answer;
+    }
+
+    bool AnswerFile(std::deque<std::optional<std::string>>& answers, std::string& fileName, const std::string& what) {
+        const std::optional<std::string> answer = Next(answers, std::optional<std::string>(), what);
+        fileName = answer.value_or(std::string());
         return answer.has_value();
     }
 

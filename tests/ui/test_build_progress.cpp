@@ -33,6 +33,20 @@ struct FakeClock {
     }
 };
 
+// A build that has run past the delay, so its progress dialog is up.
+struct LongBuild {
+    ScriptedDialogLayer dialogs;
+    QWidget owner;
+    FakeClock clock;
+    DialogBuildFeedback feedback{dialogs, &owner, clock.Function()};
+
+    LongBuild() {
+        feedback.Stage(kStageMesh);
+        clock.now += 2s;
+        feedback.Stage(kStageMeshFile);
+    }
+};
+
 std::vector<char> FileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -153,36 +167,24 @@ void TestBuildProgress::shortBuildNeverCreatesTheDialog() {
 }
 
 void TestBuildProgress::messageReplacesTheProgress() {
-    ScriptedDialogLayer dialogs;
-    QWidget owner;
-    FakeClock clock;
-    DialogBuildFeedback feedback(dialogs, &owner, clock.Function());
-    feedback.Stage(kStageMesh);
-    clock.now += 2s;
-    feedback.Stage(kStageMeshFile);
-    QVERIFY(feedback.ProgressDialog() != nullptr);
-    feedback.ShowError("The 3DS file could not be written: disk full", kErrorTitle);
-    QVERIFY(feedback.ProgressDialog() == nullptr);
-    QCOMPARE(dialogs.Messages().size(), std::size_t(1));
+    LongBuild b;
+    QVERIFY(b.feedback.ProgressDialog() != nullptr);
+    b.feedback.ShowError("The 3DS file could not be written: disk full", kErrorTitle);
+    QVERIFY(b.feedback.ProgressDialog() == nullptr);
+    QCOMPARE(b.dialogs.Messages().size(), std::size_t(1));
 }
 
 void TestBuildProgress::questionIsAskedWithoutTheProgressInFrontOfIt() {
-    ScriptedDialogLayer dialogs;
-    QWidget owner;
-    FakeClock clock;
-    DialogBuildFeedback feedback(dialogs, &owner, clock.Function());
-    feedback.Stage(kStageMesh);
-    clock.now += 2s;
-    feedback.Stage(kStageMeshFile);
-    QVERIFY(feedback.ProgressDialog() != nullptr);
-    dialogs.AnswerYesNo(true);
-    QVERIFY(feedback.AskYesNo("Replace the texture?", "Texture"));
-    QVERIFY(feedback.ProgressDialog() == nullptr);
+    LongBuild b;
+    QVERIFY(b.feedback.ProgressDialog() != nullptr);
+    b.dialogs.AnswerYesNo(true);
+    QVERIFY(b.feedback.AskYesNo("Replace the texture?", "Texture"));
+    QVERIFY(b.feedback.ProgressDialog() == nullptr);
     // The build goes on, and so does its progress.
-    clock.now += 1s;
-    feedback.Stage(kStageTrackFile);
-    QVERIFY(feedback.ProgressDialog() != nullptr);
-    QCOMPARE(feedback.ProgressDialog()->labelText(), QString(kStageTrackFile));
+    b.clock.now += 1s;
+    b.feedback.Stage(kStageTrackFile);
+    QVERIFY(b.feedback.ProgressDialog() != nullptr);
+    QCOMPARE(b.feedback.ProgressDialog()->labelText(), QString(kStageTrackFile));
 }
 
 void TestBuildProgress::realBuildReportsItsStagesAndWritesTheSameFiles() {

@@ -87,6 +87,31 @@ void TypeFileName(QFileDialog* dialog, const QString& name) {
     if (auto* box = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) box->setText(name);
 }
 
+// What a question box showed before it was answered.
+struct QuestionSeen {
+    QString text, title;
+    int buttons = 0;
+    QMessageBox::StandardButton initial = QMessageBox::NoButton;
+};
+
+// Drives the next question box: records what it shows into seen, then answers
+// it with button, a QMessageBox::StandardButton, 0 for Escape or -1 for Enter.
+void AnswerTheQuestion(int button, QuestionSeen& seen, bool* timedOut) {
+    DriveModal<QMessageBox>(
+        [button, &seen](QMessageBox* box) {
+            seen = {box->text(), box->windowTitle(), int(box->standardButtons()),
+                    box->standardButton(box->defaultButton())};
+            if (button == 0)
+                QTest::keyClick(box, Qt::Key_Escape);
+            else if (button == -1)
+                QTest::keyClick(box, Qt::Key_Return);
+            else
+                box->button(QMessageBox::StandardButton(button))->click();
+            return true;
+        },
+        timedOut);
+}
+
 }  // namespace
 
 class TestDialogs : public QObject {
@@ -542,29 +567,15 @@ void TestDialogs::saveChangesQuestion() {
     QFETCH(DialogLayer::SaveChangesAnswer, answer);
     QtDialogLayer layer(kDriven);
     QWidget owner;
-    QString text, title;
-    int buttons = 0;
-    QMessageBox::StandardButton initial = QMessageBox::NoButton;
+    QuestionSeen seen;
     bool timedOut = false;
-    DriveModal<QMessageBox>(
-        [&](QMessageBox* box) {
-            text = box->text();
-            title = box->windowTitle();
-            buttons = int(box->standardButtons());
-            initial = box->standardButton(box->defaultButton());
-            if (button == 0)
-                QTest::keyClick(box, Qt::Key_Escape);
-            else
-                box->button(QMessageBox::StandardButton(button))->click();
-            return true;
-        },
-        &timedOut);
+    AnswerTheQuestion(button, seen, &timedOut);
     QCOMPARE(layer.AskSaveChanges("Save changes to the tunnel shape?", "Unsaved Changes", &owner), answer);
     QVERIFY(!timedOut);
-    QCOMPARE(text, QString("Save changes to the tunnel shape?"));
-    QCOMPARE(title, QString("Unsaved Changes"));
-    QCOMPARE(buttons, int(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel));
-    QCOMPARE(initial, QMessageBox::Save);
+    QCOMPARE(seen.text, QString("Save changes to the tunnel shape?"));
+    QCOMPARE(seen.title, QString("Unsaved Changes"));
+    QCOMPARE(seen.buttons, int(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel));
+    QCOMPARE(seen.initial, QMessageBox::Save);
 }
 
 void TestDialogs::yesNoQuestion_data() {
@@ -581,28 +592,14 @@ void TestDialogs::yesNoQuestion() {
     QFETCH(bool, yes);
     QtDialogLayer layer(kDriven);
     QWidget owner;
-    QString text, title;
-    int buttons = 0;
+    QuestionSeen seen;
     bool timedOut = false;
-    DriveModal<QMessageBox>(
-        [&](QMessageBox* box) {
-            text = box->text();
-            title = box->windowTitle();
-            buttons = int(box->standardButtons());
-            if (button == 0)
-                QTest::keyClick(box, Qt::Key_Escape);
-            else if (button == -1)
-                QTest::keyClick(box, Qt::Key_Return);
-            else
-                box->button(QMessageBox::StandardButton(button))->click();
-            return true;
-        },
-        &timedOut);
+    AnswerTheQuestion(button, seen, &timedOut);
     QCOMPARE(layer.AskYesNo("Replace the texture?", "Texture", &owner), yes);
     QVERIFY(!timedOut);
-    QCOMPARE(text, QString("Replace the texture?"));
-    QCOMPARE(title, QString("Texture"));
-    QCOMPARE(buttons, int(QMessageBox::Yes | QMessageBox::No));
+    QCOMPARE(seen.text, QString("Replace the texture?"));
+    QCOMPARE(seen.title, QString("Texture"));
+    QCOMPARE(seen.buttons, int(QMessageBox::Yes | QMessageBox::No));
 }
 
 void TestDialogs::fileDialogColumnsFitTheirText() {

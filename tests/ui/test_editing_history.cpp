@@ -166,7 +166,6 @@ void TestEditingHistory::everyChangeIsOneStep() {
     QCOMPARE(f.History().count(), 1);
     QVERIFY(f.dialogs.unscripted.empty());
 
-    const TunnelShape start = change == Change::Box ? TunnelShape{} : before;
     f.Key(Qt::Key_Z, Qt::ControlModifier);
     if (change == Change::Box) {
         QCOMPARE(f.state.tunnelShape.nodeRing.size(), std::size_t{8});  // the Rounded it replaced
