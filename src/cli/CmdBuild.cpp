@@ -367,8 +367,7 @@ int RunBuild(const BuildOptions& o, std::ostream& out, std::ostream& err) {
 
     clock.End();
     const BuildReport& report = summary.report;
-    out << "traced " << state.segmentPaths.size() << " segments: " << report.tunnelledSegments
-        << " tunnelled in " << report.tunnelledRuns << (report.tunnelledRuns == 1 ? " run\n" : " runs\n");
+    out << TracedLine(summary.tracedSegments, report.tunnelledSegments, report.tunnelledRuns) << "\n";
     out << "mesh: " << report.objects << " objects, " << report.faces << " faces, " << report.vertices
         << " vertices\n";
     for (const auto& [from, to] : report.texturesCopied)
