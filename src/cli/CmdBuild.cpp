@@ -16,7 +16,6 @@
 #include "cli/Commands.h"
 #include "cli/JsonWriter.h"
 #include "exportscene/SceneExport.h"
-#include "fileio/InputFile.h"
 #include "tunnel/LockedBuild.h"
 #include "tunnel/TunnelSelection.h"
 #include "tunnel/TunnelBuilder.h"
@@ -88,14 +87,6 @@ private:
     std::string last_;
     bool asked_ = false;
 };
-
-// Through the file layer, which takes the path as the UTF-8 it is on every
-// system.
-std::optional<std::uintmax_t> FileSize(const std::string& path) {
-    InputFile file;
-    if (!file.Open(path).ok) return std::nullopt;
-    return static_cast<std::uintmax_t>(file.size());
-}
 
 std::string FileSizeText(const std::string& path) {
     const std::optional<std::uintmax_t> bytes = FileSize(path);

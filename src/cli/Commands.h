@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -134,6 +135,10 @@ int UsageError(std::ostream& err, std::string_view command, std::string_view mes
 inline constexpr std::string_view kInvalidTrackMessage = "Error - Invalid Track File!";
 inline constexpr std::string_view kInvalidShapeMessage = "Error - Invalid Tunnel Shape File!";
 int FileError(std::ostream& err, std::string_view message, std::string_view reason);
+
+// The size of the file at path, nothing when it cannot be opened. Through
+// the file layer, which takes the path as the UTF-8 it is on every system.
+std::optional<std::uintmax_t> FileSize(const std::string& path);
 
 // A float in its shortest form that reads back as the same float; "NaN",
 // "Infinity" and "-Infinity" for the values that have no digits.
