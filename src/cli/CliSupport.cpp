@@ -7,6 +7,7 @@
 #include "cli/Commands.h"
 #include "cli/TerminalText.h"
 #include "fileio/Ansi.h"
+#include "fileio/InputFile.h"
 
 namespace ostravel::cli {
 
@@ -31,6 +32,12 @@ int FileError(std::ostream& err, std::string_view message, std::string_view reas
     if (!reason.empty()) err << " (" << TerminalSafe(reason) << ")";
     err << "\n";
     return kExitFailure;
+}
+
+std::optional<std::uintmax_t> FileSize(const std::string& path) {
+    InputFile file;
+    if (!file.Open(path).ok) return std::nullopt;
+    return static_cast<std::uintmax_t>(file.size());
 }
 
 std::string FormatFloat(float value) {

@@ -16,7 +16,6 @@
 #include "cli/Commands.h"
 #include "cli/JsonWriter.h"
 #include "exportscene/SceneExport.h"
-#include "fileio/InputFile.h"
 #include "tunnel/LockedBuild.h"
 #include "tunnel/TunnelSelection.h"
 #include "tunnel/TunnelBuilder.h"
@@ -88,14 +87,6 @@ private:
     std::string last_;
     bool asked_ = false;
 };
-
-// Through the file layer, which takes the path as the UTF-8 it is on every
-// system.
-std::optional<std::uintmax_t> FileSize(const std::string& path) {
-    InputFile file;
-    if (!file.Open(path).ok) return std::nullopt;
-    return static_cast<std::uintmax_t>(file.size());
-}
 
 std::string FileSizeText(const std::string& path) {
     const std::optional<std::uintmax_t> bytes = FileSize(path);
@@ -299,19 +290,24 @@ int RunBuild(const BuildOptions& o, std::ostream& out, std::ostream& err) {
         summary.error = Trimmed(held.str());
         return finish(failed);
     }
-    summary.tracedSegments = state.segmentPaths.size();
 
     TunnelSettings settings = TunnelSettingsOf(o, o.outputPath);
     settings.trackOutputPath = o.trackOutputPath;
     settings.shapePath = o.shapePath;
     settings.jobs = o.jobs;
-    std::vector<std::pair<std::string, SceneFormat>> also;
+    // Each --also value was checked as the command line was read
+    // (CheckAlsoPath): its format is known and can be written.
+    struct AlsoFile {
+        std::string path;
+        SceneFormat format;
+        std::vector<std::string> files;  // what writing it writes
+    };
+    std::vector<AlsoFile> also;
     for (const std::string& path : o.also) {
-        const std::optional<SceneFormat> format = SceneFormatOf(path);
-        if (Status usable = CheckAlsoPath(path); !usable || !format)
-            return UsageError(err, "build", "--also: " + usable.reason);
-        also.emplace_back(path, *format);
-        for (const std::string& file : FilesOfSceneFile(path, *format)) settings.otherOutputPaths.push_back(file);
+        const SceneFormat format = SceneFormatOf(path).value();
+        also.push_back({path, format, FilesOfSceneFile(path, format)});
+        settings.otherOutputPaths.insert(settings.otherOutputPaths.end(), also.back().files.begin(),
+                                         also.back().files.end());
     }
     settings.overwriteTexture = o.force;
     // The track is read again under its lock; the segments chosen with
@@ -343,18 +339,17 @@ int RunBuild(const BuildOptions& o, std::ostream& out, std::ostream& err) {
         clock.Begin(kStageOtherFormats);
         MeshScene scene;
         BuildTunnelMesh(scene, state.tunnelShape, built, state.segmentPaths, settings);
-        for (const auto& [path, format] : also) {
-            if (Status written = WriteSceneFile(path, format, scene); !written) {
+        for (const AlsoFile& a : also) {
+            if (Status written = WriteSceneFile(a.path, a.format, scene); !written) {
                 summary.outcome = "also-write-failed";
-                summary.error = "The " + std::string(SceneFormatName(format)) + " file could not be written: " +
+                summary.error = "The " + std::string(SceneFormatName(a.format)) + " file could not be written: " +
                                 written.reason;
                 if (!o.json) err << summary.error << "\n";
                 return finish(kExitFailure);
             }
-            const std::vector<std::string> files = FilesOfSceneFile(path, format);
-            for (const std::string& file : files) {
-                const bool library = format == SceneFormat::Obj && file != path;
-                summary.files.push_back({"also", library ? "mtl" : SceneFormatName(format), file});
+            for (const std::string& file : a.files) {
+                const bool library = a.format == SceneFormat::Obj && file != a.path;
+                summary.files.push_back({"also", library ? "mtl" : SceneFormatName(a.format), file});
             }
         }
     }
@@ -363,8 +358,7 @@ int RunBuild(const BuildOptions& o, std::ostream& out, std::ostream& err) {
 
     clock.End();
     const BuildReport& report = summary.report;
-    out << "traced " << state.segmentPaths.size() << " segments: " << report.tunnelledSegments
-        << " tunnelled in " << report.tunnelledRuns << (report.tunnelledRuns == 1 ? " run\n" : " runs\n");
+    out << TracedLine(summary.tracedSegments, report.tunnelledSegments, report.tunnelledRuns) << "\n";
     out << "mesh: " << report.objects << " objects, " << report.faces << " faces, " << report.vertices
         << " vertices\n";
     for (const auto& [from, to] : report.texturesCopied)

@@ -119,8 +119,7 @@ int RunPreview(const PreviewOptions& o, std::ostream& out, std::ostream& err) {
         return kExitFailure;
     }
 
-    out << "traced " << state.segmentPaths.size() << " segments: " << built.tunnelledSegments << " tunnelled in "
-        << built.tunnelledRuns << (built.tunnelledRuns == 1 ? " run\n" : " runs\n");
+    out << TracedLine(state.segmentPaths.size(), built.tunnelledSegments, built.tunnelledRuns) << "\n";
     out << "wrote " << EscapeControls(o.picturePath) << " (" << size.width << "x" << size.height << ", "
         << bytes.size() << " bytes)\n";
     return kExitOk;

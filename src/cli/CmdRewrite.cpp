@@ -7,7 +7,6 @@
 #include <string>
 
 #include "cli/Commands.h"
-#include "fileio/InputFile.h"
 #include "fileio/TrackLock.h"
 #include "trackio/TrackFile.h"
 
@@ -43,11 +42,8 @@ int RunRewrite(const RewriteOptions& o, std::ostream& out, std::ostream& err) {
         return FileError(err, "Error - Could not write the track file!", step + written.reason);
     }
 
-    // Through the file layer, which takes the path as the UTF-8 it is on
-    // every system.
-    InputFile written;
-    const std::uintmax_t bytes = written.Open(finalPath).ok ? written.size()
-                                                            : static_cast<std::uintmax_t>(model.header.size) + 8;
+    const std::uintmax_t bytes =
+        FileSize(finalPath).value_or(static_cast<std::uintmax_t>(model.header.size) + 8);
     if (replaced.unchanged) {
         out << "left " << EscapeControls(finalPath) << " as it was (" << bytes << " bytes): it already holds this track\n";
         return kExitOk;

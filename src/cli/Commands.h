@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,6 +81,9 @@ TunnelSettings TunnelSettingsOf(const TunnelOptions& o, const std::string& outpu
 // 2 (a usage error of command) for a list naming a segment the track lacks.
 int OpenTunnelInputs(AppState& state, const std::string& trackPath, const TunnelOptions& o, std::string_view command,
                      std::ostream& err);
+// What build and preview say they traced, as "traced 12 segments: 3
+// tunnelled in 1 run".
+std::string TracedLine(std::size_t tracedSegments, int tunnelledSegments, int tunnelledRuns);
 
 struct BuildOptions : TunnelOptions {
     std::string trackPath;
@@ -130,6 +135,10 @@ int UsageError(std::ostream& err, std::string_view command, std::string_view mes
 inline constexpr std::string_view kInvalidTrackMessage = "Error - Invalid Track File!";
 inline constexpr std::string_view kInvalidShapeMessage = "Error - Invalid Tunnel Shape File!";
 int FileError(std::ostream& err, std::string_view message, std::string_view reason);
+
+// The size of the file at path, nothing when it cannot be opened. Through
+// the file layer, which takes the path as the UTF-8 it is on every system.
+std::optional<std::uintmax_t> FileSize(const std::string& path);
 
 // A float in its shortest form that reads back as the same float; "NaN",
 // "Infinity" and "-Infinity" for the values that have no digits.

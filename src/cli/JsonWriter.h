@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "cli/Commands.h"
+#include "cli/TerminalText.h"
 
 namespace ostravel::cli {
 
@@ -57,14 +58,10 @@ public:
         WriteString(bytes);
     }
     void Hex(std::span<const std::uint8_t> bytes) {
-        static constexpr char kDigits[] = "0123456789abcdef";
         std::string text;
         text.reserve(bytes.size() * 2 + 2);
         text += '"';
-        for (std::uint8_t b : bytes) {
-            text += kDigits[b >> 4];
-            text += kDigits[b & 0x0F];
-        }
+        for (std::uint8_t b : bytes) AppendHex(text, "", b);
         text += '"';
         Value(text);
     }
@@ -135,53 +132,32 @@ private:
         for (std::size_t i = 0; i < depth; ++i) out_ << "  ";
     }
 
-    // The length of the UTF-8 sequence at the start of bytes, or 0 when it
-    // is none (a stray, overlong, surrogate or out-of-range encoding).
-    static std::size_t Utf8Length(std::string_view bytes) {
-        const auto at = [&](std::size_t i) { return static_cast<std::uint8_t>(bytes[i]); };
-        const std::uint8_t b = at(0);
-        std::size_t n = 0;
-        std::uint32_t code = 0, least = 0;
-        if (b >= 0xC2 && b <= 0xDF) {
-            n = 2, code = b & 0x1Fu, least = 0x80;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            n = 3, code = b & 0x0Fu, least = 0x800;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            n = 4, code = b & 0x07u, least = 0x10000;
-        } else {
-            return 0;
-        }
-        if (bytes.size() < n) return 0;
-        for (std::size_t i = 1; i < n; ++i) {
-            if ((at(i) & 0xC0) != 0x80) return 0;
-            code = code << 6 | (at(i) & 0x3Fu);
-        }
-        if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
-        return n;
+    static constexpr char kDigits[] = "0123456789abcdef";
+
+    // prefix and the byte as two lower-case hex digits.
+    static void AppendHex(std::string& out, std::string_view prefix, std::uint8_t b) {
+        out += prefix;
+        out += kDigits[b >> 4];
+        out += kDigits[b & 0x0F];
     }
 
     void WriteText(std::string_view text) {
-        static constexpr char kDigits[] = "0123456789abcdef";
         std::string out = "\"";
         for (std::size_t i = 0; i < text.size();) {
             const auto b = static_cast<std::uint8_t>(text[i]);
             if (b >= 0x80) {
-                const std::size_t n = Utf8Length(text.substr(i));
-                if (n == 2 && b == 0xC2 && static_cast<std::uint8_t>(text[i + 1]) < 0xA0) {
-                    // A C1 control, escaped as the other controls are.
-                    const auto c = static_cast<std::uint8_t>(text[i + 1]);
-                    out += "\\u00";
-                    out += kDigits[c >> 4];
-                    out += kDigits[c & 0x0F];
-                    i += 2;
-                } else if (n > 0) {
-                    out.append(text.substr(i, n));
-                    i += n;
-                } else {
-                    out += "\\udc";
-                    out += kDigits[b >> 4];
-                    out += kDigits[b & 0x0F];
+                char32_t cp = 0;
+                const int n = Utf8CharacterAt(text, i, cp);
+                if (n <= 0) {
+                    AppendHex(out, "\\udc", b);
                     ++i;
+                } else if (cp <= 0x9F) {
+                    // A C1 control, escaped as the other controls are.
+                    AppendHex(out, "\\u00", static_cast<std::uint8_t>(cp));
+                    i += 2;
+                } else {
+                    out.append(text.substr(i, static_cast<std::size_t>(n)));
+                    i += static_cast<std::size_t>(n);
                 }
                 continue;
             }
@@ -194,9 +170,7 @@ private:
             } else if (b == '\t') {
                 out += "\\t";
             } else if (b < 0x20 || b == 0x7F) {
-                out += "\\u00";
-                out += kDigits[b >> 4];
-                out += kDigits[b & 0x0F];
+                AppendHex(out, "\\u00", b);
             } else {
                 out += static_cast<char>(b);
             }
@@ -207,7 +181,6 @@ private:
     }
 
     void WriteString(std::string_view bytes) {
-        static constexpr char kDigits[] = "0123456789abcdef";
         std::string text;
         text.reserve(bytes.size() + 2);
         text += '"';
@@ -224,9 +197,7 @@ private:
             } else if (b == '\t') {
                 text += "\\t";
             } else if (b < 0x20 || b >= 0x7F) {
-                text += "\\u00";
-                text += kDigits[b >> 4];
-                text += kDigits[b & 0x0F];
+                AppendHex(text, "\\u00", b);
             } else {
                 text += ch;
             }

@@ -5,12 +5,7 @@
 
 namespace ostravel::cli {
 
-namespace {
-
-// The length of the whole UTF-8 character at text[i] (overlong forms,
-// surrogates and values beyond U+10FFFF are no characters), 0 for a byte
-// that starts none, and -1 for the start of one that text ends inside.
-int CharacterAt(std::string_view text, std::size_t i, char32_t& cp) {
+int Utf8CharacterAt(std::string_view text, std::size_t i, char32_t& cp) {
     const auto b = static_cast<std::uint8_t>(text[i]);
     const int len = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
     if (len <= 1) {
@@ -29,6 +24,8 @@ int CharacterAt(std::string_view text, std::size_t i, char32_t& cp) {
     return len;
 }
 
+namespace {
+
 void AppendEscaped(std::string& out, const char* format, unsigned value) {
     char text[8];
     std::snprintf(text, sizeof text, format, value);
@@ -42,7 +39,7 @@ std::size_t Escape(std::string_view text, std::string& out, bool atEnd) {
     std::size_t i = 0;
     while (i < text.size()) {
         char32_t cp = 0;
-        const int len = CharacterAt(text, i, cp);
+        const int len = Utf8CharacterAt(text, i, cp);
         if (len < 0 && !atEnd) break;
         if (len <= 0) {
             AppendEscaped(out, "\\x%02X", static_cast<std::uint8_t>(text[i]));

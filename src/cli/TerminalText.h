@@ -7,11 +7,18 @@
 // nothing the tool prints can move the cursor, clear the screen, retitle the
 // window or be read back as a command.
 
+#include <cstddef>
 #include <streambuf>
 #include <string>
 #include <string_view>
 
 namespace ostravel::cli {
+
+// The length of the whole UTF-8 character at text[i], its code point in cp
+// (overlong forms, surrogates and values beyond U+10FFFF are no
+// characters); 0 for a byte that starts none, and -1 for the start of one
+// that text ends inside.
+int Utf8CharacterAt(std::string_view text, std::size_t i, char32_t& cp);
 
 // Escapes, in text: the C0 controls but line feed and tab, and DEL, as \xNN;
 // the C1 controls as \u00NN; and every byte that is not part of a whole

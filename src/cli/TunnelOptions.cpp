@@ -192,4 +192,9 @@ int OpenTunnelInputs(AppState& state, const std::string& trackPath, const Tunnel
     return kExitOk;
 }
 
+std::string TracedLine(std::size_t tracedSegments, int tunnelledSegments, int tunnelledRuns) {
+    return "traced " + std::to_string(tracedSegments) + " segments: " + std::to_string(tunnelledSegments) +
+           " tunnelled in " + std::to_string(tunnelledRuns) + (tunnelledRuns == 1 ? " run" : " runs");
+}
+
 }  // namespace ostravel::cli

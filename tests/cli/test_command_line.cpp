@@ -405,5 +405,12 @@ TEST(CommandLine, HelpShowsEveryDeclaredOption) {
     }
 }
 
+// The line build and preview both print of what they traced.
+TEST(TracedLine, CountsSegmentsAndRuns) {
+    EXPECT_EQ(TracedLine(12, 4, 2), "traced 12 segments: 4 tunnelled in 2 runs");
+    EXPECT_EQ(TracedLine(5, 3, 1), "traced 5 segments: 3 tunnelled in 1 run");
+    EXPECT_EQ(TracedLine(5, 0, 0), "traced 5 segments: 0 tunnelled in 0 runs");
+}
+
 }  // namespace
 }  // namespace ostravel::cli

@@ -1,13 +1,16 @@
 // What reaches the terminal: control characters, the C1 block and bytes
 // that are no UTF-8 are escaped; text, newlines and tabs pass unchanged.
+// The JSON reports escape the same characters in their own way.
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <ostream>
 #include <sstream>
 #include <string>
 
 #include "cli/Commands.h"
+#include "cli/JsonWriter.h"
 #include "cli/TerminalText.h"
 
 namespace ostravel::cli {
@@ -56,6 +59,42 @@ TEST(EscapeControls, QuotesAndTerminalEscapesTogether) {
     EXPECT_EQ(EscapeControls("a\"b\\c\nd\xC2\x9B\xFF"), "a\\\"b\\\\c\\nd\\u009B\\xFF");
     // Text read from a file is Windows-1252, where every byte is a character.
     EXPECT_EQ(DisplayText("caf\xE9 \x9B \x1B"), "caf\xC3\xA9 \xE2\x80\xBA \\x1B");
+}
+
+// JSON strings: text for the terminal keeps UTF-8 and escapes controls, the
+// C1 block and stray bytes (as the lone surrogate \udcXX); raw bytes from a
+// file escape everything outside printable ASCII as \u00XX.
+TEST(JsonWriter, EscapesTextAndBytes) {
+    const struct {
+        std::string value, asText, asBytes;
+    } cases[] = {
+        {"plain \xC3\xA9t\xC3\xA9 \xE2\x82\xAC", "\"plain \xC3\xA9t\xC3\xA9 \xE2\x82\xAC\"",
+         "\"plain \\u00c3\\u00a9t\\u00c3\\u00a9 \\u00e2\\u0082\\u00ac\""},
+        {"q\"b\\n\nt\tr\r", "\"q\\\"b\\\\n\\nt\\tr\\u000d\"", "\"q\\\"b\\\\n\\nt\\tr\\r\""},
+        {"\x1B\x7F", "\"\\u001b\\u007f\"", "\"\\u001b\\u007f\""},
+        {"c1 \xC2\x80\xC2\x9B\xC2\x9F \xC2\xA0", "\"c1 \\u0080\\u009b\\u009f \xC2\xA0\"",
+         "\"c1 \\u00c2\\u0080\\u00c2\\u009b\\u00c2\\u009f \\u00c2\\u00a0\""},
+        {"stray \xFF cut \xE2\x82", "\"stray \\udcff cut \\udce2\\udc82\"",
+         "\"stray \\u00ff cut \\u00e2\\u0082\""},
+        {"overlong \xC0\xAF surrogate \xED\xA0\x80", "\"overlong \\udcc0\\udcaf surrogate \\udced\\udca0\\udc80\"",
+         "\"overlong \\u00c0\\u00af surrogate \\u00ed\\u00a0\\u0080\""},
+        {std::string("nul \0", 5), "\"nul \\u0000\"", "\"nul \\u0000\""},
+    };
+    const auto written = [](auto write) {
+        std::ostringstream out;
+        JsonWriter w(out);
+        w.BeginArray(true);
+        write(w);
+        w.EndArray();
+        std::string text = out.str();
+        return text.substr(1, text.size() - 3);  // without "[" and "]\n"
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(written([&](JsonWriter& w) { w.Text(c.value); }), c.asText) << c.value;
+        EXPECT_EQ(written([&](JsonWriter& w) { w.Bytes(c.value); }), c.asBytes) << c.value;
+    }
+    const std::uint8_t bytes[] = {0x00, 0x0F, 0xA5, 0xFF};
+    EXPECT_EQ(written([&](JsonWriter& w) { w.Hex(bytes); }), "\"000fa5ff\"");
 }
 
 }  // namespace
