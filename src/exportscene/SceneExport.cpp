@@ -10,6 +10,7 @@
 #include "exportscene/detail/ExportMesh.h"
 #include "exportscene/detail/Writers.h"
 #include "fileio/AtomicFile.h"
+#include "fileio/FilePath.h"
 #include "mesh/MeshNormals.h"
 
 namespace ostravel {
@@ -88,11 +89,6 @@ std::size_t FloatChars(float v, char* text, std::size_t size) {
     return static_cast<std::size_t>(result.ptr - text);
 }
 
-std::string FileNameOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 #ifndef OSTRAVEL_EXPORT_GLTF
 Status EncodeGltf(const MeshScene&, bool, std::vector<std::uint8_t>& out) {
     out.clear();
@@ -126,7 +122,7 @@ std::string WithExtension(const std::string& path, std::string_view extension) {
 
 std::optional<SceneFormat> SceneFormatOf(std::string_view path) {
     const std::string lower = Lower(path);
-    const std::string name = exportscene_detail::FileNameOf(lower);
+    const std::string name = LastPathComponent(lower);
     const auto named = [&](std::string_view extension) {
         return name.size() > extension.size() && EndsWith(name, extension);
     };
@@ -167,7 +163,7 @@ Status EncodeSceneFile(const std::string& path, SceneFormat format, const MeshSc
     if (format == SceneFormat::Obj) {
         const std::vector<std::string> names = FilesOfSceneFile(path, format);
         files.resize(2);
-        exportscene_detail::EncodeObj(scene, exportscene_detail::FileNameOf(names[0]), files[1], files[0]);
+        exportscene_detail::EncodeObj(scene, LastPathComponent(names[0]), files[1], files[0]);
         return Status::Ok();
     }
     files.resize(1);

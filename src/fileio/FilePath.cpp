@@ -31,4 +31,13 @@ std::string FileNameOfPath(const std::string& path) {
     return sep == std::string::npos ? path : path.substr(sep + 1);
 }
 
+std::string LastPathComponent(const std::string& path) {
+#ifdef _WIN32
+    const std::size_t folderEnd = path.find_last_of("/\\");
+#else
+    const std::size_t folderEnd = path.find_last_of('/');
+#endif
+    return folderEnd == std::string::npos ? path : path.substr(folderEnd + 1);
+}
+
 }  // namespace ostravel

@@ -11,4 +11,9 @@ bool FileExists(const std::string& path);
 // neither).
 std::string FileNameOfPath(const std::string& path);
 
+// The last component of a path as this system splits it: the part after
+// the last '/', and on Windows after the last '/' or '\' (on POSIX a
+// backslash is part of a name).
+std::string LastPathComponent(const std::string& path);
+
 }  // namespace ostravel

@@ -19,17 +19,6 @@ namespace {
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
-// The last component of a path as the system reads it: on Windows a
-// backslash ends a folder name as well as a slash.
-std::string LastPathComponent(const std::string& path) {
-#ifdef _WIN32
-    const std::size_t folderEnd = path.find_last_of("/\\");
-#else
-    const std::size_t folderEnd = path.find_last_of('/');
-#endif
-    return folderEnd == std::string::npos ? path : path.substr(folderEnd + 1);
-}
-
 // Who stores a file name, for the reasons a name is refused.
 struct NameStore {
     const char* names;    // "the track names its scenery files"

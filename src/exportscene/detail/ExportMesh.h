@@ -60,7 +60,4 @@ inline double Opacity(std::int16_t transparencyPercent) {
 // bytes are enough); returns its length.
 std::size_t FloatChars(float v, char* text, std::size_t size);
 
-// The final part of a path (after the last '/').
-std::string FileNameOf(const std::string& path);
-
 }  // namespace ostravel::exportscene_detail
