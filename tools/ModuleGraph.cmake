@@ -1,9 +1,10 @@
 # ostravel_write_module_graph(FILE) writes the module graph of the configured
 # targets for tools/check-module-graph.py: the layers from bottom to top (the
-# core's modules, then the other mesh formats, the preview, the desktop program's windows, the desktop
-# program and the command-line tool) with their folders and target types, each layer's PUBLIC and PRIVATE links to other
-# layers ("core" for the ostravel_core target), and the headers a module's
-# CMake file marks internal (property OSTRAVEL_INTERNAL_HEADERS).
+# core's modules, then the preview, the desktop program's windows, the
+# desktop program and the command-line tool) with their folders and target
+# types, each layer's PUBLIC and PRIVATE links to other layers ("core" for
+# the ostravel_core target), and the headers a module's CMake file marks
+# internal (property OSTRAVEL_INTERNAL_HEADERS).
 
 # The layers and their targets, bottom to top.
 function(_ostravel_layers out)
@@ -11,7 +12,7 @@ function(_ostravel_layers out)
   foreach(module ${OSTRAVEL_CORE_MODULES})
     list(APPEND layers ${module} ostravel_${module})
   endforeach()
-  list(APPEND layers exportscene ostravel_exportscene preview ostravel_preview ui ostravel_ui app ostravel cli ostravel-cli)
+  list(APPEND layers preview ostravel_preview ui ostravel_ui app ostravel cli ostravel-cli)
   set(${out} ${layers} PARENT_SCOPE)
 endfunction()
 
@@ -82,7 +83,9 @@ function(ostravel_write_module_graph file)
     endif()
     list(JOIN public " " public)
     list(JOIN private " " private)
-    string(APPEND text "module ${name} src/${name} ${type}\npublic ${name} ${public}\nprivate ${name} ${private}\n")
+    get_target_property(dir ${target} SOURCE_DIR)
+    file(RELATIVE_PATH dir ${PROJECT_SOURCE_DIR} ${dir})
+    string(APPEND text "module ${name} ${dir} ${type}\npublic ${name} ${public}\nprivate ${name} ${private}\n")
     get_target_property(internal ${target} OSTRAVEL_INTERNAL_HEADERS)
     if(internal)
       list(JOIN internal " " internal)

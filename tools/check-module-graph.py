@@ -1,6 +1,9 @@
 #!/usr/bin/env python3
 """Checks that the includes of src/ keep to the module graph.
 
+Both forms of include are read ("fileio/Status.h" and <fileio/Status.h>); a
+module's public headers are those in its include folder (FOLDER/include/).
+
 The graph comes from the build: CMake writes, at configure time, the layer
 order of the modules (bottom to top) and each module target's PUBLIC and
 PRIVATE links to other modules (module-graph.txt in the build folder).
@@ -14,20 +17,22 @@ internal, belong to their module alone; outside src/ only that module's own
 tests (tests/MODULE/) may include them. Every module link must be used by an
 include, and a PUBLIC one by a public header.
 
-The README's module graph is made from the same facts; the check fails when
-it differs from what --print-readme prints.
+The module graph of docs/architecture.md is made from the same facts; the check fails when
+it differs from what --print-table prints.
 
 usage: check-module-graph.py GRAPH SOURCE_DIR
-       check-module-graph.py --print-readme GRAPH SOURCE_DIR
+       check-module-graph.py --print-table GRAPH SOURCE_DIR
 """
 
 import os
 import re
 import sys
 
-INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
-README_BEGIN = "<!-- module graph: from tools/check-module-graph.py --print-readme -->"
-README_END = "<!-- end of module graph -->"
+# Both forms: "fileio/Status.h" and <fileio/Status.h>. An include in angle
+# brackets whose first folder is no module is a system or library header.
+INCLUDE = re.compile(r'^\s*#\s*include\s+(?:"([^"]+)"|<([^>]+)>)')
+GRAPH_BEGIN = "<!-- module graph: from tools/check-module-graph.py --print-table -->"
+GRAPH_END = "<!-- end of module graph -->"
 
 
 class Module:
@@ -37,7 +42,7 @@ class Module:
         self.program = kind == "EXECUTABLE"  # its headers serve only itself
         self.public = []
         self.private = []
-        self.internal = set()  # header paths relative to src/, e.g. trackio/ByteCursor.h
+        self.internal = set()  # header names as included, e.g. trackio/ByteCursor.h
 
     def links(self, core):
         return expand(self.public, core) + expand(self.private, core)
@@ -77,12 +82,29 @@ def is_internal(header, modules):
 
 
 def module_files(source_dir, module):
+    """Every source and header of a module: its path, its path from the
+    source folder, and for a header in the module's include folder
+    (FOLDER/include/) the name it is included by, else None."""
     root = os.path.join(source_dir, module.folder)
-    for folder, _, names in os.walk(root):
+    include_root = os.path.join(root, "include")
+    for folder, subfolders, names in os.walk(root):
+        subfolders.sort()
         for name in sorted(names):
             if name.endswith((".h", ".cpp")):
                 path = os.path.join(folder, name)
-                yield path, os.path.relpath(path, os.path.join(source_dir, "src"))
+                header = None
+                if name.endswith(".h") and path.startswith(include_root + os.sep):
+                    header = os.path.relpath(path, include_root).replace(os.sep, "/")
+                yield path, os.path.relpath(path, source_dir), header
+
+
+def included_header(line):
+    """The header a line includes, when it may be one of a module's."""
+    match = INCLUDE.match(line)
+    if not match:
+        return None, False
+    quoted = match.group(1) is not None
+    return (match.group(1) if quoted else match.group(2)), quoted
 
 
 def check(order, core, modules, source_dir):
@@ -96,22 +118,22 @@ def check(order, core, modules, source_dir):
         for link in m.links(core):
             if link not in rank or rank[link] >= rank[m.name]:
                 errors.append(f"{m.name}: links {link}, which is not a module below it")
-        for path, rel in module_files(source_dir, m):
-            public_header = rel.endswith(".h") and not m.program and not is_internal(rel, modules)
+        for path, rel, name in module_files(source_dir, m):
+            public_header = name is not None and not m.program and not is_internal(name, modules)
             with open(path, encoding="utf-8", errors="replace") as f:
                 for number, line in enumerate(f, 1):
-                    match = INCLUDE.match(line)
-                    if not match:
+                    header, quoted = included_header(line)
+                    if header is None:
                         continue
-                    header = match.group(1)
-                    where = f"src/{rel}:{number}: \"{header}\""
+                    where = f"{rel}:{number}: \"{header}\""
                     if "/" not in header:
                         continue  # a file beside it (generated Qt files and the like)
                     if header.startswith("ostravel/"):
                         continue  # written by CMake at configure time (the version)
                     target = header.split("/", 1)[0]
                     if target not in modules:
-                        errors.append(f"{where}: not a header of any module")
+                        if quoted:
+                            errors.append(f"{where}: not a header of any module")
                         continue
                     if target == m.name:
                         continue
@@ -152,17 +174,16 @@ def check_internal_use_outside(modules, source_dir):
                 area = rel.split(os.sep)[1] if top == "tests" and rel.count(os.sep) >= 2 else None
                 with open(path, encoding="utf-8", errors="replace") as f:
                     for number, line in enumerate(f, 1):
-                        match = INCLUDE.match(line)
-                        if not match:
+                        header, _ = included_header(line)
+                        if header is None:
                             continue
-                        header = match.group(1)
                         owner = header.split("/", 1)[0]
                         if owner in modules and is_internal(header, modules) and owner != area:
                             errors.append(f"{rel}:{number}: \"{header}\": internal to {owner}")
     return errors
 
 
-def readme_graph(order, modules, source_dir):
+def graph_table(order, modules, source_dir):
     rank = {name: i for i, name in enumerate(order)}
 
     def names(links):
@@ -173,30 +194,30 @@ def readme_graph(order, modules, source_dir):
              "|---|---|---|---|---|"]
     for i, name in enumerate(order):
         m = modules[name]
-        internal = sorted(m.internal | {rel for _, rel in module_files(source_dir, m)
-                                         if rel.endswith(".h") and is_internal(rel, modules)})
+        internal = sorted(m.internal | {name for _, _, name in module_files(source_dir, m)
+                                         if name is not None and is_internal(name, modules)})
         public, private = names(m.public), names(m.private)
         headers = ", ".join(f"`{h}`" for h in internal) or "—"
         lines.append(f"| `{m.folder}` | {i + 1} | {public} | {private} | {headers} |")
     return "\n".join(lines) + "\n"
 
 
-def check_readme(order, modules, source_dir):
-    with open(os.path.join(source_dir, "README.md"), encoding="utf-8") as f:
+def check_document(order, modules, source_dir):
+    with open(os.path.join(source_dir, "docs", "architecture.md"), encoding="utf-8") as f:
         text = f.read()
-    if README_BEGIN not in text or README_END not in text:
-        return [f"README.md: no module graph between \"{README_BEGIN}\" and \"{README_END}\""]
-    shown = text.split(README_BEGIN, 1)[1].split(README_END, 1)[0].strip("\n") + "\n"
-    expected = readme_graph(order, modules, source_dir)
+    if GRAPH_BEGIN not in text or GRAPH_END not in text:
+        return [f"docs/architecture.md: no module graph between \"{GRAPH_BEGIN}\" and \"{GRAPH_END}\""]
+    shown = text.split(GRAPH_BEGIN, 1)[1].split(GRAPH_END, 1)[0].strip("\n") + "\n"
+    expected = graph_table(order, modules, source_dir)
     if shown != expected:
-        return ["README.md: the module graph differs from the build's; it should read:\n\n" + expected]
+        return ["docs/architecture.md: the module graph differs from the build's; it should read:\n\n" + expected]
     return []
 
 
 def main(argv):
-    if len(argv) == 4 and argv[1] == "--print-readme":
+    if len(argv) == 4 and argv[1] == "--print-table":
         order, _, modules = read_graph(argv[2])
-        sys.stdout.write(readme_graph(order, modules, argv[3]))
+        sys.stdout.write(graph_table(order, modules, argv[3]))
         return 0
     if len(argv) != 3:
         sys.stderr.write(__doc__)
@@ -204,7 +225,7 @@ def main(argv):
     order, core, modules = read_graph(argv[1])
     errors = check(order, core, modules, argv[2]) + check_internal_use_outside(modules, argv[2])
     if not errors:
-        errors = check_readme(order, modules, argv[2])
+        errors = check_document(order, modules, argv[2])
     for e in errors:
         print(e)
     if errors:

@@ -1,4 +1,4 @@
-#include "app/TerminationSignals.h"
+#include "TerminationSignals.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -10,7 +10,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 
-#include "app/TerminationSignals.h"
+#include "TerminationSignals.h"
 #include "tunnel/AppState.h"
 #include "ui/ProgramFolder.h"
 #include "ui/QtDialogLayer.h"
