@@ -16,6 +16,7 @@
 #include "cli/Commands.h"
 #include "cli/JsonWriter.h"
 #include "exportscene/SceneExport.h"
+#include "tunnel/BuildRequest.h"
 #include "tunnel/LockedBuild.h"
 #include "tunnel/TunnelSelection.h"
 #include "tunnel/TunnelBuilder.h"
@@ -54,7 +55,6 @@ private:
 };
 
 inline constexpr const char* kStageReading = "Reading the track";
-inline constexpr const char* kStageOtherFormats = "Writing the other formats";
 
 // The dialog's messages go to stderr; of the stages only a wait for the
 // track's lock is shown, so that a build that seems to hang says why. With
@@ -116,14 +116,6 @@ const char* OutcomeName(BuildOutcome outcome) {
     }
     return "failed";
 }
-
-// A file the build wrote (or left as it was).
-struct WrittenFile {
-    std::string role;  // mesh, track, backup, also
-    std::string format;
-    std::string path;
-    bool unchanged = false;
-};
 
 // What the report says.
 struct BuildSummary {
@@ -203,13 +195,15 @@ void WriteJsonReport(std::ostream& out, const BuildSummary& s, const StageClock&
     w.EndObject();
 }
 
-// The files of the report as far as the build got.
+// The files of the report as far as the build got: the mesh, the track and
+// its backup, the textures, the other formats (each group in the order
+// written).
 void AddBuildFiles(BuildSummary& s) {
-    const BuildReport& r = s.report;
-    if (!r.meshPath.empty()) s.files.push_back({"mesh", "3ds", r.meshPath});
-    if (!r.trackPath.empty()) s.files.push_back({"track", "kvtrack", r.trackPath, r.trackUnchanged});
-    if (!r.backupPath.empty()) s.files.push_back({"backup", "kvtrack", r.backupPath});
-    for (const auto& copied : r.texturesCopied) s.files.push_back({"texture", "image", copied.second});
+    for (const char* role : {"mesh", "track", "backup", "texture", "also"}) {
+        for (const WrittenFile& f : s.report.written) {
+            if (f.role == role) s.files.push_back(f);
+        }
+    }
 }
 
 std::string Trimmed(std::string text) {
@@ -281,78 +275,74 @@ int RunBuild(const BuildOptions& o, std::ostream& out, std::ostream& err) {
     std::ostringstream held;
     std::ostream& said = o.json ? held : err;
     AppState state;
-    if (const int failed = OpenTunnelInputs(state, o.trackPath, o, "build", said); failed != kExitOk) {
-        if (failed == kExitUsage) {
-            if (o.json) err << held.str();
-            return failed;
-        }
+    if (const int failed = LoadTunnelShape(state, o, said); failed != kExitOk) {
         summary.outcome = "invalid-input";
         summary.error = Trimmed(held.str());
         return finish(failed);
     }
 
-    TunnelSettings settings = TunnelSettingsOf(o, o.outputPath);
-    settings.trackOutputPath = o.trackOutputPath;
-    settings.shapePath = o.shapePath;
-    settings.jobs = o.jobs;
+    BuildRequest request;
+    request.trackPath = o.trackPath;
+    request.trackOutputPath = o.trackOutputPath;
+    request.shape = state.tunnelShape;
+    request.shapePath = o.shapePath;
+    request.settings = TunnelSettingsOf(o, o.outputPath);
+    request.settings.jobs = o.jobs;
+    request.settings.overwriteTexture = o.force;
+    request.lockWait = std::chrono::seconds(o.lockWait);
     // Each --also value was checked as the command line was read
     // (CheckAlsoPath): its format is known and can be written.
-    struct AlsoFile {
-        std::string path;
-        SceneFormat format;
-        std::vector<std::string> files;  // what writing it writes
-    };
-    std::vector<AlsoFile> also;
-    for (const std::string& path : o.also) {
-        const SceneFormat format = SceneFormatOf(path).value();
-        also.push_back({path, format, FilesOfSceneFile(path, format)});
-        settings.otherOutputPaths.insert(settings.otherOutputPaths.end(), also.back().files.begin(),
-                                         also.back().files.end());
-    }
-    settings.overwriteTexture = o.force;
-    // The track is read again under its lock; the segments chosen with
-    // --tunnels are chosen in that reading too. The other formats are made
-    // from the track as it was built.
-    const SegmentSelection chosen = TunnelFlagsOf(state.trackModel);
-    TrackModel built;
-    const auto prepare = [&](TrackModel& model) {
-        if (!o.tunnels.empty()) ApplyTunnelSelection(model, chosen);
-        if (!also.empty()) built = model;
+    for (const std::string& path : o.also) request.otherFormats.push_back({path, SceneFormatOf(path).value()});
+
+    // The segments chosen with --tunnels are chosen in the one reading of
+    // the track, under its lock.
+    std::string usage;
+    const auto heard = [&](TrackModel& model, const std::vector<SegmentPath>&) -> Status {
+        if (o.tunnels.empty()) return Status::Ok();
+        SegmentSelection selection;
+        if (Status parsed = ParseSegmentList(selection, o.tunnels, SegmentsOf(model)); !parsed) {
+            usage = "--tunnels: " + parsed.reason;
+            return parsed;
+        }
+        ApplyTunnelSelection(model, selection);
+        return Status::Ok();
     };
     CliFeedback feedback(err, o.json, clock);
-    summary.report = BuildTunnelLocked(state, settings, feedback, std::chrono::seconds(o.lockWait), prepare);
-    summary.tracedSegments = state.segmentPaths.size();
+    const BuildRequestReport result = RunBuildRequest(request, feedback, heard);
+    summary.report = result.build;
+    summary.tracedSegments = result.tracedSegments;
+    for (const std::string& removed : result.removedLeftOvers) {
+        if (!o.json)
+            err << "removed " << EscapeControls(removed)
+                << ", a temporary file an earlier Ostravel process left when it was ended\n";
+    }
+    if (result.readRefused && !usage.empty()) {
+        if (o.json) err << held.str();
+        return UsageError(err, "build", usage);
+    }
+    if (result.trackUnreadable) {
+        FileError(said, kInvalidTrackMessage, result.readFailure);
+        summary.outcome = "invalid-input";
+        summary.error = Trimmed(held.str());
+        return finish(kExitFailure);
+    }
     AddBuildFiles(summary);
     if (summary.report.outcome != BuildOutcome::Built) {
-        summary.outcome = OutcomeName(summary.report.outcome);
+        summary.outcome = summary.report.otherFileFailed ? "also-write-failed" : OutcomeName(summary.report.outcome);
         summary.error = summary.report.error.empty() ? feedback.LastMessage() : summary.report.error;
         if (feedback.Asked()) {
             summary.error += " Give --force to replace it.";
             if (!o.json) err << "Give --force to replace it.\n";
         }
+        // What was written before the failure, so that nothing is a surprise.
+        if (!o.json) {
+            for (const WrittenFile& f : summary.report.written)
+                err << "already written: " << EscapeControls(f.path) << " (" << FileSizeText(f.path) << ")\n";
+            if (!summary.report.written.empty()) err << "the track was not changed\n";
+        }
         return finish(kExitFailure);
     }
 
-    if (!also.empty()) {
-        // The streamed build kept no mesh: the same objects are made again
-        // in memory, only for these files.
-        clock.Begin(kStageOtherFormats);
-        MeshScene scene;
-        BuildTunnelMesh(scene, state.tunnelShape, built, state.segmentPaths, settings);
-        for (const AlsoFile& a : also) {
-            if (Status written = WriteSceneFile(a.path, a.format, scene); !written) {
-                summary.outcome = "also-write-failed";
-                summary.error = "The " + std::string(SceneFormatName(a.format)) + " file could not be written: " +
-                                written.reason;
-                if (!o.json) err << summary.error << "\n";
-                return finish(kExitFailure);
-            }
-            for (const std::string& file : a.files) {
-                const bool library = a.format == SceneFormat::Obj && file != a.path;
-                summary.files.push_back({"also", library ? "mtl" : SceneFormatName(a.format), file});
-            }
-        }
-    }
     summary.outcome = OutcomeName(BuildOutcome::Built);
     if (o.json) return finish(kExitOk);
 

@@ -81,6 +81,8 @@ TunnelSettings TunnelSettingsOf(const TunnelOptions& o, const std::string& outpu
 // 2 (a usage error of command) for a list naming a segment the track lacks.
 int OpenTunnelInputs(AppState& state, const std::string& trackPath, const TunnelOptions& o, std::string_view command,
                      std::ostream& err);
+// The first part of it: loads the shape the options name into state.
+int LoadTunnelShape(AppState& state, const TunnelOptions& o, std::ostream& err);
 // What build and preview say they traced, as "traced 12 segments: 3
 // tunnelled in 1 run".
 std::string TracedLine(std::size_t tracedSegments, int tunnelledSegments, int tunnelledRuns);

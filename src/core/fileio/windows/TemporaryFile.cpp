@@ -177,4 +177,7 @@ void TemporaryFile::Discard() {
     folder_.Reset();
 }
 
+// A temporary file there is deleted by the system when its process ends.
+std::vector<std::string> RemoveLeftOverTemporaries(const std::string&) { return {}; }
+
 }  // namespace ostravel
