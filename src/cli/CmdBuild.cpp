@@ -311,11 +311,7 @@ int RunBuild(const BuildOptions& o, std::ostream& out, std::ostream& err) {
     const BuildRequestReport result = RunBuildRequest(request, feedback, heard);
     summary.report = result.build;
     summary.tracedSegments = result.tracedSegments;
-    for (const std::string& removed : result.removedLeftOvers) {
-        if (!o.json)
-            err << "removed " << EscapeControls(removed)
-                << ", a temporary file an earlier Ostravel process left when it was ended\n";
-    }
+    if (!o.json) SayRemovedLeftOvers(err, result.removedLeftOvers);
     if (result.readRefused && !usage.empty()) {
         if (o.json) err << held.str();
         return UsageError(err, "build", usage);

@@ -23,6 +23,7 @@
 #include "preview/OffscreenPreview.h"
 #include "preview/PreviewScene.h"
 #include "preview/PreviewView.h"
+#include "tunnel/BuildRequest.h"
 #include "tunnel/TunnelBuilder.h"
 
 namespace ostravel::cli {
@@ -88,8 +89,15 @@ int RunPreview(const PreviewOptions& o, std::ostream& out, std::ostream& err) {
     if (Status parsed = ParsePictureSize(size.width, size.height, o.size); !parsed)
         return UsageError(err, "preview", "--size: " + parsed.reason);
 
-    MeshScene mesh;
     const TunnelSettings settings = TunnelSettingsOf(o, "");
+    GuardReport guard;
+    if (Status ok = CheckPreviewFiles(o.picturePath, o.trackPath, o.shapePath, settings, &guard); !ok) {
+        err << kProgramName << ": cannot write " << EscapeControls(o.picturePath) << ": " << ok.reason << "\n";
+        return kExitFailure;
+    }
+    SayRemovedLeftOvers(err, guard.removedLeftOvers);
+
+    MeshScene mesh;
     const TunnelMeshCounts built =
         BuildTunnelMesh(mesh, state.tunnelShape, state.trackModel, state.segmentPaths, settings);
     // The textures are read from where the options name them.

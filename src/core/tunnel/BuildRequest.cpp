@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "fileio/FileIdentity.h"
+#include "fileio/FileNames.h"
 #include "fileio/AtomicFile.h"
 #include "fileio/TrackLock.h"
 #include "picture/PictureFile.h"
@@ -22,10 +23,13 @@ namespace {
 WritePlan PlanOf(const BuildRequest& request, const TunnelSettings& settings, const BuildCheck& ready,
                  const std::string& trackWritten) {
     WritePlan plan;
-    plan.inputs.push_back({request.trackPath, "the track"});
-    if (!request.shapePath.empty()) plan.inputs.push_back({request.shapePath, "the tunnel shape"});
+    plan.inputs.push_back({request.trackPath, "the track", true});
+    // The track read behind a link, with the backups beside it.
+    if (std::string real; RealFilePath(request.trackPath, real).ok && real != request.trackPath)
+        plan.inputs.push_back({real, "the track", true});
+    if (!request.shapePath.empty()) plan.inputs.push_back({request.shapePath, "the tunnel shape", false});
     for (const std::string& texture : {OuterTexturePath(settings), InnerTexturePath(settings)}) {
-        if (!texture.empty()) plan.inputs.push_back({texture, "the texture"});
+        if (!texture.empty()) plan.inputs.push_back({texture, "the texture", false});
     }
     plan.outputs.push_back({settings.outputPath, MeshOutputKinds(), false, ""});
     for (const TextureCopy& copy : ready.textureCopies) plan.outputs.push_back({copy.to, TextureCopyKinds(), false, ""});
@@ -39,11 +43,29 @@ WritePlan PlanOf(const BuildRequest& request, const TunnelSettings& settings, co
 Status CheckTexturePictures(const TunnelSettings& settings) {
     for (const std::string& texture : {OuterTexturePath(settings), InnerTexturePath(settings)}) {
         if (texture.empty()) continue;
+        // The name goes into the .3ds and the other formats' materials.
+        if (Status portable = CheckPortableFileName(TextureFileName(texture)); !portable)
+            return Status::Failure("the texture " + std::string("\"") + texture + "\" cannot be used: " + portable.reason);
         PictureInfo info;
         if (Status looked = InspectPictureFile(texture, info); !looked)
             return Status::Failure("the texture cannot be used: " + looked.reason);
     }
     return Status::Ok();
+}
+
+Status CheckPreviewFiles(const std::string& picturePath, const std::string& trackPath, const std::string& shapePath,
+                         const TunnelSettings& settings, GuardReport* report) {
+    if (Status pictures = CheckTexturePictures(settings); !pictures) return pictures;
+    WritePlan plan;
+    plan.inputs.push_back({trackPath, "the track", true});
+    std::string real;
+    if (RealFilePath(trackPath, real).ok && real != trackPath) plan.inputs.push_back({real, "the track", true});
+    if (!shapePath.empty()) plan.inputs.push_back({shapePath, "the tunnel shape", false});
+    for (const std::string& texture : {OuterTexturePath(settings), InnerTexturePath(settings)}) {
+        if (!texture.empty()) plan.inputs.push_back({texture, "the texture", false});
+    }
+    plan.outputs.push_back({picturePath, PictureOutputKinds(), false, ""});
+    return CheckWritePlan(plan, report);
 }
 
 BuildRequestReport RunBuildRequest(const BuildRequest& request, BuildFeedback& feedback, const TrackReadHook& heard,

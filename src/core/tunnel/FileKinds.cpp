@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "fileio/FileIdentity.h"
@@ -43,7 +44,8 @@ FileKind KindOfContent(const std::vector<std::uint8_t>& bytes) {
     if (SameLetters(bytes, "KVTS")) return FileKind::Shape;
     if (bytes.size() >= 6 && bytes[0] == 0x4D && bytes[1] == 0x4D) return FileKind::Mesh3ds;
     if (StartsWith(bytes, "glTF")) return FileKind::Gltf;
-    if (PictureFormatOf(bytes)) return FileKind::Picture;
+    if (const std::optional<PictureFormat> picture = PictureFormatOf(bytes))
+        return *picture == PictureFormat::Png ? FileKind::Png : FileKind::Picture;
     if (StartsWith(bytes, "# Tunnel mesh written by Ostravel")) return FileKind::Obj;
     if (StartsWith(bytes, "# Materials of the tunnel mesh, written by Ostravel")) return FileKind::Mtl;
     std::size_t first = 0;
@@ -77,6 +79,7 @@ std::string FileKindName(FileKind kind) {
         case FileKind::Gltf: return "a glTF file";
         case FileKind::Obj: return "an OBJ file";
         case FileKind::Mtl: return "a material library";
+        case FileKind::Png: return "a PNG picture";
         case FileKind::Picture: return "a picture";
         case FileKind::NotAFile: return "not a file";
         case FileKind::Unreadable: return "a file that cannot be read";

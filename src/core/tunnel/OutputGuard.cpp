@@ -20,10 +20,11 @@ struct Named {
     std::string path;
     std::string role;
     FileIdentity identity;
+    bool input = false;  // an input itself, not a backup name
 };
 
 std::optional<Named> Identified(const std::string& path, const std::string& role, FinalLink link) {
-    Named named{path, role, {}};
+    Named named{path, role, {}, false};
     if (path.empty() || !IdentifyFile(path, named.identity, link)) return std::nullopt;
     return named;
 }
@@ -40,7 +41,8 @@ Status Writable(const std::string& path, const std::string& what) {
     FileIdentity there;
     if (Status looked = IdentifyAt(where, there); !looked) return Status::Failure(Quoted(path) + ": " + looked.reason);
     if (there.exists && !there.IsRegular())
-        return Status::Failure(Quoted(path) + " is " + FileKindText(there.type) + ", not a file");
+        return Status::Failure("cannot write " + what + " " + Quoted(path) + ": it is " + FileKindText(there.type) +
+                               ", not a file");
     if (where.name.size() > LongestNameIn(where)) {
         return Status::Failure("the name of " + Quoted(path) + " is " + std::to_string(where.name.size()) +
                                " bytes long, more than its folder takes (" + std::to_string(LongestNameIn(where)) + ")");
@@ -57,8 +59,8 @@ Status Clash(const std::string& path, const std::string& what, const Named& othe
 
 ReplaceableKinds MeshOutputKinds() { return {{FileKind::Mesh3ds}, "the 3DS file"}; }
 ReplaceableKinds TrackOutputKinds() { return {{FileKind::Track}, "the track"}; }
-ReplaceableKinds PictureOutputKinds() { return {{FileKind::Picture}, "the preview picture"}; }
-ReplaceableKinds TextureCopyKinds() { return {{FileKind::Picture}, "the texture's copy"}; }
+ReplaceableKinds PictureOutputKinds() { return {{FileKind::Png}, "the preview picture"}; }
+ReplaceableKinds TextureCopyKinds() { return {{FileKind::Png, FileKind::Picture}, "the texture's copy"}; }
 ReplaceableKinds ShapeOutputKinds() { return {{FileKind::Shape}, "the tunnel shape"}; }
 
 ReplaceableKinds SceneOutputKinds(const std::string& path) {
@@ -87,17 +89,23 @@ Status CheckWritePlan(const WritePlan& plan, GuardReport* report) {
     // Every file the outputs must not be: the inputs, and each track's
     // backup names, as the names themselves and as what they lead to.
     std::vector<Named> taken;
-    for (const GuardedInput& in : plan.inputs) {
-        if (std::optional<Named> known = Identified(in.path, in.role, FinalLink::Follow)) taken.push_back(*known);
-    }
-    for (const GuardedOutput& out : plan.outputs) {
-        if (!out.keepsGenerations) continue;
-        for (const std::string& g : GenerationPaths(out.path)) {
+    const auto takeGenerations = [&](const std::string& track) {
+        for (const std::string& g : GenerationPaths(track)) {
             for (FinalLink link : {FinalLink::Keep, FinalLink::Follow}) {
-                if (std::optional<Named> known = Identified(g, "a backup of the track", link))
+                if (std::optional<Named> known = Identified(g, "the track's backup", link))
                     taken.push_back(*known);
             }
         }
+    };
+    for (const GuardedInput& in : plan.inputs) {
+        if (std::optional<Named> known = Identified(in.path, in.role, FinalLink::Follow)) {
+            known->input = true;
+            taken.push_back(*known);
+        }
+        if (in.keepsGenerations) takeGenerations(in.path);
+    }
+    for (const GuardedOutput& out : plan.outputs) {
+        if (out.keepsGenerations) takeGenerations(out.path);
     }
     std::vector<Named> written;
     for (const GuardedOutput& out : plan.outputs) {
@@ -108,7 +116,7 @@ Status CheckWritePlan(const WritePlan& plan, GuardReport* report) {
         FileIdentity allowed;
         const bool mayBe = !out.mayBe.empty() && IdentifyFile(out.mayBe, allowed).ok;
         for (const Named& other : taken) {
-            if (mayBe && other.path == out.mayBe && other.identity == allowed) continue;
+            if (mayBe && other.input && other.identity == allowed) continue;
             if (other.identity == self->identity) return Clash(out.path, what, other);
         }
         for (const Named& other : written) {

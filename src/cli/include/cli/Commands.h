@@ -138,6 +138,10 @@ inline constexpr std::string_view kInvalidTrackMessage = "Error - Invalid Track 
 inline constexpr std::string_view kInvalidShapeMessage = "Error - Invalid Tunnel Shape File!";
 int FileError(std::ostream& err, std::string_view message, std::string_view reason);
 
+// Tells on err of the temporary files that killed processes had left and
+// the checks before writing removed.
+void SayRemovedLeftOvers(std::ostream& err, const std::vector<std::string>& removed);
+
 // The size of the file at path, nothing when it cannot be opened. Through
 // the file layer, which takes the path as the UTF-8 it is on every system.
 std::optional<std::uintmax_t> FileSize(const std::string& path);

@@ -17,6 +17,7 @@
 #include "trace/TraceTrack.h"
 #include "trackio/TrackModel.h"
 #include "tunnel/BuildFeedback.h"
+#include "tunnel/OutputGuard.h"
 #include "tunnel/TunnelBuilder.h"
 #include "tunnel/TunnelSettings.h"
 
@@ -74,8 +75,17 @@ BuildRequestReport RunBuildRequest(const BuildRequest& request, BuildFeedback& f
                                    const TrackReadHook& heard = {}, FileFaults* faults = nullptr);
 
 // Whether every texture of the settings is a picture a build can use: a
-// PNG, JPEG or BMP file that holds together to its end and is within the
-// largest size (picture/PictureFile.h). The reason names the texture.
+// name Windows can hold (it goes into the .3ds and the materials of the
+// other formats), and a PNG, JPEG or BMP file that holds together to its
+// end and is within the largest size (picture/PictureFile.h). The reason
+// names the texture.
 Status CheckTexturePictures(const TunnelSettings& settings);
+
+// The checks before a preview picture of the track at trackPath is written
+// to picturePath: the textures (CheckTexturePictures), and the picture as
+// the one output of a plan whose inputs are the track (with its backups),
+// the shape file and the textures: a new file or a PNG of its own.
+Status CheckPreviewFiles(const std::string& picturePath, const std::string& trackPath, const std::string& shapePath,
+                         const TunnelSettings& settings, GuardReport* report = nullptr);
 
 }  // namespace ostravel

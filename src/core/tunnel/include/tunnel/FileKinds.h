@@ -20,7 +20,8 @@ enum class FileKind {
     Gltf,       // glTF, binary or text
     Obj,        // a Wavefront OBJ that Ostravel wrote
     Mtl,        // a material library that Ostravel wrote
-    Picture,    // a PNG, JPEG or BMP picture
+    Png,        // a PNG picture
+    Picture,    // a JPEG or BMP picture
     NotAFile,   // a folder, a device, a FIFO, a socket
     Unreadable, // a file that cannot be read
     Other,      // any other content

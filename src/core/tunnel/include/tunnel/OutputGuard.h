@@ -27,6 +27,8 @@ namespace ostravel {
 struct GuardedInput {
     std::string path;
     std::string role;  // as messages name it: "the track", "the tunnel shape", "the texture"
+    // A track: the names of its backups are taken too.
+    bool keepsGenerations = false;
 };
 
 // A file a command writes.
