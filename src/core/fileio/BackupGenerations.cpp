@@ -392,11 +392,11 @@ Status CheckGenerationChain(const std::string& path, int older) {
         const std::string refused = "the backup " + Quoted(name) + " is ";
         if (!kept.IsRegular()) {
             return Status::Failure(refused + FileKindText(kept.type) +
-                                   ", not a copy of the track's own; move it away first");
+                                   ", not a copy of the file's own; move it away first");
         }
         if (kept.links > 1) {
             return Status::Failure(refused + "a file with " + std::to_string(kept.links) +
-                                   " names (hard links), not a copy of the track's own; move it away first");
+                                   " names (hard links), not a copy of the file's own; move it away first");
         }
     }
     return Status::Ok();

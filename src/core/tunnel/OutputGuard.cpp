@@ -92,7 +92,7 @@ Status CheckWritePlan(const WritePlan& plan, GuardReport* report) {
     const auto takeGenerations = [&](const std::string& track) {
         for (const std::string& g : GenerationPaths(track)) {
             for (FinalLink link : {FinalLink::Keep, FinalLink::Follow}) {
-                if (std::optional<Named> known = Identified(g, "the track's backup", link))
+                if (std::optional<Named> known = Identified(g, "a backup copy", link))
                     taken.push_back(*known);
             }
         }
@@ -127,7 +127,7 @@ Status CheckWritePlan(const WritePlan& plan, GuardReport* report) {
             if (self->identity.exists && self->identity.links > 1) {
                 return Status::Failure(Quoted(out.path) + " has " + std::to_string(self->identity.links) +
                                        " names (hard links); replacing it would part them, the other names keeping "
-                                       "the old track. Copy it to a file of its own and build that");
+                                       "the old content. Copy it to a file of its own and use that");
             }
             if (self->identity.IsRegular()) {
                 if (Status ok = CheckGenerationNames(out.path); !ok) return ok;
