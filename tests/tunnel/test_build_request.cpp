@@ -121,7 +121,7 @@ TEST_F(Request, RefusalsComeBeforeAnyWrite) {
         {"the .3ds over another track", [&](BuildRequest& r) { r.settings.outputPath = dir / "other.kvtrack"; },
          "is a track file, which the 3DS file must not replace"},
         {"an OBJ over the texture", [&](BuildRequest& r) { r.otherFormats = {{dir / "wall.png.obj", SceneFormat::Obj}};
-                                                           std::filesystem::create_symlink(dir / "wall.png", dir / "wall.png.mtl"); },
+                                                           std::filesystem::create_hard_link(dir / "wall.png", dir / "wall.png.mtl"); },
          "is the texture"},
         {"a texture that is no picture",
          [&](BuildRequest& r) {
@@ -160,7 +160,9 @@ TEST(FileKinds, EachKindIsKnownByItsContent) {
     testing::WriteText(dir / "notes.txt", "notes");
     testing::WriteText(dir / "empty", "");
     std::filesystem::create_directory(dir / "folder");
+#ifndef _WIN32  // symbolic links need a privilege there
     std::filesystem::create_symlink("a.kvtrack", dir / "view.png");
+#endif
     const struct {
         const char* name;
         FileKind kind;
@@ -172,17 +174,20 @@ TEST(FileKinds, EachKindIsKnownByItsContent) {
         {"g.gltf", FileKind::Gltf, "a glTF file"},         {"o.obj", FileKind::Obj, "an OBJ file"},
         {"o.mtl", FileKind::Mtl, "a material library"},    {"notes.txt", FileKind::Other, "a file of another kind"},
         {"empty", FileKind::Empty, "an empty file"},       {"none", FileKind::None, "no file"},
-        {"folder", FileKind::NotAFile, "not a file"},      {"view.png", FileKind::Track, "a track file"},
+        {"folder", FileKind::NotAFile, "not a file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(KindOfFile(dir / c.name), c.kind);
         EXPECT_EQ(FileKindName(c.kind), c.text);
     }
+#ifndef _WIN32
+    EXPECT_EQ(KindOfFile(dir / "view.png"), FileKind::Track) << "the file behind the link";
     const KindCheck refused = CheckReplaceable(dir / "view.png", PictureOutputKinds());
     EXPECT_FALSE(refused.ok);
     EXPECT_EQ(refused.reason, "\"" + dir / "view.png" + "\" (a link to \"" + dir / "a.kvtrack" +
                                   "\") is a track file, which the preview picture must not replace; choose another name");
+#endif
     const KindCheck own = CheckReplaceable(dir / "p.png", PictureOutputKinds());
     EXPECT_TRUE(own.ok);
     EXPECT_EQ(ReplaceFileQuestion(own, PictureOutputKinds()),
