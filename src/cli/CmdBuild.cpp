@@ -242,7 +242,13 @@ void DeclareBuild(Declaration& d, BuildOptions& o) {
         "With --also the same mesh is written in another format too (glTF binary,\n"
         "glTF or Wavefront OBJ with its .mtl), in the track's units with y up; the\n"
         "track still names the .3ds. With --json the report is one JSON object on\n"
-        "stdout and nothing else is printed but usage errors.");
+        "stdout and nothing else is printed but usage errors.\n"
+        "Every file is checked before the first is written: none may be an input,\n"
+        "another output or a backup of the track, every name must be one Windows\n"
+        "can hold, an output replaces only a file of its own kind, and a texture\n"
+        "must be a sound PNG, JPEG or BMP picture. The track is written last; a\n"
+        "track with a second name (a hard link) is refused, and a track given as a\n"
+        "symbolic link keeps its backups beside the file it leads to.");
     c.footer("Exit status: 0 built, 1 invalid file, nothing to build or failed write,\n2 usage error.");
     d.File("TRACK.kvtrack", o.trackPath)->required();
     d.File("-o,--output", o.outputPath, "the mesh file to write")->type_name("OUT.3ds")->required();

@@ -51,7 +51,9 @@ void DeclarePreview(Declaration& d, PreviewOptions& o) {
         "rider's view from a point of a segment (ride:SEGMENT, ride:SEGMENT:T with T\n"
         "from 0 at the segment's start to 1 at its end). Only the picture is written.\n"
         "The track modification options are taken so that a build's options can be\n"
-        "previewed as they stand; they change the track, not the picture.\n"
+        "previewed as they stand; they change the track, not the picture. The\n"
+        "picture replaces only a PNG file; the track, its backups, the shape and\n"
+        "the textures are never written over.\n"
         "It needs OpenGL: on a display, or without one through Mesa's surfaceless\n"
         "EGL; where neither works, run it under xvfb-run.");
     c.footer("Exit status: 0 written, 1 invalid file, no OpenGL context or failed write,\n2 usage error.");

@@ -27,6 +27,7 @@
 #include "support/PictureFixtures.h"
 #include "support/TrackGenerator.h"
 #include "trackio/TrackFile.h"
+#include "tunnel/BuildRequest.h"
 
 namespace ostravel {
 namespace {
@@ -261,7 +262,8 @@ std::vector<std::string> SceneryOf(const std::string& path) {
 // ---------------------------------------------------------------- the faults, one by one
 
 // preview -o writes only a new file or over a PNG of its own; anything else
-// (the track, its backup, the shape, a link to the track) is refused.
+// (the track, its backup, a link to the track, a text) is refused before a
+// picture is drawn.
 TEST_F(Guard, PreviewReplacesOnlyAPicture) {
     if (Cli({"help", "preview"}).code != 0) GTEST_SKIP() << "this ostravel-cli has no preview";
     ASSERT_EQ(Cli({"build", "lap.kvtrack", "-o", "t.3ds", "--keep-tunnel-flags"}).code, 0);
@@ -276,10 +278,9 @@ TEST_F(Guard, PreviewReplacesOnlyAPicture) {
         EXPECT_EQ(Snapshot(work.path()), before);
     }
     EXPECT_THAT(Cli({"preview", "lap.kvtrack", "-o", "notes.txt"}).err, HasSubstr("is a file of another kind"));
-    const Ended drawn = Cli({"preview", "lap.kvtrack", "-o", "old.png", "--size", "64x48"});
-    if (drawn.code != 0 && drawn.err.find("OpenGL") != std::string::npos) GTEST_SKIP() << drawn.err;
-    EXPECT_EQ(drawn.code, 0) << drawn.err;
-    EXPECT_NE(Bytes(work / "old.png"), testing::PngPicture(2, 2));
+    // A PNG of its own is what it may replace (drawing it is the preview's
+    // tests' business).
+    EXPECT_TRUE(CheckPreviewFiles(work / "old.png", track, "", TunnelSettings{}).ok);
 }
 
 // A failure writing an --also file comes before the track is touched: the
