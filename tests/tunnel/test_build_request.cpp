@@ -155,6 +155,7 @@ TEST(FileKinds, EachKindIsKnownByItsContent) {
     testing::WriteText(dir / "m.3ds", std::string("\x4D\x4D\x10\x00\x00\x00\x02\x00", 8));
     testing::WriteText(dir / "g.glb", "glTF\x02");
     testing::WriteText(dir / "g.gltf", "  {\"asset\":{\"version\":\"2.0\"}}");
+    testing::WriteText(dir / "big.gltf", "{\"accessors\":[" + std::string(2 << 20, ' ') + "], \"asset\":{}}");
     testing::WriteText(dir / "o.obj", "# Tunnel mesh written by Ostravel: y is up\n");
     testing::WriteText(dir / "o.mtl", "# Materials of the tunnel mesh, written by Ostravel\n");
     testing::WriteText(dir / "notes.txt", "notes");
@@ -171,7 +172,8 @@ TEST(FileKinds, EachKindIsKnownByItsContent) {
         {"a.kvtrack", FileKind::Track, "a track file"},    {"s.kvts", FileKind::Shape, "a tunnel shape"},
         {"p.png", FileKind::Png, "a PNG picture"},         {"b.bmp", FileKind::Picture, "a picture"},
         {"m.3ds", FileKind::Mesh3ds, "a 3DS file"},        {"g.glb", FileKind::Gltf, "a glTF file"},
-        {"g.gltf", FileKind::Gltf, "a glTF file"},         {"o.obj", FileKind::Obj, "an OBJ file"},
+        {"g.gltf", FileKind::Gltf, "a glTF file"},         {"big.gltf", FileKind::Gltf, "a glTF file"},
+        {"o.obj", FileKind::Obj, "an OBJ file"},
         {"o.mtl", FileKind::Mtl, "a material library"},    {"notes.txt", FileKind::Other, "a file of another kind"},
         {"empty", FileKind::Empty, "an empty file"},       {"none", FileKind::None, "no file"},
         {"folder", FileKind::NotAFile, "not a file"},

@@ -52,7 +52,16 @@ FileKind KindOfContent(const std::vector<std::uint8_t>& bytes) {
     while (first < bytes.size() && (bytes[first] == ' ' || bytes[first] == '\t' || bytes[first] == '\n' ||
                                     bytes[first] == '\r'))
         ++first;
-    if (first < bytes.size() && bytes[first] == '{' && Holds(bytes, "\"asset\"")) return FileKind::Gltf;
+    // A glTF text names its asset; with its keys in order (as ours are) the
+    // accessors, which can fill more than the part looked at, come first.
+    if (first < bytes.size() && bytes[first] == '{') {
+        const std::vector<std::uint8_t> rest(bytes.begin() + static_cast<std::ptrdiff_t>(first) + 1, bytes.end());
+        std::size_t key = 0;
+        while (key < rest.size() && (rest[key] == ' ' || rest[key] == '\n' || rest[key] == '\r' || rest[key] == '\t'))
+            ++key;
+        const bool accessorsFirst = rest.size() - key >= 11 && std::memcmp(rest.data() + key, "\"accessors\"", 11) == 0;
+        if (accessorsFirst || Holds(bytes, "\"asset\"")) return FileKind::Gltf;
+    }
     return FileKind::Other;
 }
 
