@@ -4,20 +4,22 @@
 // with" gives it: a track starts the track command on it, a tunnel shape is
 // opened in the editor.
 
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTimer>
 
 #include "TerminationSignals.h"
+#include "fileio/InputFile.h"
 #include "ostravel/Version.h"
 #include "tunnel/AppState.h"
 #include "ui/ProgramFolder.h"
@@ -50,14 +52,18 @@ std::string ProgramFolder() {
 enum class FileKind { Track, Shape };
 
 // What a file given on the command line is: by its extension, and for any
-// other name by its first tag, as the readers take it (in any letter case).
+// other name by its first tag, as the readers take it (in any letter case),
+// so that the reader of its kind says what is wrong with it.
 std::optional<FileKind> KindOfFile(const QString& path) {
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix == QLatin1String("kvtrack")) return FileKind::Track;
     if (suffix == QLatin1String("kvts")) return FileKind::Shape;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-    const QByteArray tag = file.read(4).toUpper();
+    // Opened as the readers open files: a FIFO or a device is no file, and
+    // opening never waits.
+    ostravel::InputFile file;
+    std::vector<std::uint8_t> start;
+    if (!file.Open(ToUtf8(path)) || !file.ReadStart(start, 4) || start.size() < 4) return std::nullopt;
+    const QByteArray tag = QByteArray(reinterpret_cast<const char*>(start.data()), 4).toUpper();
     if (tag == "KVRD") return FileKind::Track;
     if (tag == "KVTS") return FileKind::Shape;
     return std::nullopt;

@@ -5,8 +5,8 @@
 # Exec line with %f replaced by the file, the program found on PATH, in a
 # virtual X server. A track must start the track command (its settings
 # dialog opens), a tunnel shape must be opened in the editor (it becomes the
-# newest recent shape in the settings), and a track that cannot be read must
-# say so in the error box. The program's settings go to a folder of the
+# newest recent shape in the settings), and a FIFO (never waited on) and a
+# track that cannot be read must be said to be wrong in the error box. The program's settings go to a folder of the
 # test's own. Exit code 77 means skipped.
 set -u
 app="$1"
@@ -88,6 +88,12 @@ window_named "Ostravel - v.*" || { cat "$work/log"; fail "a shape did not open t
 sleep 0.3
 end_program "shape"
 grep -rqF "$work/my shape.kvts" "$work/config-shape" || fail "the shape was not opened (it is no recent shape)"
+
+# A FIFO is not waited on: it is neither kind of file, and the program says so.
+mkfifo "$work/fifo"
+open_file "$work/fifo" "$work/config-fifo"
+window_named "Error!" || { cat "$work/log"; fail "a FIFO was not refused"; }
+end_program "FIFO"
 
 printf 'KVRD\0\0' >"$work/broken.kvtrack"
 open_file "$work/broken.kvtrack" "$work/config-broken"
