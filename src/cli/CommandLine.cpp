@@ -98,6 +98,7 @@ void Declaration::Offer(CLI::Option* option, std::vector<std::string> words) {
     ValueCompletion& completion = line_.completions_[option];
     completion.kind = ValueCompletion::kWords;
     completion.words = std::move(words);
+    completion.everyValue = false;
 }
 
 CLI::Option* Declaration::Files(const std::string& names, std::vector<std::string>& paths,
@@ -200,7 +201,7 @@ CommandLine::CommandLine() : root_(kToolDescription, kProgramName) {
     Entry& help = AddEntry("help", nullptr);
     help.app->description("this text, or the help of one command");
     CLI::Option* named = help.app->add_option("COMMAND", helpOptions->command);
-    completions_[named] = ValueCompletion{ValueCompletion::kWords, {}, names};
+    completions_[named] = ValueCompletion{ValueCompletion::kWords, {}, names, true};
     help.surplus = AddSurplus(*help.app);
     help_ = std::move(helpOptions);
     helpApp_ = help.app;
@@ -263,7 +264,8 @@ std::string CommandLine::Names(const CLI::Option& option) const {
 std::string CommandLine::Description(const CLI::Option& option) const {
     std::string text = option.get_description();
     const ValueCompletion completion = CompletionOf(option);
-    if (completion.kind == ValueCompletion::kWords && ValueName(option) != Join(completion.words, "|"))
+    if (completion.kind == ValueCompletion::kWords && completion.everyValue &&
+        ValueName(option) != Join(completion.words, "|"))
         text += (text.empty() ? "" : ": ") + JoinAsList(completion.words, "or");
     if (option.get_required()) text += " (required)";
     if (!option.get_default_str().empty()) text += " (default " + option.get_default_str() + ")";

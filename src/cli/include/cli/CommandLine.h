@@ -56,6 +56,7 @@ struct ValueCompletion {
     Kind kind = kNone;
     std::vector<std::string> fileSuffixes;  // kFile: {".kvts"}, or none for any file
     std::vector<std::string> words;         // kWords
+    bool everyValue = true;                 // kWords: the words are all it takes (the help lists them)
 };
 
 class CommandLine;
