@@ -162,8 +162,6 @@ bool CanWriteSceneFormat(SceneFormat format) {
 
 namespace {
 
-bool IsGltf(SceneFormat format) { return format == SceneFormat::GltfBinary || format == SceneFormat::GltfText; }
-
 // The largest texture read to be converted.
 constexpr std::uint64_t kLargestTextureFile = std::uint64_t{1} << 28;
 
@@ -200,6 +198,7 @@ std::vector<std::string> FilesOfSceneFile(const std::string& path, SceneFormat f
         for (const std::string& texture : textures) {
             if (texture.empty()) continue;
             const std::string name = LastPathComponent(texture);
+            if (name.empty() || name == "." || name == "..") continue;  // names no file: the build refuses it
             if (named.insert(name).second && NeedsConversion(texture)) files.push_back(ConvertedTexturePath(path, name));
         }
     }
@@ -230,15 +229,20 @@ Status EncodeSceneFiles(const std::string& path, SceneFormat format, const MeshS
         const std::string name = exportscene_detail::TextureMapOf(material);
         if (name.empty() || pictures.count(name) != 0) continue;
         pictures[name] = name;
+        // Only a file name is looked for and converted beside the file; a
+        // name with a folder in it stays as it is.
+        if (LastPathComponent(name) != name || name == "." || name == "..") continue;
         const std::string source = TextureSource(path, name, textures);
         if (!NeedsConversion(source)) continue;
         std::vector<std::uint8_t> picture;
         if (Status read = ReadWholeFile(picture, source, kLargestTextureFile); !read) {
+            files.clear();
             return Status::Failure("the texture \"" + source + "\" cannot be read: " + read.reason);
         }
         SceneFileImage png;
         png.path = ConvertedTexturePath(path, name);
         if (Status converted = exportscene_detail::EncodeAsPng(picture, png.bytes); !converted) {
+            files.clear();
             return Status::Failure("the texture \"" + source +
                                    "\" is neither PNG nor JPEG, the pictures glTF carries, and cannot be converted: " +
                                    converted.reason);
