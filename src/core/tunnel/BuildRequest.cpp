@@ -118,8 +118,9 @@ BuildRequestReport RunBuildRequest(const BuildRequest& request, BuildFeedback& f
     settings.trackOutputPath = result.trackWritten;
     settings.shapePath = request.shapePath;
     settings.otherOutputPaths.clear();
+    const TexturePaths textures = {settings.texturePath, settings.innerTexturePath};
     for (const OtherFormatFile& other : request.otherFormats) {
-        for (const std::string& file : FilesOfSceneFile(other.path, other.format))
+        for (const std::string& file : FilesOfSceneFile(other.path, other.format, textures))
             settings.otherOutputPaths.push_back(file);
     }
 
@@ -143,14 +144,17 @@ BuildRequestReport RunBuildRequest(const BuildRequest& request, BuildFeedback& f
         MeshScene scene;
         BuildTunnelMesh(scene, state.tunnelShape, built, state.segmentPaths, settings);
         for (const OtherFormatFile& other : request.otherFormats) {
-            const std::vector<std::string> files = FilesOfSceneFile(other.path, other.format);
-            std::vector<std::vector<std::uint8_t>> images;
-            Status r = EncodeSceneFile(other.path, other.format, scene, images);
-            for (std::size_t i = 0; r && i < files.size(); ++i) {
-                r = WriteFileAtomically(files[i], images[i], faults);
+            std::vector<SceneFileImage> images;
+            Status r = EncodeSceneFiles(other.path, other.format, scene, textures, images);
+            for (const SceneFileImage& image : images) {
                 if (!r) break;
-                const bool library = other.format == SceneFormat::Obj && files[i] != other.path;
-                so.written.push_back({"also", library ? "mtl" : SceneFormatName(other.format), files[i]});
+                r = WriteFileAtomically(image.path, image.bytes, faults);
+                if (!r) break;
+                // Beside the file itself: the OBJ's material library, the glTF's pictures.
+                const char* kind = image.path == other.path          ? SceneFormatName(other.format)
+                                   : other.format == SceneFormat::Obj ? "mtl"
+                                                                      : "png";
+                so.written.push_back({"also", kind, image.path});
             }
             if (!r)
                 return Status::Failure("The " + std::string(SceneFormatName(other.format)) +

@@ -70,6 +70,7 @@ ReplaceableKinds SceneOutputKinds(const std::string& path) {
         return name.size() >= end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0;
     };
     if (ends(".mtl")) return {{FileKind::Mtl}, "the material library"};
+    if (ends(".png")) return {{FileKind::Png}, "the glTF file's picture"};
     if (ends(".obj")) return {{FileKind::Obj}, "the OBJ file"};
     return {{FileKind::Gltf}, "the glTF file"};
 }

@@ -64,7 +64,7 @@ Status CheckWritePlan(const WritePlan& plan, GuardReport* report = nullptr);
 // The kinds of the outputs, as each may replace them.
 ReplaceableKinds MeshOutputKinds();         // the .3ds
 ReplaceableKinds TrackOutputKinds();        // the track and --track-out
-ReplaceableKinds SceneOutputKinds(const std::string& path);  // a .glb, .gltf, .obj or .mtl by its extension
+ReplaceableKinds SceneOutputKinds(const std::string& path);  // a .glb, .gltf, .obj, .mtl or a glTF's .png by its extension
 ReplaceableKinds PictureOutputKinds();      // the preview picture
 ReplaceableKinds TextureCopyKinds();        // a texture copied beside the .3ds
 ReplaceableKinds ShapeOutputKinds();        // a saved tunnel shape
