@@ -18,6 +18,9 @@
 #include "fileio/FileNames.h"
 #include "fileio/TemporaryFile.h"
 #include "support/TempFolder.h"
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace ostravel {
 namespace {
@@ -95,6 +98,28 @@ TEST(RealFilePath, TheFileItselfBehindLinksAndInItsOwnSpelling) {
     std::filesystem::create_symlink("loop", folder.File("loop"));
     EXPECT_THAT(RealFilePath(folder.File("loop"), real).reason, HasSubstr("loop of symbolic links"));
 #endif
+}
+
+// A name of a process id no process can have is removed whatever the
+// system; this process's own and names of no process stay.
+TEST(LeftOverTemporaries, ANameOfNoProcessIsRemoved) {
+    TempFolder folder;
+#ifdef _WIN32
+    const std::string own = ".ostravel-" + std::to_string(::GetCurrentProcessId()) + "-aB3dE9";
+    const std::string none = ".ostravel-4000000000-aB3dE9";  // beyond every process id Windows gives
+#else
+    const std::string own = ".ostravel-" + std::to_string(::getpid()) + "-aB3dE9";
+    const std::string none = ".ostravel-99999999999-aB3dE9";  // no process id at all: not taken for one
+#endif
+    for (const std::string& name : {own, none, std::string(".ostravel-others")})
+        WriteBytes(folder.File(name), Bytes("a complete new file"));
+#ifdef _WIN32
+    EXPECT_EQ(RemoveLeftOverTemporaries(folder.File("t.3ds")), std::vector<std::string>{none});
+#else
+    EXPECT_TRUE(RemoveLeftOverTemporaries(folder.File("t.3ds")).empty());
+#endif
+    EXPECT_TRUE(std::filesystem::exists(folder.File(own)));
+    EXPECT_TRUE(std::filesystem::exists(folder.File(".ostravel-others")));
 }
 
 #ifndef _WIN32

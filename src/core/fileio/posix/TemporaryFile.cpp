@@ -12,7 +12,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <mutex>
+
+#include "fileio/detail/PlatformFile.h"
 
 namespace ostravel {
 
@@ -104,11 +107,8 @@ std::string RandomSuffix() {
     return suffix;
 }
 
-constexpr const char* kPrefix = ".ostravel-";
-
-// A hidden name of this process: the prefix, the process id, six random
-// letters and digits.
-std::string HiddenName() { return kPrefix + std::to_string(::getpid()) + "-" + RandomSuffix(); }
+// A hidden name of this process.
+std::string HiddenName() { return platform::HiddenName(static_cast<std::uint32_t>(::getpid()), RandomSuffix()); }
 
 // Locks the file for as long as it is open: the sign that its process still
 // has it.
@@ -215,18 +215,6 @@ void TemporaryFile::Discard() {
 
 namespace {
 
-// The process id in a hidden name of ours, or 0 for a name that is not one.
-pid_t ProcessOfName(const char* name) {
-    const std::size_t prefix = std::strlen(kPrefix);
-    if (std::strncmp(name, kPrefix, prefix) != 0) return 0;
-    const char* at = name + prefix;
-    long pid = 0;
-    const char* digits = at;
-    while (*at >= '0' && *at <= '9' && pid < 100000000) pid = pid * 10 + (*at++ - '0');
-    if (at == digits || *at != '-' || std::strlen(at + 1) != 6) return 0;
-    return static_cast<pid_t>(pid);
-}
-
 bool ProcessIsGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
 
 }  // namespace
@@ -243,8 +231,11 @@ std::vector<std::string> RemoveLeftOverTemporaries(const std::string& path) {
         return removed;
     }
     while (const dirent* entry = ::readdir(folder)) {
-        const pid_t pid = ProcessOfName(entry->d_name);
-        if (pid <= 0 || pid == ::getpid() || !ProcessIsGone(pid)) continue;
+        const std::uint32_t id = platform::ProcessOfHiddenName(entry->d_name);
+        // Only a process id the system can have (a larger one would name a group).
+        if (id == 0 || id > static_cast<std::uint32_t>(std::numeric_limits<pid_t>::max())) continue;
+        const pid_t pid = static_cast<pid_t>(id);
+        if (pid == ::getpid() || !ProcessIsGone(pid)) continue;
         FileDescriptor file(::openat(where.folder.get(), entry->d_name,
                                      O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         struct stat opened {}, named {};
