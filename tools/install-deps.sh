@@ -14,7 +14,7 @@ packages=(
   libqt6opengl6-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
   libcli11-dev groff-base
   dpkg-dev librsvg2-bin desktop-file-utils lintian appstream shared-mime-info libglib2.0-bin
-  libstb-dev nodejs
+  libstb-dev nlohmann-json3-dev nodejs
   xvfb xauth x11-utils xdotool python3
   mingw-w64 wine wine64 zip
   "$@"

@@ -114,6 +114,42 @@ TEST(Pool, AFailureWhileMakingIsThrownOnTheCallingThread) {
     }
 }
 
+// The counts an OBJ object's faces are numbered after: said by the items
+// in any order on any thread, each item's sum is that of the items before
+// it; an abandoned sum ends every wait.
+TEST(RunningTotals, EachItemGetsTheSumOfTheItemsBefore) {
+    constexpr std::int64_t kItems = 200;
+    tunnel_detail::RunningTotals totals(kItems);
+    std::vector<ObjCounts> got(kItems);
+    {
+        std::vector<std::jthread> threads;
+        for (int t = 0; t < 4; ++t) {
+            threads.emplace_back([&, t] {
+                // Each thread takes every fourth item, from the end.
+                for (std::int64_t i = kItems - 1 - t; i >= 0; i -= 4) {
+                    const auto n = static_cast<std::uint64_t>(i);
+                    totals.Say(i, {n, 2 * n, 1});
+                }
+                for (std::int64_t i = kItems - 1 - t; i >= 0; i -= 4)
+                    EXPECT_TRUE(totals.Before(i, got[static_cast<std::size_t>(i)]));
+            });
+        }
+    }
+    for (std::int64_t i = 0; i < kItems; ++i) {
+        const auto n = static_cast<std::uint64_t>(i);
+        EXPECT_EQ(got[static_cast<std::size_t>(i)].vertices, n * (n - 1) / 2);
+        EXPECT_EQ(got[static_cast<std::size_t>(i)].mapCoords, n * (n - 1));
+        EXPECT_EQ(got[static_cast<std::size_t>(i)].normals, n);
+    }
+
+    tunnel_detail::RunningTotals abandoned(3);
+    abandoned.Say(1, {1, 1, 1});
+    ObjCounts sum;
+    EXPECT_TRUE(abandoned.Before(0, sum)) << "nothing is before the first";
+    std::jthread waiter([&] { EXPECT_FALSE(abandoned.Before(2, sum)); });
+    abandoned.Abandon();
+}
+
 TEST(Pool, ThreadsForAJobsSetting) {
     EXPECT_EQ(tunnel_detail::SweepThreads(1), 1);
     EXPECT_EQ(tunnel_detail::SweepThreads(6), 6);
