@@ -87,24 +87,28 @@ struct Known {
     FileIdentity identity;
 };
 
-std::optional<Known> Identified(const std::string& path, std::string role, FinalLink link = FinalLink::Follow) {
+std::optional<Known> Identified(FileIdentities& identities, const std::string& path, std::string role,
+                                FinalLink link = FinalLink::Follow) {
     Known known{path, std::move(role), {}};
-    if (path.empty() || !IdentifyFile(path, known.identity, link)) return std::nullopt;
+    if (path.empty() || !identities.Identify(path, known.identity, link)) return std::nullopt;
     return known;
 }
 
 // Whether the file at path can be written: something that is a regular file
 // or nothing, behind no loop of links, in a folder that exists, under a
 // name the folder takes.
-Status Writable(const std::string& path) {
-    FileLocation where;
-    if (Status located = LocateFile(path, where); !located) return Status::Failure(Quoted(path) + ": " + located.reason);
+Status Writable(FileIdentities& identities, const std::string& path) {
+    std::string name;
+    std::size_t longest = 0;
+    if (Status located = identities.NameThere(path, name, longest); !located)
+        return Status::Failure(Quoted(path) + ": " + located.reason);
     FileIdentity there;
-    if (Status looked = IdentifyAt(where, there); !looked) return Status::Failure(Quoted(path) + ": " + looked.reason);
+    if (Status looked = identities.Identify(path, there); !looked)
+        return Status::Failure(Quoted(path) + ": " + looked.reason);
     if (there.exists && !there.IsRegular()) return Status::Failure(Quoted(path) + " is " + FileKindText(there.type) + ", not a file");
-    if (where.name.size() > LongestNameIn(where)) {
-        return Status::Failure("the name of " + Quoted(path) + " is " + std::to_string(where.name.size()) +
-                               " bytes long, more than its folder takes (" + std::to_string(LongestNameIn(where)) + ")");
+    if (name.size() > longest) {
+        return Status::Failure("the name of " + Quoted(path) + " is " + std::to_string(name.size()) +
+                               " bytes long, more than its folder takes (" + std::to_string(longest) + ")");
     }
     return Status::Ok();
 }
@@ -151,25 +155,28 @@ Status CheckSceneryFileName(const std::string& path) {
 }
 
 Status CheckBuildFiles(const BuildFiles& files, BuildCheckOutcome& which) {
+    // Each file and folder is looked at once however often it is named.
+    FileIdentities identities;
     which = BuildCheckOutcome::MeshRefused;
-    if (Status ok = Writable(files.mesh); !ok) return ok;
+    if (Status ok = Writable(identities, files.mesh); !ok) return ok;
     which = BuildCheckOutcome::TrackRefused;
-    if (Status ok = Writable(files.track); !ok) return ok;
+    if (Status ok = Writable(identities, files.track); !ok) return ok;
     FileIdentity target;
-    if (IdentifyFile(files.track, target) && target.IsRegular()) {
-        if (Status ok = CheckGenerationNames(files.track); !ok) return ok;
+    if (identities.Identify(files.track, target) && target.IsRegular()) {
+        if (Status ok = CheckGenerationNames(files.track, kOlderGenerations, &identities); !ok) return ok;
     }
 
-    const std::optional<Known> mesh = Identified(files.mesh, "the 3DS file");
-    const std::optional<Known> track = Identified(files.track, "the track written");
-    const std::optional<Known> read = Identified(files.trackRead, "the track");
-    const std::optional<Known> shape = Identified(files.shape, "the tunnel shape");
+    const std::optional<Known> mesh = Identified(identities, files.mesh, "the 3DS file");
+    const std::optional<Known> track = Identified(identities, files.track, "the track written");
+    const std::optional<Known> read = Identified(identities, files.trackRead, "the track");
+    const std::optional<Known> shape = Identified(identities, files.shape, "the tunnel shape");
     // Each backup name as the name itself (which the rotation moves) and as
     // what it leads to.
     std::vector<Known> backups;
     for (const std::string& g : GenerationPaths(files.track)) {
         for (FinalLink link : {FinalLink::Keep, FinalLink::Follow}) {
-            if (std::optional<Known> known = Identified(g, "the track's backup", link)) backups.push_back(*known);
+            if (std::optional<Known> known = Identified(identities, g, "the track's backup", link))
+                backups.push_back(*known);
         }
     }
 
@@ -203,8 +210,8 @@ Status CheckBuildFiles(const BuildFiles& files, BuildCheckOutcome& which) {
     }
     taken.insert(taken.end(), backups.begin(), backups.end());
     for (const std::string& path : files.others) {
-        if (Status ok = Writable(path); !ok) return ok;
-        const std::optional<Known> other = Identified(path, "another file the build writes");
+        if (Status ok = Writable(identities, path); !ok) return ok;
+        const std::optional<Known> other = Identified(identities, path, "another file the build writes");
         if (!other) continue;
         for (const Known& known : taken) {
             if (known.identity == other->identity) return Clash(*other, known);
@@ -274,6 +281,7 @@ std::string TextureFileName(const std::string& texturePath) { return LastPathCom
 
 Status PlanTextureCopies(const TunnelSettings& settings, const BuildFiles& files, std::vector<TextureCopy>& copies) {
     copies.clear();
+    FileIdentities identities;
     std::vector<std::pair<std::string, FileIdentity>> named;  // the names taken so far, and by which texture
     const std::string folder = FolderOfPath(files.mesh);
     for (const std::string& texture : {OuterTexturePath(settings), InnerTexturePath(settings)}) {
@@ -305,14 +313,14 @@ Status PlanTextureCopies(const TunnelSettings& settings, const BuildFiles& files
         const bool here = folder == "." && files.mesh.find('/') == std::string::npos;
         TextureCopy copy{texture, here ? name : folder + "/" + name};
         FileIdentity there;
-        if (Status looked = IdentifyFile(copy.to, there); !looked) {
+        if (Status looked = identities.Identify(copy.to, there); !looked) {
             return Status::Failure(what + " cannot be copied to " + Quoted(copy.to) + ": " + looked.reason);
         }
         for (const auto& [path, role] : {std::pair{files.mesh, "the 3DS file"}, std::pair{files.track, "the track"},
                                          std::pair{files.trackRead, "the track"},
                                          std::pair{files.shape, "the tunnel shape"}}) {
             FileIdentity other;
-            if (!path.empty() && IdentifyFile(path, other) && other == there) {
+            if (!path.empty() && identities.Identify(path, other) && other == there) {
                 return Status::Failure(what + " would be copied to " + Quoted(copy.to) + ", which is " + role +
                                        " of the build; give the texture another name");
             }
@@ -330,7 +338,8 @@ Status PlanTextureCopies(const TunnelSettings& settings, const BuildFiles& files
             if (source.SameContentAs(present)) continue;  // the same texture is there already
             copy.replaces = true;
         }
-        if (Status ok = Writable(copy.to); !ok) return Status::Failure(what + " cannot be copied: " + ok.reason);
+        if (Status ok = Writable(identities, copy.to); !ok)
+            return Status::Failure(what + " cannot be copied: " + ok.reason);
         copies.push_back(std::move(copy));
     }
     return Status::Ok();
