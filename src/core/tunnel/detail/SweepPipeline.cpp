@@ -276,7 +276,7 @@ void SweepInOrder(const SweepPlan& plan, const SweepInput& input, const std::vec
                   const MakeFor& what, int threads, const std::function<bool(const WorkItem&, MadeItem&)>& use) {
     const auto count = static_cast<std::int64_t>(plan.items.size());
     int workers = static_cast<int>(std::clamp<std::int64_t>(threads, 1, std::max<std::int64_t>(count, 1)));
-    std::int64_t window = workers == 1 ? 1 : 2 * static_cast<std::int64_t>(workers);
+    std::int64_t window = 2 * static_cast<std::int64_t>(workers);
     if (what.obj || what.gltfHeads || what.gltfBuffer) {
         // The other formats hold far more per item and per thread than the
         // .3ds, and the calling thread, which writes them, sets the pace:
@@ -284,15 +284,21 @@ void SweepInOrder(const SweepPlan& plan, const SweepInput& input, const std::vec
         const std::int64_t item = plan.largestItemTriangles * HeldBytesPerTriangle(what);
         const std::int64_t maker = plan.largestItemTriangles * EncoderBytesPerTriangle(what);
         while (workers > 1 && (workers + 2) * item + workers * maker > kEncodingBudget) --workers;
-        window = workers == 1 ? 1 : static_cast<std::int64_t>(workers) + 2;
+        window = static_cast<std::int64_t>(workers) + 2;
     }
+    // Kept in memory, one thread's items are made where they are used; what
+    // goes into files is made on a thread of its own, while the calling
+    // thread writes.
+    const bool writes = what.file3ds || what.obj || what.gltfBuffer;
+    const int poolThreads = workers == 1 && !writes ? 0 : workers;
+    if (poolThreads == 0) window = 1;
     std::vector<MadeItem> slots(static_cast<std::size_t>(window));
     std::vector<Maker> makers(static_cast<std::size_t>(workers));
     std::optional<RunningTotals> totals;
     if (what.obj) totals.emplace(count);
     const auto slot = [&](std::int64_t i) -> MadeItem& { return slots[static_cast<std::size_t>(i % window)]; };
     RunInOrder(
-        count, workers, window,
+        count, poolThreads, window,
         [&](std::int64_t i, int worker) {
             makers[static_cast<std::size_t>(worker)].Make(plan, input, materials, what, totals ? &*totals : nullptr, i,
                                                            plan.items[static_cast<std::size_t>(i)], slot(i));
@@ -340,7 +346,7 @@ void RunningTotals::Abandon() {
 void RunInOrder(std::int64_t count, int threads, std::int64_t window,
                 const std::function<void(std::int64_t item, int worker)>& make,
                 const std::function<bool(std::int64_t item)>& use) {
-    if (threads <= 1) {
+    if (threads <= 0) {
         for (std::int64_t i = 0; i < count; ++i) {
             make(i, 0);
             if (!use(i)) return;

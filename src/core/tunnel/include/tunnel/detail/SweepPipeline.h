@@ -120,7 +120,9 @@ private:
 };
 
 // Makes every work item of the plan on `threads` threads and hands each to
-// use() on the calling thread, in order, while later ones are being made.
+// use() on the calling thread, in order, while later ones are being made;
+// where the items go into files, also on one thread, so that the calling
+// thread writes while the next item is made.
 // At most a few items per thread are made ahead of the one in use, so what
 // is held does not grow with the build. use returns false to stop early.
 // Nothing else is called from the other threads, which read input,
@@ -129,12 +131,13 @@ void SweepInOrder(const SweepPlan& plan, const SweepInput& input, const std::vec
                   const MakeFor& what, int threads, const std::function<bool(const WorkItem&, MadeItem&)>& use);
 
 // The pool under SweepInOrder: make(item, worker) for items 0 .. count - 1
-// on `threads` threads (worker 0 .. threads - 1; the calling thread alone
-// when threads is 1), use(item) on the calling thread in item order. An item
-// is begun only when fewer than `window` items are made or being made ahead
-// of the one in use, so item i may reuse whatever item i - window used. use
-// returns false to stop: items being made are finished, no new one is
-// begun. An exception from make is thrown again on the calling thread.
+// on `threads` threads (worker 0 .. threads - 1; with 0 on the calling
+// thread alone, as worker 0), use(item) on the calling thread in item
+// order. An item is begun only when fewer than `window` items are made or
+// being made ahead of the one in use, so item i may reuse whatever item
+// i - window used. use returns false to stop: items being made are
+// finished, no new one is begun. An exception from make is thrown again on
+// the calling thread.
 void RunInOrder(std::int64_t count, int threads, std::int64_t window,
                 const std::function<void(std::int64_t item, int worker)>& make,
                 const std::function<bool(std::int64_t item)>& use);
