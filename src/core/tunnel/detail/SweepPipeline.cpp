@@ -30,11 +30,16 @@ constexpr int kMaxThreads = 256;
 
 // What the objects of the other formats hold, roughly, per triangle: an
 // item's bytes as they wait to be written, and a thread's lists as it
-// encodes an object; and the memory both may take.
+// sweeps and encodes one object (kept from object to object); and the
+// memory both may take.
+constexpr std::int64_t kEncoderBytesPerTriangle = 150;
 constexpr std::int64_t kEncodingBudget = std::int64_t{24} << 20;
 
-std::int64_t EncoderBytesPerTriangle(const MakeFor& what) {
-    return 190 + (what.gltfBuffer && !what.gltfKeepBuffer ? 80 : 0);
+// What one thread holds beyond its items: its lists for the largest object,
+// and the glTF bytes of an item it turns into base64.
+std::int64_t MakerBytes(const MakeFor& what, const SweepPlan& plan) {
+    return std::min<std::int64_t>(plan.largestItemTriangles, kMaxFacesPerObject) * kEncoderBytesPerTriangle +
+           (what.gltfBuffer && !what.gltfKeepBuffer ? plan.largestItemTriangles * 80 : 0);
 }
 
 std::int64_t HeldBytesPerTriangle(const MakeFor& what) {
@@ -282,7 +287,7 @@ void SweepInOrder(const SweepPlan& plan, const SweepInput& input, const std::vec
         // .3ds, and the calling thread, which writes them, sets the pace:
         // they are made on as many threads as fit in a budget of memory.
         const std::int64_t item = plan.largestItemTriangles * HeldBytesPerTriangle(what);
-        const std::int64_t maker = plan.largestItemTriangles * EncoderBytesPerTriangle(what);
+        const std::int64_t maker = MakerBytes(what, plan);
         while (workers > 1 && (workers + 2) * item + workers * maker > kEncodingBudget) --workers;
         window = static_cast<std::int64_t>(workers) + 2;
     }
