@@ -332,10 +332,19 @@ void BM_IoLimit(benchmark::State& state, int units, int nodes) {
 Status WriteLikeBuild(const std::vector<WrittenFile>& written, const std::vector<std::uint8_t>& bytes) {
     for (const WrittenFile& f : written) {
         std::error_code error;
-        const auto size = static_cast<std::size_t>(fs::file_size(f.path, error));
+        auto size = static_cast<std::size_t>(fs::file_size(f.path, error));
         if (error) return Status::Failure("cannot measure " + f.path);
-        const std::span<const std::uint8_t> same(bytes.data(), std::min(size, bytes.size()));
-        if (Status r = WriteFileAtomically(f.path + ".same-size", same); !r) return r;
+        // In the pieces of the writer's own writes, the bytes given over and
+        // over where the file is longer.
+        AtomicFileWriter writer(f.path + ".same-size");
+        Status r = writer.Open();
+        while (r && size > 0) {
+            const std::size_t piece = std::min({size, bytes.size(), std::size_t{1} << 20});
+            r = writer.WriteDirect(std::span<const std::uint8_t>(bytes.data(), piece));
+            size -= piece;
+        }
+        if (r) r = writer.Commit();
+        if (!r) return r;
     }
     return Status::Ok();
 }
@@ -782,7 +791,8 @@ int WriteLikeFiles(int argc, char** argv) {
         }
         files.push_back({"", "", argv[i]});
     }
-    if (Status r = WriteLikeBuild(files, SameSizeBytes(static_cast<std::int64_t>(largest))); !r) {
+    if (Status r = WriteLikeBuild(files, SameSizeBytes(std::min<std::int64_t>(static_cast<std::int64_t>(largest), 1 << 20)));
+        !r) {
         std::cerr << r.reason << "\n";
         return 1;
     }

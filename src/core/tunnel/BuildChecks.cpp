@@ -154,9 +154,10 @@ Status CheckSceneryFileName(const std::string& path) {
                            {"the track names its scenery files", "the track's scenery file names", "the 3DS file"});
 }
 
-Status CheckBuildFiles(const BuildFiles& files, BuildCheckOutcome& which) {
+Status CheckBuildFiles(const BuildFiles& files, BuildCheckOutcome& which, FileIdentities* given) {
     // Each file and folder is looked at once however often it is named.
-    FileIdentities identities;
+    FileIdentities own;
+    FileIdentities& identities = given ? *given : own;
     which = BuildCheckOutcome::MeshRefused;
     if (Status ok = Writable(identities, files.mesh); !ok) return ok;
     which = BuildCheckOutcome::TrackRefused;
@@ -279,9 +280,11 @@ bool BuildMapsTextures(const TunnelSettings& settings) {
 
 std::string TextureFileName(const std::string& texturePath) { return LastPathComponent(texturePath); }
 
-Status PlanTextureCopies(const TunnelSettings& settings, const BuildFiles& files, std::vector<TextureCopy>& copies) {
+Status PlanTextureCopies(const TunnelSettings& settings, const BuildFiles& files, std::vector<TextureCopy>& copies,
+                         FileIdentities* given) {
     copies.clear();
-    FileIdentities identities;
+    FileIdentities own;
+    FileIdentities& identities = given ? *given : own;
     std::vector<std::pair<std::string, FileIdentity>> named;  // the names taken so far, and by which texture
     const std::string folder = FolderOfPath(files.mesh);
     for (const std::string& texture : {OuterTexturePath(settings), InnerTexturePath(settings)}) {
@@ -368,7 +371,8 @@ BuildCheck CheckBuildBeforeWriting(const AppState& state, const TunnelSettings& 
 }
 
 BuildCheck CheckBuildBeforeWriting(const AppState& state, const TunnelSettings& settings,
-                                   const std::function<bool(const std::string& text, const std::string& title)>& ask) {
+                                   const std::function<bool(const std::string& text, const std::string& title)>& ask,
+                                   FileIdentities* identities) {
     const TrackModel& model = state.trackModel;
     if (!HasTunnelledSegment(model)) return {};
 
@@ -381,7 +385,8 @@ BuildCheck CheckBuildBeforeWriting(const AppState& state, const TunnelSettings& 
             return Refusal(BuildCheckOutcome::NameRefused, ok.reason);
     }
     BuildCheckOutcome which = BuildCheckOutcome::Ready;
-    if (Status ok = CheckBuildFiles(FilesOfBuild(state, settings), which); !ok) return Refusal(which, ok.reason);
+    if (Status ok = CheckBuildFiles(FilesOfBuild(state, settings), which, identities); !ok)
+        return Refusal(which, ok.reason);
 
     const std::int64_t least = LeastMeshFileBytes(model, state.segmentPaths, state.tunnelShape, settings);
     constexpr std::int64_t kLargest = std::numeric_limits<std::int32_t>::max();
@@ -393,7 +398,7 @@ BuildCheck CheckBuildBeforeWriting(const AppState& state, const TunnelSettings& 
 
     BuildCheck ready;
     if (!BuildMapsTextures(settings)) return ready;
-    if (Status ok = PlanTextureCopies(settings, FilesOfBuild(state, settings), ready.textureCopies); !ok)
+    if (Status ok = PlanTextureCopies(settings, FilesOfBuild(state, settings), ready.textureCopies, identities); !ok)
         return Refusal(BuildCheckOutcome::TextureRefused, ok.reason);
     for (const TextureCopy& copy : ready.textureCopies) {
         if (!copy.replaces || settings.overwriteTexture) continue;

@@ -124,11 +124,15 @@ BuildRequestReport RunBuildRequest(const BuildRequest& request, BuildFeedback& f
             settings.otherOutputPaths.push_back(file);
     }
 
+    // The build's checks and the guard's look at the files once between them.
+    FileIdentities identities;
     BuildSteps steps;
+    steps.identities = &identities;
     steps.approve = [&](const BuildCheck& ready) -> Status {
         if (Status pictures = CheckTexturePictures(settings); !pictures) return pictures;
         GuardReport guard;
-        if (Status ok = CheckWritePlan(PlanOf(request, settings, ready, result.trackWritten), &guard); !ok) return ok;
+        if (Status ok = CheckWritePlan(PlanOf(request, settings, ready, result.trackWritten), &guard, &identities); !ok)
+            return ok;
         result.removedLeftOvers = std::move(guard.removedLeftOvers);
         return Status::Ok();
     };

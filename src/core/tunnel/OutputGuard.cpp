@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tunnel/OutputGuard.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "fileio/BackupGenerations.h"
@@ -84,17 +85,23 @@ GuardedOutput TrackOutput(const std::string& path, const std::string& trackRead)
     return out;
 }
 
-Status CheckWritePlan(const WritePlan& plan, GuardReport* report) {
+Status CheckWritePlan(const WritePlan& plan, GuardReport* report, FileIdentities* given) {
     if (report != nullptr) {
+        // Each folder once: the outputs mostly share one.
+        std::vector<std::string> cleaned;
         for (const GuardedOutput& out : plan.outputs) {
+            const std::string folder = FolderOfPath(out.path);
+            if (std::find(cleaned.begin(), cleaned.end(), folder) != cleaned.end()) continue;
+            cleaned.push_back(folder);
             for (std::string& name : RemoveLeftOverTemporaries(out.path))
-                report->removedLeftOvers.push_back(FolderOfPath(out.path) + "/" + name);
+                report->removedLeftOvers.push_back(folder + "/" + name);
         }
     }
     // Every file the outputs must not be: the inputs, and each track's
     // backup names, as the names themselves and as what they lead to. Each
     // is looked at once however often the plan names it.
-    FileIdentities identities;
+    FileIdentities own;
+    FileIdentities& identities = given ? *given : own;
     std::vector<Named> taken;
     const auto takeGenerations = [&](const std::string& track) {
         for (const std::string& g : GenerationPaths(track)) {

@@ -397,9 +397,9 @@ BuildReport BuildTunnel(AppState& state, const TunnelSettings& settings, BuildFe
     }
     // Whether every file can be written is decided before the first is.
     const BuildCheck ready = CheckBuildBeforeWriting(
-        state, settings, [&feedback](const std::string& text, const std::string& title) {
-            return feedback.AskYesNo(text, title);
-        });
+        state, settings,
+        [&feedback](const std::string& text, const std::string& title) { return feedback.AskYesNo(text, title); },
+        steps.identities);
     if (ready.outcome != BuildCheckOutcome::Ready) return Refuse(report, ready, feedback);
     if (steps.approve) {
         if (Status approved = steps.approve(ready); !approved)

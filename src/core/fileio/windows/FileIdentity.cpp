@@ -90,6 +90,11 @@ bool AttributesOf(HANDLE file, DWORD& attributes) {
     return true;
 }
 
+bool IsMissingError(DWORD error) {
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME ||
+           error == ERROR_FILENAME_EXCED_RANGE;
+}
+
 bool IndexOf(HANDLE file, std::uint64_t& index, std::uint32_t& links) {
     IO_STATUS_BLOCK status{};
     FILE_INTERNAL_INFORMATION internal{};
@@ -113,10 +118,7 @@ namespace {
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
-bool Missing(DWORD error) {
-    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME ||
-           error == ERROR_FILENAME_EXCED_RANGE;
-}
+bool Missing(DWORD error) { return IsMissingError(error); }
 
 // The absolute form of a path as the system resolves it ('/' or '\\', drive
 // letters, "." and ".." taken as Windows takes them).

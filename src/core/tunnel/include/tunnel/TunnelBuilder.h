@@ -81,6 +81,8 @@ struct OtherFormatFile {
 // was the same way.
 struct BuildSteps {
     std::function<Status(const BuildCheck& ready)> approve;
+    // The looks at files the build's checks share with approve's.
+    FileIdentities* identities = nullptr;
     std::vector<OtherFormatFile> otherFormats;
     std::function<Status(BuildReport& report)> beforeTrack;
 };

@@ -56,6 +56,8 @@ HANDLE OpenForLookup(const std::wstring& path, bool keepLink);
 // more where the volume must be looked up (under Wine, a round trip to
 // its mount manager). false, with GetLastError set, when it cannot be asked.
 bool AttributesOf(HANDLE file, DWORD& attributes);
+// Whether an error says that a name names nothing (or no folder on its way).
+bool IsMissingError(DWORD error);
 bool IndexOf(HANDLE file, std::uint64_t& index, std::uint32_t& links);
 
 }  // namespace ostravel::winfile
