@@ -334,13 +334,16 @@ Status WriteLikeBuild(const std::vector<WrittenFile>& written, const std::vector
         std::error_code error;
         auto size = static_cast<std::size_t>(fs::file_size(f.path, error));
         if (error) return Status::Failure("cannot measure " + f.path);
-        // In the pieces of the writer's own writes, the bytes given over and
-        // over where the file is longer.
+        // In the pieces of the writer's own writes, through bytes from its
+        // start (again from its start where the file is longer).
         AtomicFileWriter writer(f.path + ".same-size");
         Status r = writer.Open();
+        std::size_t at = 0;
         while (r && size > 0) {
-            const std::size_t piece = std::min({size, bytes.size(), std::size_t{1} << 20});
-            r = writer.WriteDirect(std::span<const std::uint8_t>(bytes.data(), piece));
+            if (at == bytes.size()) at = 0;
+            const std::size_t piece = std::min({size, bytes.size() - at, std::size_t{1} << 20});
+            r = writer.WriteDirect(std::span<const std::uint8_t>(bytes.data() + at, piece));
+            at += piece;
             size -= piece;
         }
         if (r) r = writer.Commit();
