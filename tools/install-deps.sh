@@ -2,7 +2,15 @@
 # Installs the Debian packages the build and the tests need; skips what is
 # already installed, so a second run does nothing. Further package names on
 # the command line are installed as well (tools/plot-bench.sh uses that).
+# Then builds the Qt for Windows into its cache folder where that does not
+# hold it yet (tools/build-qt-windows.sh), unless --no-windows-qt comes
+# first.
 set -euo pipefail
+windows_qt=1
+if [ "${1:-}" = --no-windows-qt ]; then
+  windows_qt=0
+  shift
+fi
 packages=(
   build-essential cmake ninja-build pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev
@@ -12,7 +20,7 @@ packages=(
   libcli11-dev groff-base
   dpkg-dev librsvg2-bin desktop-file-utils
   xvfb xauth x11-utils xdotool python3
-  mingw-w64 wine wine64 zip
+  mingw-w64 wine wine64 zip nsis
   "$@"
 )
 missing=()
@@ -27,4 +35,8 @@ if [ ${#missing[@]} -gt 0 ]; then
   if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; fi
   $SUDO apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
+
+if [ "$windows_qt" = 1 ] && ! "$(dirname "$0")/build-qt-windows.sh" --check; then
+  "$(dirname "$0")/build-qt-windows.sh"
 fi

@@ -1,6 +1,7 @@
 // The desktop program: the main window over the program-wide state, with the
-// system's dialogs and the user's settings file (~/.config/ostravel/
-// ostravel.conf). It takes no arguments of its own.
+// system's dialogs and the user's settings (~/.config/ostravel/ostravel.conf;
+// on Windows the registry, HKEY_CURRENT_USER\Software\ostravel). It takes
+// no arguments of its own.
 
 #include <cstdio>
 #include <string>
@@ -21,17 +22,26 @@ namespace {
 std::string ToUtf8(const QString& text) { return text.toUtf8().toStdString(); }
 
 // The folder whose tracks/, elements/ and objects/ the file dialogs start in:
-// the executable's own where it has them and may be written (the build tree),
-// else ~/.local/share/ostravel, given the samples installed in
-// OSTRAVEL_SAMPLES_FROM_BINDIR (../share/ostravel, seen from bin/) on first start.
+// the executable's own where it has them and may be written (the build tree,
+// the unpacked Windows zip), else ~/.local/share/ostravel (on Windows
+// %APPDATA%\Ostravel), given the samples installed in
+// OSTRAVEL_SAMPLES_FROM_BINDIR (../share/ostravel, seen from bin/; on Windows
+// the installer's samples folder beside the executable) on first start.
 std::string ProgramFolder() {
     const QString executable = QCoreApplication::applicationDirPath();
     ostravel::ProgramFolderPlaces places;
     places.executableFolder = ToUtf8(executable);
+#ifdef _WIN32
+    // The roaming application data, named as the program is, where Windows
+    // programs keep what the user makes with them.
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (!data.isEmpty()) places.dataFolder = ToUtf8(data);
+#else
     // The data folder is named as the settings' folder is, in lower case;
     // the application name "Ostravel" stays what windows show.
     const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     if (!data.isEmpty()) places.dataFolder = ToUtf8(QDir(data).filePath(QStringLiteral("ostravel")));
+#endif
     const QString samples = QDir(executable).filePath(QStringLiteral(OSTRAVEL_SAMPLES_FROM_BINDIR));
     places.samplesFolder = ToUtf8(QDir::cleanPath(samples));
     ostravel::ProgramFolderChoice choice = ostravel::ChooseProgramFolder(places);
@@ -53,7 +63,8 @@ int main(int argc, char* argv[]) {
     ostravel::AppState state;
     ostravel::QtDialogLayer dialogs;
     ostravel::frmMain window(state, dialogs, programFolder, &settings);
-    // The session ends: no question can be answered any more.
+    // The session ends. Where no question can be answered any more (Linux's
+    // SIGTERM) the window closes without asking.
     ostravel::CloseWindowsOnTermination(&app, [&window] { window.EndSession(); });
     QApplication::setWindowIcon(window.windowIcon());
     window.PlaceOnScreen();
