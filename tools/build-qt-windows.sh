@@ -15,10 +15,11 @@
 #   tools/build-qt-windows.sh --check    exit 0 when the cache holds it, 1 if not
 #
 # The result goes into ${XDG_CACHE_HOME:-$HOME/.cache}/ostravel/, in a folder
-# named by the Qt version and a hash of this script and the toolchain file,
-# so that a change to either builds it anew. The folder appears whole or not
-# at all: the build installs beside it and renames. JOBS sets the number of
-# compile jobs (default: the processors this process may use).
+# named by the Qt version and a hash of this script, the toolchain file and
+# the host Qt's Debian version, so that a change to any of them builds it
+# anew. The folder appears whole or not at all: the build installs beside it
+# and renames. JOBS sets the number of compile jobs (default: the processors
+# this process may use).
 #
 # The sources come through a private apt configuration (nothing of the
 # machine's own apt state is changed) whose deb-src entries are made at run
@@ -41,7 +42,9 @@ if [ -z "$base_version" ]; then
   exit 1
 fi
 qt_version="${base_version%%[+-]*}"   # 6.4.2+dfsg-10 -> 6.4.2
-key="$(cat "$0" "$toolchain" | sha256sum | cut -c1-12)"
+# The Debian revision is part of the key too: a new upload of the host Qt
+# (a security fix) builds the Windows one anew from its source.
+key="$( (cat "$0" "$toolchain"; echo "$base_version") | sha256sum | cut -c1-12)"
 cache="${XDG_CACHE_HOME:-$HOME/.cache}/ostravel"
 prefix="$cache/qt-$qt_version-mingw-static-$key"
 
@@ -66,6 +69,9 @@ if [ -e "$prefix/.complete" ]; then
 fi
 
 jobs="${JOBS:-$(nproc)}"
+case "$jobs" in
+  ''|*[!0-9]*|0) echo "build-qt-windows: JOBS must be a number of jobs, not '$jobs'" >&2; exit 2 ;;
+esac
 # What the build costs, measured (docs/building.md): about 1300 CPU-seconds
 # of compiling and a minute of fetching, configuring and installing.
 estimate=$(( (1300 / jobs + 60 + 59) / 60 ))
