@@ -20,7 +20,7 @@ packages=(
   libcli11-dev groff-base
   dpkg-dev librsvg2-bin desktop-file-utils
   xvfb xauth x11-utils xdotool python3
-  mingw-w64 wine wine64 zip nsis
+  mingw-w64 wine wine64 zip unzip nsis
   "$@"
 )
 missing=()

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # README-windows.txt's walkthrough, step by step, as a user types it: every
 # command of its "Try it" block runs in turn under Wine through cmd, in the
-# unpacked zip (or, for an installed copy, in a folder of the user's own with
-# OSTRAVEL naming the install folder and that folder on the PATH, as the
-# Start menu's "Ostravel command line" has them). Each must succeed and build
-# a tunnel, and the paths the tool prints must read as Windows writes them,
-# with single backslashes.
+# unpacked zip (or, for an installed copy, in a folder of the user's own,
+# after the install's ostravel-prompt.cmd, which the Start menu's "Ostravel
+# command line" runs, has set OSTRAVEL and the PATH). Each must succeed and
+# build a tunnel, and the paths the tool prints must read as Windows writes
+# them, with single backslashes.
 #
 #   readme-walkthrough.sh ZIP
 #   readme-walkthrough.sh --installed FOLDER      FOLDER: the install folder
@@ -27,8 +27,8 @@ if [ "${1:-}" = --installed ]; then
   readme="$installed/README-windows.txt"
   folder="$work/mine"
   mkdir -p "$folder"
-  windows_install="$(winepath -w "$installed" 2>/dev/null)"
-  export OSTRAVEL="$windows_install" WINEPATH="$windows_install"
+  prelude="call \"$(winepath -w "$installed/ostravel-prompt.cmd" 2>/dev/null)\" >nul"$'\r\n'
+  prelude+="cd /d \"$(winepath -w "$folder" 2>/dev/null)\""$'\r\n'
   cli="$installed/ostravel-cli.exe"
 else
   zip="$(realpath "$1")"
@@ -36,6 +36,7 @@ else
   folder="$(find "$work" -mindepth 1 -maxdepth 1 -type d)"
   readme="$folder/README-windows.txt"
   cli="$folder/ostravel-cli.exe"
+  prelude=""
 fi
 
 # The block: from the line that starts "Try it" to the one that starts "To
@@ -45,7 +46,7 @@ mapfile -t steps < <(tr -d '\r' <"$readme" | sed -n '/^Try it/,/^To try/s/^  \([
 n=0
 for step in "${steps[@]}"; do
   n=$((n + 1))
-  printf '@echo off\r\n%s\r\nexit /b %%errorlevel%%\r\n' "$step" >"$folder/step.cmd"
+  printf '@echo off\r\n%s%s\r\nexit /b %%errorlevel%%\r\n' "$prelude" "$step" >"$folder/step.cmd"
   status=0
   (cd "$folder" && wine cmd /c step.cmd >"$work/out.txt" 2>&1) || status=$?
   rm -f "$folder/step.cmd"
