@@ -29,7 +29,7 @@ if [ ! -e "$WINEPREFIX/system.reg" ]; then
   WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i >/dev/null 2>&1
 fi
 # has FILE TEXT: whether FILE has the line TEXT (Windows line ends or not)
-has() { tr -d '\r' <"$1" 2>/dev/null | grep -qx "$2"; }
+has() { tr -d '\r' 2>/dev/null <"$1" | grep -qx "$2"; }
 # waits until FILE has the line TEXT, or 60 seconds
 waitfor() {
   for _ in $(seq 600); do
@@ -58,7 +58,11 @@ for mode in accept refuse; do
     waitfor "$out" "still running" || failed=1
   fi
   status=0
-  wait "$pid" || status=$?
+  wait "$pid" 2>/dev/null || status=$?
+  # Once the session has ended, Windows may end the program at any moment
+  # (Wine's wineboot kills what is left): what counts is that its window
+  # closed through its close path and its event loop ended first.
+  if [ "$mode" = accept ] && [ "$status" = 137 ]; then status=0; fi
   if [ "$status" != 0 ] || ! has "$out" closed; then
     echo "qt-smoke: $mode: the program did not end cleanly (exit $status):" >&2
     cat "$out" "$out.err" >&2
