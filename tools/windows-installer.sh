@@ -35,10 +35,9 @@ icon() {
   python3 tools/make-ico.py "$out" "${pngs[@]}"
 }
 icon "$files/ostravel.ico" src/ui/icons/ostravel.svg src/ui/icons/ostravel-16.svg
-# A track opens the track command, so it shows the program; a shape file
-# shows a cross-section.
-cp "$files/ostravel.ico" "$files/track.ico"
-icon "$files/shape.ico" src/ui/icons/rounded-shape.svg
+# The file types' icons, as the Linux desktop shows them.
+icon "$files/track.ico" src/app/icons/application-x-kavrondo-track.svg
+icon "$files/shape.ico" src/app/icons/application-x-kavrondo-tunnel-shape.svg
 
 # The Start menu's "Ostravel command line": ostravel-cli on the PATH and
 # OSTRAVEL naming the install folder, in the user's own folder.
