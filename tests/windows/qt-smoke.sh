@@ -27,6 +27,9 @@ exe="$1" work="$2"
 if [ ! -e "$WINEPREFIX/system.reg" ]; then
   mkdir -p "$WINEPREFIX"
   WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i >/dev/null 2>&1
+  # A program started while the new prefix's services still come up may
+  # never show its window (seen on 2 cores).
+  wineserver -w
 fi
 # has FILE TEXT: whether FILE has the line TEXT (Windows line ends or not)
 has() { tr -d '\r' 2>/dev/null <"$1" | grep -qx "$2"; }
