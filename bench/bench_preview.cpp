@@ -40,9 +40,10 @@
 #include <utility>
 #include <vector>
 
-#include "preview/OffscreenPreview.h"
+#include "render/OffscreenPreview.h"
 #include "preview/PreviewCamera.h"
 #include "preview/PreviewScene.h"
+#include "render/PreviewTextures.h"
 #include "shape/ShapeView.h"
 #include "support/TempFolder.h"
 #include "support/TrackGenerator.h"
@@ -221,7 +222,7 @@ void BM_FirstFrame(benchmark::State& state, const std::string& name) {
         scene.reset();
         MeshScene mesh = c.mesh;  // the build's scene, handed over
         state.ResumeTiming();
-        scene.emplace(MakePreviewScene(std::move(mesh), c.input.paths, c.input.model, {c.input.settings.texturePath}));
+        scene.emplace(MakePreviewScene(std::move(mesh), c.input.paths, c.input.model, {c.input.settings.texturePath}, ReadPreviewPicture));
         preview->Upload(*scene);
         preview->Draw(CameraForView(*scene, PreviewView{}, kSize));
         preview->Finish();
@@ -233,7 +234,7 @@ void BM_Orbit(benchmark::State& state, const std::string& name, int samples) {
     Case& c = CaseNamed(name);
     OffscreenPreview* preview = Offscreen(state, samples);
     if (preview == nullptr) return;
-    const PreviewScene scene = MakePreviewScene(c.mesh, c.input.paths, c.input.model, {c.input.settings.texturePath});
+    const PreviewScene scene = MakePreviewScene(c.mesh, c.input.paths, c.input.model, {c.input.settings.texturePath}, ReadPreviewPicture);
     preview->Upload(scene);
     OrbitView orbit = FitView(FitPoints(scene), kSize);
     const PreviewBounds drawn = DrawnBounds(scene);

@@ -12,7 +12,7 @@ function(_ostravel_layers out)
   foreach(module ${OSTRAVEL_CORE_MODULES})
     list(APPEND layers ${module} ostravel_${module})
   endforeach()
-  list(APPEND layers preview ostravel_preview ui ostravel_ui app ostravel cli ostravel-cli)
+  list(APPEND layers preview ostravel_preview render ostravel_render ui ostravel_ui app ostravel cli ostravel-cli)
   set(${out} ${layers} PARENT_SCOPE)
 endfunction()
 

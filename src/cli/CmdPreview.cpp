@@ -20,9 +20,10 @@
 #include "cli/Commands.h"
 #include "fileio/AtomicFile.h"
 #include "mesh/MeshScene.h"
-#include "preview/OffscreenPreview.h"
+#include "render/OffscreenPreview.h"
 #include "preview/PreviewScene.h"
 #include "preview/PreviewView.h"
+#include "render/PreviewTextures.h"
 #include "tunnel/TunnelBuilder.h"
 
 namespace ostravel::cli {
@@ -94,7 +95,7 @@ int RunPreview(const PreviewOptions& o, std::ostream& out, std::ostream& err) {
         BuildTunnelMesh(mesh, state.tunnelShape, state.trackModel, state.segmentPaths, settings);
     // The textures are read from where the options name them.
     const PreviewScene scene = MakePreviewScene(std::move(mesh), state.segmentPaths, state.trackModel,
-                                                {settings.texturePath, settings.innerTexturePath});
+                                                {settings.texturePath, settings.innerTexturePath}, ReadPreviewPicture);
 
     int argc = 1;
     char name[] = "ostravel-cli";

@@ -1,8 +1,5 @@
 #include "preview/PreviewScene.h"
 
-#include <QFileInfo>
-#include <QImageReader>
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -11,6 +8,7 @@
 #include <thread>
 #include <utility>
 
+#include "fileio/FilePath.h"
 #include "mesh/MeshNormals.h"
 
 namespace ostravel {
@@ -65,16 +63,12 @@ bool RayMeetsBox(const PreviewBounds& box, Vec3d origin, Vec3d direction, double
     return true;
 }
 
-QString FromUtf8(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // The file a texture map names: the first of the build's texture files
 // with its file name, else the name itself.
 std::string TextureFileOf(const std::string& textureMap, const std::vector<std::string>& texturePaths) {
-    const QString name = QFileInfo(FromUtf8(textureMap)).fileName();
+    const std::string name = LastPathComponent(textureMap);
     for (const std::string& path : texturePaths) {
-        if (!path.empty() && QFileInfo(FromUtf8(path)).fileName() == name) return path;
+        if (!path.empty() && LastPathComponent(path) == name) return path;
     }
     return textureMap;
 }
@@ -103,21 +97,6 @@ void ForEachOnCores(std::size_t count, const Work& work) {
 }
 
 }  // namespace
-
-QImage LoadPreviewTexture(const std::string& path) {
-    if (path.empty()) return {};
-    QImageReader reader(FromUtf8(path));
-    reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    if (size.isValid() && std::max(size.width(), size.height()) > kMaxPreviewTextureSide)
-        reader.setScaledSize(size.scaled(kMaxPreviewTextureSide, kMaxPreviewTextureSide, Qt::KeepAspectRatio));
-    QImage image = reader.read();
-    if (image.isNull()) return {};
-    if (std::max(image.width(), image.height()) > kMaxPreviewTextureSide)
-        image = image.scaled(kMaxPreviewTextureSide, kMaxPreviewTextureSide, Qt::KeepAspectRatio,
-                             Qt::SmoothTransformation);
-    return image.convertToFormat(QImage::Format_RGBA8888);
-}
 
 PreviewSurface MakePreviewSurface(const MeshObject& object, bool mapped) {
     PreviewSurface surface;
@@ -179,19 +158,20 @@ void PreviewBounds::Include(const PreviewBounds& other) {
 }
 
 PreviewScene MakePreviewScene(MeshScene mesh, const std::vector<SegmentPath>& segmentPaths, const TrackModel& model,
-                              const std::vector<std::string>& texturePaths) {
+                              const std::vector<std::string>& texturePaths, const PictureReader& readPicture) {
     PreviewScene scene;
     scene.mesh = std::move(mesh);
     scene.mesh.openMesh = OpenMesh{};  // only finished objects are drawn; its weld index is large
     for (const MeshMaterial& material : scene.mesh.materials) {
         // Materials that name one file share its picture.
-        QImage texture;
-        if (!material.textureMap.empty()) {
+        std::shared_ptr<const PreviewPicture> texture;
+        if (!material.textureMap.empty() && readPicture) {
             const std::size_t m = scene.textures.size();
             for (std::size_t other = 0; other < m; ++other) {
                 if (scene.mesh.materials[other].textureMap == material.textureMap) texture = scene.textures[other];
             }
-            if (texture.isNull()) texture = LoadPreviewTexture(TextureFileOf(material.textureMap, texturePaths));
+            if (!texture) texture = readPicture(TextureFileOf(material.textureMap, texturePaths));
+            if (texture && texture->Empty()) texture.reset();
         }
         scene.textures.push_back(texture);
     }
@@ -205,7 +185,7 @@ PreviewScene MakePreviewScene(MeshScene mesh, const std::vector<SegmentPath>& se
     // every core (a large smooth mesh takes most of the scene's time).
     const auto texturedObject = [&scene](const MeshObject& object) {
         const auto material = static_cast<std::size_t>(object.materialIndex);
-        return object.hasMapping && material < scene.textures.size() && !scene.textures[material].isNull();
+        return object.hasMapping && material < scene.textures.size() && scene.textures[material] != nullptr;
     };
     scene.surfaces.resize(scene.mesh.objects.size());
     if (std::any_of(scene.mesh.objects.begin(), scene.mesh.objects.end(),

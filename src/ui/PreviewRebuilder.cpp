@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "mesh/MeshScene.h"
+#include "render/PreviewTextures.h"
 #include "tunnel/TunnelBuilder.h"
 
 namespace ostravel {
@@ -15,7 +16,7 @@ std::shared_ptr<const PreviewScene> BuildPreviewScene(const PreviewBuildInput& i
     // The textures are read from where the user picked them.
     return std::make_shared<const PreviewScene>(
         MakePreviewScene(std::move(mesh), *input.segmentPaths, *input.model,
-                         {input.settings.texturePath, input.settings.innerTexturePath}));
+                         {input.settings.texturePath, input.settings.innerTexturePath}, ReadPreviewPicture));
 }
 
 PreviewRebuilder::PreviewRebuilder(QObject* parent, PreviewBuildFunction build)

@@ -22,9 +22,9 @@
 #include "PreviewFixtures.h"
 #include "PreviewMeshes.h"
 #include "support/TempFolder.h"
-#include "preview/OffscreenPreview.h"
+#include "render/OffscreenPreview.h"
 #include "preview/PreviewCamera.h"
-#include "preview/PreviewRenderer.h"
+#include "render/PreviewRenderer.h"
 #include "preview/PreviewView.h"
 
 namespace ostravel {

@@ -1,4 +1,4 @@
-#include "preview/OffscreenPreview.h"
+#include "render/OffscreenPreview.h"
 
 #include <QGuiApplication>
 #include <QOffscreenSurface>

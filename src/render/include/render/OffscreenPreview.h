@@ -17,7 +17,7 @@
 
 #include "fileio/Status.h"
 #include "preview/PreviewCamera.h"
-#include "preview/PreviewRenderer.h"
+#include "render/PreviewRenderer.h"
 #include "preview/PreviewScene.h"
 #include "preview/PreviewView.h"
 

@@ -1,4 +1,4 @@
-#include "preview/PreviewRenderer.h"
+#include "render/PreviewRenderer.h"
 
 #include <QOpenGLBuffer>
 #include <QOpenGLContext>
@@ -346,19 +346,29 @@ struct PreviewRenderer::Gl {
     // One texture per material that has a picture, repeating, with
     // mipmaps. A picture's top row is at the top of the texture's mapping
     // coordinates (v = 1), as mapping coordinates count upwards.
-    void UploadTextures(const std::vector<QImage>& pictures) {
+    void UploadTextures(const std::vector<std::shared_ptr<const PreviewPicture>>& pictures) {
         ReleaseTextures();
         textures.assign(pictures.size(), 0);
+        std::vector<std::uint8_t> rows;
         for (std::size_t m = 0; m < pictures.size(); ++m) {
-            if (pictures[m].isNull()) continue;
+            if (!pictures[m] || pictures[m]->Empty()) continue;
+            // Materials that share a picture share its texture.
+            for (std::size_t other = 0; other < m && textures[m] == 0; ++other)
+                if (pictures[other] == pictures[m]) textures[m] = textures[other];
+            if (textures[m] != 0) continue;
             // OpenGL's first row is the texture's bottom: the picture goes
             // in bottom row first. RGBA rows of 4-byte pixels need no padding.
-            const QImage rows = pictures[m].convertToFormat(QImage::Format_RGBA8888).mirrored(false, true);
+            const PreviewPicture& picture = *pictures[m];
+            const auto row = static_cast<std::size_t>(4 * picture.width);
+            rows.resize(row * static_cast<std::size_t>(picture.height));
+            for (int y = 0; y < picture.height; ++y)
+                std::memcpy(rows.data() + row * static_cast<std::size_t>(picture.height - 1 - y),
+                            picture.rgba.data() + row * static_cast<std::size_t>(y), row);
             f->glGenTextures(1, &textures[m]);
             f->glBindTexture(GL_TEXTURE_2D, textures[m]);
             f->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-            f->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, rows.width(), rows.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                            rows.constBits());
+            f->glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, picture.width, picture.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                            rows.data());
             f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
             f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
             f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
@@ -369,9 +379,10 @@ struct PreviewRenderer::Gl {
     }
 
     void ReleaseTextures() {
-        for (GLuint& texture : textures) {
-            if (texture) f->glDeleteTextures(1, &texture);
-            texture = 0;
+        for (std::size_t m = 0; m < textures.size(); ++m) {
+            const bool shared = std::find(textures.begin(), textures.begin() + static_cast<std::ptrdiff_t>(m),
+                                          textures[m]) != textures.begin() + static_cast<std::ptrdiff_t>(m);
+            if (textures[m] && !shared) f->glDeleteTextures(1, &textures[m]);
         }
         textures.clear();
     }
