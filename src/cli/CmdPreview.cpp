@@ -1,46 +1,26 @@
 // ostravel-cli preview: the desktop tool's 3-D preview as a picture. It
 // builds the tunnel in memory as build does, draws it on its track from the
 // view asked for and writes the picture as a PNG file; nothing else is
-// written.
-
-#include <QBuffer>
-#include <QByteArray>
-#include <QGuiApplication>
-#include <QImage>
-#include <QImageWriter>
+// written. The drawing is the preview program's (cli/PreviewDrawer.h):
+// ostravel-cli hands the whole command over to that program.
 
 #include <climits>
 #include <cstdint>
-#include <memory>
 #include <ostream>
 #include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "cli/Commands.h"
+#include "cli/PreviewDrawer.h"
 #include "fileio/AtomicFile.h"
 #include "mesh/MeshScene.h"
-#include "render/OffscreenPreview.h"
 #include "preview/PreviewScene.h"
 #include "preview/PreviewView.h"
-#include "render/PreviewTextures.h"
 #include "tunnel/TunnelBuilder.h"
 
 namespace ostravel::cli {
-
-namespace {
-
-// The picture as PNG bytes, encoded in memory.
-bool EncodePng(const QImage& image, QByteArray& bytes, std::string& why) {
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    if (writer.write(image)) return true;
-    why = writer.errorString().toStdString();
-    return false;
-}
-
-}  // namespace
 
 void DeclarePreview(Declaration& d, PreviewOptions& o) {
     CLI::App& c = d.app;
@@ -75,6 +55,9 @@ void DeclarePreview(Declaration& d, PreviewOptions& o) {
 }
 
 int RunPreview(const PreviewOptions& o, std::ostream& out, std::ostream& err) {
+    if (o.drawer == nullptr) return StartPreviewProgram(o.arguments, err);
+    const PreviewDrawer& drawer = *o.drawer;
+
     AppState state;
     if (const int failed = OpenTunnelInputs(state, o.trackPath, o, "preview", err); failed != kExitOk) return failed;
     if (!state.trackTraced) {
@@ -94,35 +77,24 @@ int RunPreview(const PreviewOptions& o, std::ostream& out, std::ostream& err) {
     const TunnelMeshCounts built =
         BuildTunnelMesh(mesh, state.tunnelShape, state.trackModel, state.segmentPaths, settings);
     // The textures are read from where the options name them.
-    const PreviewScene scene = MakePreviewScene(std::move(mesh), state.segmentPaths, state.trackModel,
-                                                {settings.texturePath, settings.innerTexturePath}, ReadPreviewPicture);
+    const PreviewScene scene =
+        MakePreviewScene(std::move(mesh), state.segmentPaths, state.trackModel,
+                         {settings.texturePath, settings.innerTexturePath},
+                         [&drawer](const std::string& path) { return drawer.ReadPicture(path); });
 
-    int argc = 1;
-    char name[] = "ostravel-cli";
-    char* argv[] = {name, nullptr};
-    const std::unique_ptr<QGuiApplication> application = CreatePreviewApplication(argc, argv);
-    QImage picture;
-    if (Status drawn = RenderPreviewImage(picture, scene, view, size); !drawn) {
+    std::vector<std::uint8_t> png;
+    if (Status drawn = drawer.DrawPng(scene, view, size, png); !drawn) {
         err << kProgramName << ": " << drawn.reason << "\n";
         return kExitFailure;
     }
-
-    QByteArray png;
-    std::string why;
-    if (!EncodePng(picture.convertToFormat(QImage::Format_RGB888), png, why)) {
-        err << kProgramName << ": cannot encode the picture as PNG: " << why << "\n";
-        return kExitFailure;
-    }
-    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(png.constData()),
-                                              static_cast<std::size_t>(png.size()));
-    if (Status written = WriteFileAtomically(o.picturePath, bytes); !written) {
+    if (Status written = WriteFileAtomically(o.picturePath, png); !written) {
         err << kProgramName << ": cannot write " << EscapeControls(o.picturePath) << ": " << written.reason << "\n";
         return kExitFailure;
     }
 
     out << TracedLine(state.segmentPaths.size(), built.tunnelledSegments, built.tunnelledRuns) << "\n";
     out << "wrote " << EscapeControls(o.picturePath) << " (" << size.width << "x" << size.height << ", "
-        << bytes.size() << " bytes)\n";
+        << png.size() << " bytes)\n";
     return kExitOk;
 }
 

@@ -63,7 +63,7 @@ done
 dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|; s|/$||' | sort >"$scratch/contents"
 icon=org.ostravel.Ostravel
 expected=(
-  /usr/bin/ostravel /usr/bin/ostravel-cli
+  /usr/bin/ostravel /usr/bin/ostravel-cli /usr/libexec/ostravel/ostravel-cli-preview
   /usr/share/applications/$icon.desktop
   /usr/share/metainfo/$icon.metainfo.xml
   /usr/share/icons/hicolor/scalable/apps/$icon.svg
@@ -79,15 +79,15 @@ for size in "${sizes[@]}"; do expected+=("/usr/share/icons/hicolor/${size}x${siz
 for path in "${expected[@]}"; do
   grep -qxF "$path" "$scratch/contents" || fail "the package lacks $path"
 done
-stray=$(grep -vE '^/usr(/bin|/share)?(/|$)' "$scratch/contents" | head -n 5)
-[ -z "$stray" ] || fail "files outside /usr/bin and /usr/share: $stray"
+stray=$(grep -vE '^/usr(/bin|/share|/libexec)?(/|$)' "$scratch/contents" | head -n 5)
+[ -z "$stray" ] || fail "files outside /usr/bin, /usr/libexec and /usr/share: $stray"
 stray=$(grep -E '\.(a|h|o)$|/include/|test' "$scratch/contents" | head -n 5)
 [ -z "$stray" ] || fail "build files in the package: $stray"
 
 root="$scratch/root"
 dpkg -x "$deb" "$root" || fail "dpkg -x failed"
-for program in ostravel ostravel-cli; do
-  if readelf -S "$root/usr/bin/$program" | grep -qE '\.(symtab|debug_info)'; then fail "$program is not stripped"; fi
+for program in bin/ostravel bin/ostravel-cli libexec/ostravel/ostravel-cli-preview; do
+  if readelf -S "$root/usr/$program" | grep -qE '\.(symtab|debug_info)'; then fail "$program is not stripped"; fi
 done
 
 # The menu entry, its icon in every size, the manual pages.
@@ -129,6 +129,14 @@ for file in twin.3ds twin-tunnels.kvtrack twin-tunnels.kvtrack.bak; do
   [ -s "$scratch/installed/$file" ] || fail "the installed ostravel-cli wrote no $file"
   cmp "$scratch/installed/$file" "$scratch/built/$file" || fail "$file differs from the build tree's"
 done
+
+# Its preview command finds the preview program where the package puts it
+# (drawing without a display, through surfaceless EGL).
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/usr/bin/ostravel-cli" preview \
+  "$root/usr/share/ostravel/tracks/twin-tunnels.kvtrack" -o "$scratch/installed/view.png" --size 64x48 >/dev/null \
+  || fail "the installed ostravel-cli preview failed"
+[ "$(head -c 8 "$scratch/installed/view.png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] \
+  || fail "the installed ostravel-cli preview wrote no PNG"
 
 # The desktop program by the menu entry's command, found on PATH in the
 # scratch root, offscreen, with a HOME of its own.
