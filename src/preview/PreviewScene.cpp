@@ -10,6 +10,7 @@
 
 #include "fileio/FilePath.h"
 #include "mesh/MeshNormals.h"
+#include "preview/PreviewDetail.h"
 
 namespace ostravel {
 namespace {
@@ -158,7 +159,8 @@ void PreviewBounds::Include(const PreviewBounds& other) {
 }
 
 PreviewScene MakePreviewScene(MeshScene mesh, const std::vector<SegmentPath>& segmentPaths, const TrackModel& model,
-                              const std::vector<std::string>& texturePaths, const PictureReader& readPicture) {
+                              const std::vector<std::string>& texturePaths, const PictureReader& readPicture,
+                              const PreviewSweepSource* source) {
     PreviewScene scene;
     scene.mesh = std::move(mesh);
     scene.mesh.openMesh = OpenMesh{};  // only finished objects are drawn; its weld index is large
@@ -175,25 +177,34 @@ PreviewScene MakePreviewScene(MeshScene mesh, const std::vector<SegmentPath>& se
         }
         scene.textures.push_back(texture);
     }
-    for (const MeshObject& object : scene.mesh.objects) {
-        PreviewBounds box;
-        for (const Vector3D& v : object.vertices) box.Include(ToVec3d(v));
-        scene.objectBounds.push_back(box);
-        scene.meshBounds.Include(box);
+    // The objects' boxes, and their surfaces, are independent of each
+    // other: they are made on every core.
+    const std::size_t objects = scene.mesh.objects.size();
+    scene.objectBounds.resize(objects);
+    ForEachOnCores(objects, [&](std::size_t i) {
+        PreviewBounds& box = scene.objectBounds[i];
+        for (const Vector3D& v : scene.mesh.objects[i].vertices) box.Include(ToVec3d(v));
+    });
+    std::int64_t triangles = 0;
+    for (std::size_t i = 0; i < objects; ++i) {
+        scene.meshBounds.Include(scene.objectBounds[i]);
+        triangles += static_cast<std::int64_t>(scene.mesh.objects[i].faces.size());
     }
-    // The objects' surfaces are independent of each other: they are made on
-    // every core (a large smooth mesh takes most of the scene's time).
-    const auto texturedObject = [&scene](const MeshObject& object) {
-        const auto material = static_cast<std::size_t>(object.materialIndex);
-        return object.hasMapping && material < scene.textures.size() && scene.textures[material] != nullptr;
-    };
-    scene.surfaces.resize(scene.mesh.objects.size());
-    if (std::any_of(scene.mesh.objects.begin(), scene.mesh.objects.end(),
-                    [&](const MeshObject& o) { return texturedObject(o) || HasSmoothing(o); })) {
-        ForEachOnCores(scene.mesh.objects.size(), [&](std::size_t i) {
+    if (source) scene.farDetail = MakeFarDetail(*source, model, segmentPaths);
+    if (scene.farDetail) {
+        for (const SweepPiece& piece : scene.farDetail->pieces) {
+            PreviewBounds box;
+            for (std::int64_t o = piece.firstObject; o < piece.firstObject + piece.objects; ++o)
+                if (static_cast<std::size_t>(o) < objects) box.Include(scene.objectBounds[static_cast<std::size_t>(o)]);
+            scene.pieceBounds.push_back(box);
+        }
+    }
+    scene.surfaces.resize(objects);
+    scene.surfacesMade = !(scene.farDetail && triangles > kEagerSurfaceTriangles);
+    if (scene.surfacesMade) {
+        ForEachOnCores(objects, [&](std::size_t i) {
             const MeshObject& object = scene.mesh.objects[i];
-            const bool textured = texturedObject(object);
-            if (textured || HasSmoothing(object)) scene.surfaces[i] = MakePreviewSurface(object, textured);
+            if (DrawnWithSurface(scene, object)) scene.surfaces[i] = SurfaceFor(scene, object);
         });
     }
 
@@ -222,6 +233,23 @@ PreviewScene MakePreviewScene(MeshScene mesh, const std::vector<SegmentPath>& se
     const PreviewBounds all = SceneBounds(scene);
     scene.grid = GridUnder(all, all.Empty() ? 0.0 : all.min.y);
     return scene;
+}
+
+namespace {
+
+bool Textured(const PreviewScene& scene, const MeshObject& object) {
+    const auto material = static_cast<std::size_t>(object.materialIndex);
+    return object.hasMapping && material < scene.textures.size() && scene.textures[material] != nullptr;
+}
+
+}  // namespace
+
+bool DrawnWithSurface(const PreviewScene& scene, const MeshObject& object) {
+    return Textured(scene, object) || HasSmoothing(object);
+}
+
+PreviewSurface SurfaceFor(const PreviewScene& scene, const MeshObject& object) {
+    return MakePreviewSurface(object, Textured(scene, object));
 }
 
 PreviewBounds SceneBounds(const PreviewScene& scene) {

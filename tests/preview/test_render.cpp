@@ -131,6 +131,10 @@ TEST(PreviewPicture, FacesAreSingleSidedUnlessTheBuildWasDoubleSided) {
     EXPECT_EQ(Draw(testing::StraightTunnelScene(0, true), inWall).SeenWhere({3, 1, -25}), Seen::Outer);
 }
 
+int Difference(const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+}
+
 TEST(PreviewPicture, ATransparentWallShowsWhatLiesBehindIt) {
     const Picture opaque = Draw(testing::StraightTunnelScene(0), kSideView);
     const Picture half = Draw(testing::StraightTunnelScene(50), kSideView);
@@ -146,12 +150,44 @@ TEST(PreviewPicture, ATransparentWallShowsWhatLiesBehindIt) {
     EXPECT_TRUE(IsBackground(Draw(invisible, kSideView).At({2.5, 1, -25}))) << "100 % is not drawn at all";
 }
 
+TEST(PreviewPicture, ATransparentWallShowsAsMuchOfWhatLiesBehindItAsItsPercentage) {
+    // Whatever order the walls are drawn in, at t % a pixel moves at most t %
+    // of the way from the opaque picture's colour (the sum of its three
+    // channels by at most 7.65 t), up to the rounding of the blend and the
+    // edges that multisampling smooths. At 1 % the picture is the opaque one.
+    const PreviewStyle withTrack = [] {
+        PreviewStyle style = MeshOnly();
+        style.showTrack = style.showNodes = true;
+        return style;
+    }();
+    const struct View {
+        const char* name;
+        CameraPose pose;
+        PreviewStyle style;
+    } views[] = {{"side", kSideView, MeshOnly()},
+                 {"down the tunnel", kEndView, MeshOnly()},
+                 {"side, with the centre line inside", kSideView, withTrack}};
+    for (const View& v : views) {
+        const QImage opaque = Draw(testing::StraightTunnelScene(0), v.pose, v.style).image;
+        for (const int percent : {1, 5, 20}) {
+            SCOPED_TRACE(std::string(v.name) + ", " + std::to_string(percent) + " %");
+            const QImage seen = Draw(testing::StraightTunnelScene(percent), v.pose, v.style).image;
+            long beyond = 0;
+            int worst = 0;
+            for (int y = 0; y < opaque.height(); ++y)
+                for (int x = 0; x < opaque.width(); ++x) {
+                    const int moved = Difference(opaque.pixelColor(x, y), seen.pixelColor(x, y));
+                    worst = std::max(worst, moved);
+                    beyond += moved > 7.65 * percent + 12;
+                }
+            EXPECT_LT(static_cast<double>(beyond) / (opaque.width() * opaque.height()), 0.002)
+                << "the worst pixel moved by " << worst;
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Smooth shading and textures, on hand-made meshes.
-
-int Difference(const QColor& a, const QColor& b) {
-    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
-}
 
 TEST(PreviewShading, ARidgeInOneSmoothingGroupShowsRoundAndInTwoSharp) {
     // From above the roof, looking down: the sun stands to the left, so

@@ -12,6 +12,7 @@
 #include "trackio/TrackFile.h"
 #include "tunnel/BuildChecks.h"
 #include "tunnel/SectionExtrusion.h"
+#include "tunnel/SweepPieces.h"
 #include "tunnel/TrackModifications.h"
 #include "tunnel/TunnelBuilder.h"
 #include "tunnel/detail/SweepPipeline.h"
@@ -101,17 +102,6 @@ void StartScene(MeshScene& scene, const TunnelSettings& settings, std::int16_t& 
         scene.materials[static_cast<std::size_t>(inner)].textureMap = TextureFileName(texture);
 }
 
-// The smoothing groups and mapping coordinates the settings ask for, or
-// nothing when they ask for neither (the plain sweep).
-std::optional<SectionLooks> LooksOf(const TunnelSettings& settings, const TunnelShape& shape,
-                                    const std::vector<SegmentPath>& segmentPaths, std::int32_t segmentCount) {
-    const bool mapping = BuildMapsTextures(settings);
-    if (!settings.smoothWalls && !mapping) return std::nullopt;
-    const auto positive = [](double scale) { return scale > 0.0 && std::isfinite(scale) ? scale : 1.0; };
-    return MakeSectionLooks(shape, segmentPaths, segmentCount, settings.smoothWalls, settings.smoothAngleDegrees,
-                            mapping, positive(settings.textureScaleU), positive(settings.textureScaleV));
-}
-
 // The scene as the serial build leaves it: the name counter past the last
 // object, and the open object begun again for the last call that made one.
 void EndScene(MeshScene& scene, const SweepPlan& plan, const SweepInput& input) {
@@ -173,7 +163,7 @@ TunnelMeshCounts BuildTunnelMesh(MeshScene& scene, const TunnelShape& shape, con
     assert(segmentPaths.size() == static_cast<std::size_t>(segmentCount));
     std::int16_t outer = 0, inner = 0;
     StartScene(scene, settings, outer, inner);
-    const std::optional<SectionLooks> looks = LooksOf(settings, shape, segmentPaths, segmentCount);
+    const std::optional<SectionLooks> looks = SectionLooksFor(settings, shape, segmentPaths, segmentCount);
     const SweepInput input{shape, segmentPaths, segmentCount, settings.detailStep, settings.doubleSided,
                            looks ? &*looks : nullptr};
     const SweepPlan plan = PlanSweep(model, input, scene.materials, outer, inner);
@@ -222,7 +212,7 @@ BuildReport BuildTunnel(AppState& state, const TunnelSettings& settings, BuildFe
     MeshScene& scene = state.meshScene;
     std::int16_t outer = 0, inner = 0;
     StartScene(scene, settings, outer, inner);
-    const std::optional<SectionLooks> looks = LooksOf(settings, state.tunnelShape, state.segmentPaths, segmentCount);
+    const std::optional<SectionLooks> looks = SectionLooksFor(settings, state.tunnelShape, state.segmentPaths, segmentCount);
     const SweepInput input{state.tunnelShape, state.segmentPaths, segmentCount, settings.detailStep,
                            settings.doubleSided, looks ? &*looks : nullptr};
     const SweepPlan plan = PlanSweep(model, input, scene.materials, outer, inner);

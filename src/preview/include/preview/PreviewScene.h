@@ -71,6 +71,14 @@ struct PreviewSurface {
     bool Empty() const { return faces.empty(); }
 };
 
+struct PreviewFarDetail;
+struct PreviewSweepSource;
+
+// Above this many triangles in all, a scene made with a far detail leaves
+// the surfaces of its objects to the renderer, which makes each as it first
+// draws the object at full detail (a far view never does).
+inline constexpr std::int64_t kEagerSurfaceTriangles = 100000;
+
 struct PreviewScene {
     MeshScene mesh;  // materials and finished objects; the open object is left empty
     std::vector<PreviewBounds> objectBounds;  // one per mesh object
@@ -80,8 +88,16 @@ struct PreviewScene {
     std::vector<std::shared_ptr<const PreviewPicture>> textures;
     // Per mesh object: how it is drawn when it has smoothing groups, or
     // mapping coordinates and a textured material; empty for an object
-    // drawn faceted in its material's colour, straight from its lists.
+    // drawn faceted in its material's colour, straight from its lists (and
+    // for every object left to the renderer, see kEagerSurfaceTriangles).
     std::vector<PreviewSurface> surfaces;
+    bool surfacesMade = true;  // false: left to the renderer
+
+    // How the far view is drawn coarser (null for a mesh that no build's
+    // sweep made: every object is drawn as it is), and the box of each of
+    // its pieces.
+    std::shared_ptr<const PreviewFarDetail> farDetail;
+    std::vector<PreviewBounds> pieceBounds;
 
     // Per segment, the points of its centre line: its samples in order and
     // the first sample of the next segment (of segment 0 after the last).
@@ -99,6 +115,8 @@ using PictureReader = std::function<std::shared_ptr<const PreviewPicture>(const 
 
 // The preview of a build: mesh is what BuildTunnelMesh made (taken over),
 // segmentPaths the model's traced track (empty when it could not be traced).
+// With source, the shape and settings the mesh was built with, far views
+// draw the mesh's pieces coarser (preview/PreviewDetail.h).
 //
 // A material's texture map names its picture. The picture is read with
 // readPicture from the first of texturePaths with that file name (the files
@@ -106,7 +124,14 @@ using PictureReader = std::function<std::shared_ptr<const PreviewPicture>(const 
 // picture that cannot be read, or no reader, leaves the material untextured.
 PreviewScene MakePreviewScene(MeshScene mesh, const std::vector<SegmentPath>& segmentPaths, const TrackModel& model,
                               const std::vector<std::string>& texturePaths = {},
-                              const PictureReader& readPicture = nullptr);
+                              const PictureReader& readPicture = nullptr,
+                              const PreviewSweepSource* source = nullptr);
+
+// Whether an object of the scene's materials (one of its mesh's, or of a
+// coarser level) is drawn with a surface of its own: smooth, or mapped with
+// a textured material; and that surface.
+bool DrawnWithSurface(const PreviewScene& scene, const MeshObject& object);
+PreviewSurface SurfaceFor(const PreviewScene& scene, const MeshObject& object);
 
 // The object as drawn with its own normals and mapping coordinates (see
 // PreviewSurface): corner normals from its smoothing groups, and its

@@ -7,8 +7,10 @@
 // segment, tunnelled segments wider and brighter, the nodes as dots, both
 // seen faintly through what hides them; the ground grid; the sky behind.
 //
-// The scene is uploaded once into a few large buffers; a frame changes only
-// the matrices and the lighting uniforms. Every call needs the OpenGL
+// The scene is uploaded into a few large buffers; a frame changes only the
+// matrices and the lighting uniforms. A build's pieces are drawn at the
+// coarsest level of detail the view allows (preview/PreviewDetail.h), each
+// level uploaded as a frame first needs it. Every call needs the OpenGL
 // context the renderer was initialised in to be current.
 
 #include <QSurfaceFormat>
@@ -23,6 +25,10 @@
 #include "preview/PreviewScene.h"
 
 namespace ostravel {
+
+namespace render_detail {
+struct RendererGl;
+}
 
 // The surface format the renderer draws in: OpenGL 3.3 core with depth and
 // stencil, and `samples` samples per pixel (0 for none).
@@ -57,8 +63,9 @@ public:
     Status Initialize();
     bool Initialized() const;
 
-    // Uploads a scene, replacing the one before; the renderer keeps no
-    // reference to it. The centre line starts with the scene's own flags.
+    // Uploads a scene, replacing the one before. The renderer draws from
+    // it until the next Upload or Release, so the scene must live as long.
+    // The centre line starts with the scene's own flags.
     void Upload(const PreviewScene& scene);
     // The centre line's highlights: the tunnel flags to show (one per
     // segment) and the segment under the cursor (-1 for none).
@@ -69,14 +76,14 @@ public:
     // Draws one frame into the framebuffer bound now, of the viewport's size.
     void Render(const PreviewCamera& camera, Viewport viewport);
 
+    // The triangles uploaded so far, over every level.
     std::int64_t UploadedTriangles() const;
 
     // Releases every OpenGL object; the context they belong to must be current.
     void Release();
 
 private:
-    struct Gl;
-    std::unique_ptr<Gl> gl_;
+    std::unique_ptr<render_detail::RendererGl> gl_;
     PreviewStyle style_;
 };
 

@@ -1,0 +1,72 @@
+#pragma once
+
+// The level of detail of the far view. A scene made from a build's inputs
+// knows the build's pieces (each segment's outer and inner skin, each cap)
+// and how far each may be from the eye before a coarser sweep of it, with
+// rings and cross-section nodes merged, differs from the build's by less
+// than half a pixel: the renderer draws every piece at the coarsest level
+// the view allows, and the build's own objects (full detail) close up.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "mesh/MeshScene.h"
+#include "preview/PreviewCamera.h"
+#include "shape/TunnelShape.h"
+#include "trace/TraceTrack.h"
+#include "tunnel/SectionExtrusion.h"
+#include "tunnel/SweepPieces.h"
+#include "tunnel/TunnelSettings.h"
+
+namespace ostravel {
+
+// The coarsest level is kFarLevels: level L sweeps every 2^L-th ring with
+// the cross-section simplified to within its size / 2^(9 - L).
+inline constexpr int kFarLevels = 6;
+// How far a coarser level may stray from the build's mesh, in pixels.
+inline constexpr double kFarDetailPixels = 0.5;
+
+// What the build was swept from: enough to sweep any of its pieces again.
+struct PreviewSweepSource {
+    const TunnelShape& shape;
+    const TunnelSettings& settings;
+};
+
+struct PreviewFarDetail {
+    TunnelShape shape;
+    TunnelSettings settings;
+    std::optional<SectionLooks> looks;
+    std::vector<SegmentPath> segmentPaths;
+    std::vector<SweepPiece> pieces;   // in the build's order
+    std::vector<CoarserSweep> levels;  // level L at L - 1
+    // Per piece, per level 1 .. kFarLevels (at L - 1): how far its surface
+    // may lie from the build's, in track units.
+    std::vector<std::vector<double>> errors;
+};
+
+// The pieces of a build and their levels' errors.
+std::shared_ptr<const PreviewFarDetail> MakeFarDetail(const PreviewSweepSource& source, const TrackModel& model,
+                                                      const std::vector<SegmentPath>& segmentPaths);
+
+// The nodes of a ring kept at a tolerance (in the cross-section's units):
+// node 0, every node where the smoothing group changes, and the fewest
+// others that keep every node left out within tolerance of the kept
+// outline, inside and outside; at least three. error is how far the
+// farthest node left out lies.
+std::vector<std::int32_t> SimplifiedNodes(const TunnelShape& shape, const std::vector<std::uint32_t>& outerGroups,
+                                          const std::vector<std::uint32_t>& innerGroups, double tolerance,
+                                          double& error);
+
+// The level a piece is drawn at from a camera: 0 for the build's own
+// objects, else the coarsest whose error is within kFarDetailPixels of a
+// pixel at the piece's nearest point.
+int FarLevelOf(const PreviewFarDetail& detail, std::size_t piece, const PreviewBounds& bounds,
+               const PreviewCamera& camera, Viewport viewport);
+
+// The piece at a level (1 .. kFarLevels) as objects, in the build's
+// materials.
+std::vector<MeshObject> SweepFarLevel(const PreviewFarDetail& detail, std::size_t piece, int level);
+
+}  // namespace ostravel
