@@ -16,6 +16,7 @@
 #include "cli/PreviewDrawer.h"
 #include "fileio/AtomicFile.h"
 #include "mesh/MeshScene.h"
+#include "preview/PreviewDetail.h"
 #include "preview/PreviewScene.h"
 #include "preview/PreviewView.h"
 #include "tunnel/TunnelBuilder.h"
@@ -76,11 +77,13 @@ int RunPreview(const PreviewOptions& o, std::ostream& out, std::ostream& err) {
     const TunnelSettings settings = TunnelSettingsOf(o, "");
     const TunnelMeshCounts built =
         BuildTunnelMesh(mesh, state.tunnelShape, state.trackModel, state.segmentPaths, settings);
-    // The textures are read from where the options name them.
+    // The textures are read from where the options name them; far views
+    // draw the pieces of the tunnel coarser.
+    const PreviewSweepSource source{state.tunnelShape, settings};
     const PreviewScene scene =
         MakePreviewScene(std::move(mesh), state.segmentPaths, state.trackModel,
                          {settings.texturePath, settings.innerTexturePath},
-                         [&drawer](const std::string& path) { return drawer.ReadPicture(path); });
+                         [&drawer](const std::string& path) { return drawer.ReadPicture(path); }, &source);
 
     std::vector<std::uint8_t> png;
     if (Status drawn = drawer.DrawPng(scene, view, size, png); !drawn) {

@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QImage>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -24,6 +25,7 @@
 #include "support/TempFolder.h"
 #include "render/OffscreenPreview.h"
 #include "preview/PreviewCamera.h"
+#include "preview/PreviewDetail.h"
 #include "render/PreviewRenderer.h"
 #include "preview/PreviewView.h"
 
@@ -333,6 +335,92 @@ TEST(PreviewPicture, HasTheSizeAsked) {
         EXPECT_EQ(image.height(), size.height);
         EXPECT_FALSE(image.hasAlphaChannel());
     }
+}
+
+// ---------------------------------------------------------------------------
+// The far view's level of detail.
+
+struct Counted {
+    QImage image;
+    std::int64_t triangles = 0;  // uploaded for the frame
+};
+
+Counted DrawCounted(const PreviewScene& scene, const PreviewCamera& camera) {
+    std::unique_ptr<OffscreenPreview> preview;
+    const Status made = OffscreenPreview::Create(preview, kSize);
+    EXPECT_TRUE(made.ok) << made.reason;
+    if (!made) return {};
+    preview->Upload(scene);
+    preview->Draw(camera);
+    return {preview->Picture(), preview->Renderer().UploadedTriangles()};
+}
+
+TEST(PreviewFarDetail, FarPiecesDrawnCoarserLookAsTheFullMeshDoes) {
+    // The same views of one build drawn with the far view's levels and
+    // without: the walls cover the same pixels (a few edge pixels aside),
+    // while the whole-track view needs far fewer triangles. Close up the
+    // ride keeps the build's own objects.
+    const struct Case {
+        const char* name;
+        int units, nodes;
+        bool looks;
+        const char* view;
+        double fewerAtLeast;  // full triangles / far triangles
+    } cases[] = {
+        {"a lap, the whole track", 1250, 64, false, "fit", 8.0},
+        {"a lap with smooth textured walls, the whole track", 1250, 64, true, "fit", 8.0},
+        {"a lap, riding inside the tunnel", 1250, 64, false, "ride:20:0.5", 1.5},
+        {"a lap of few nodes, the whole track", 2500, 8, false, "fit", 4.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PreviewScene full = testing::LapScene(c.units, c.nodes, c.looks, false);
+        const PreviewScene far = testing::LapScene(c.units, c.nodes, c.looks, true);
+        ASSERT_TRUE(far.farDetail != nullptr);
+        PreviewView view;
+        ASSERT_TRUE(ParsePreviewView(view, c.view, static_cast<int>(full.centreLines.size())).ok);
+        const PreviewCamera camera = CameraForView(full, view, kSize);
+        const Counted a = DrawCounted(full, camera), b = DrawCounted(far, camera);
+        long differ = 0, walls = 0;
+        for (int y = 0; y < kSize.height; ++y)
+            for (int x = 0; x < kSize.width; ++x) {
+                const Seen seen = SeenAt(a.image, x, y);
+                walls += seen != Seen::Other;
+                differ += SeenAt(b.image, x, y) != seen;
+            }
+        EXPECT_GT(walls, 500) << "the walls are in the picture";
+        EXPECT_LT(static_cast<double>(differ), 0.03 * static_cast<double>(walls) + 20.0) << "of " << walls;
+        for (const Seen what : {Seen::Outer, Seen::Inner})
+            EXPECT_NEAR(ShareSeen(b.image, what), ShareSeen(a.image, what), 0.002);
+        EXPECT_GT(static_cast<double>(a.triangles), c.fewerAtLeast * static_cast<double>(b.triangles))
+            << a.triangles << " against " << b.triangles;
+    }
+}
+
+TEST(PreviewFarDetail, ALevelIsChosenByTheSizeOfAPixelAtThePiece) {
+    const PreviewScene scene = testing::LapScene(1250, 64, false, true);
+    ASSERT_TRUE(scene.farDetail != nullptr);
+    const PreviewFarDetail& detail = *scene.farDetail;
+    ASSERT_EQ(detail.pieces.size(), scene.pieceBounds.size());
+    // Looking at piece 0 from inside it, from nearby and from far away.
+    const PreviewBounds& box = scene.pieceBounds[0];
+    int last = -1;
+    for (const double away : {0.0, 20.0, 200.0, 2000.0, 20000.0}) {
+        PreviewCamera camera;
+        camera.pose.eye = box.Centre() + Vec3d{0, away, 0};
+        camera.pose.forward = {0, -1, 0};
+        camera.pose.up = {0, 0, -1};
+        const int level = FarLevelOf(detail, 0, box, camera, kSize);
+        EXPECT_GE(level, last) << away;
+        if (away == 0.0) {
+            EXPECT_EQ(level, 0) << "inside the piece: the build's own objects";
+        }
+        last = level;
+    }
+    EXPECT_EQ(last, kFarLevels) << "a whole lap's width away: the coarsest";
+    // Every level's error is what a pixel allows there.
+    for (std::size_t p = 0; p < detail.errors.size(); ++p)
+        EXPECT_TRUE(std::is_sorted(detail.errors[p].begin(), detail.errors[p].end())) << p;
 }
 
 // ---------------------------------------------------------------------------
