@@ -206,16 +206,18 @@ std::shared_ptr<const PreviewFarDetail> MakeFarDetail(const PreviewSweepSource& 
     return detail;
 }
 
-int FarLevelOf(const PreviewFarDetail& detail, std::size_t piece, const PreviewBounds& bounds,
-               const PreviewCamera& camera, Viewport viewport) {
-    if (piece >= detail.errors.size() || bounds.Empty()) return 0;
-    // The distance from the eye to the nearest point of the piece's box.
+double PixelSizeAt(const PreviewBounds& bounds, const PreviewCamera& camera, Viewport viewport) {
+    if (bounds.Empty()) return 0.0;
     const Vec3d eye = camera.pose.eye;
     const Vec3d nearest{std::clamp(eye.x, bounds.min.x, bounds.max.x), std::clamp(eye.y, bounds.min.y, bounds.max.y),
                         std::clamp(eye.z, bounds.min.z, bounds.max.z)};
-    const double distance = Length(eye - nearest);
-    // The size of a pixel there, in track units.
-    const double pixel = 2.0 * distance * std::tan(camera.lens.fovY / 2.0) / std::max(viewport.height, 1);
+    return 2.0 * Length(eye - nearest) * std::tan(camera.lens.fovY / 2.0) / std::max(viewport.height, 1);
+}
+
+int FarLevelOf(const PreviewFarDetail& detail, std::size_t piece, const PreviewBounds& bounds,
+               const PreviewCamera& camera, Viewport viewport) {
+    if (piece >= detail.errors.size() || bounds.Empty()) return 0;
+    const double pixel = PixelSizeAt(bounds, camera, viewport);
     int level = 0;
     const std::vector<double>& errors = detail.errors[piece];
     for (std::size_t l = 0; l < errors.size(); ++l)
@@ -223,12 +225,14 @@ int FarLevelOf(const PreviewFarDetail& detail, std::size_t piece, const PreviewB
     return level;
 }
 
-std::vector<MeshObject> SweepFarLevel(const PreviewFarDetail& detail, std::size_t piece, int level) {
+std::vector<MeshObject> SweepFarLevel(const PreviewFarDetail& detail, std::size_t piece, int level,
+                                      MeshScene& scene) {
     if (piece >= detail.pieces.size() || level < 1 || level > kFarLevels) return {};
-    MeshScene scene;
     SweepPieceCoarser(scene, detail.shape, detail.segmentPaths, detail.settings, detail.looks ? &*detail.looks : nullptr,
                       detail.pieces[piece], detail.levels[static_cast<std::size_t>(level - 1)]);
-    return std::move(scene.objects);
+    std::vector<MeshObject> objects = std::move(scene.objects);
+    scene.objects.clear();
+    return objects;
 }
 
 }  // namespace ostravel

@@ -171,7 +171,8 @@ void PreviewRenderer::Render(const PreviewCamera& camera, Viewport viewport) {
     f.glClearDepth(1.0);
     f.glClearStencil(0);
     f.glStencilMask(0xFF);
-    f.glClear(GL_DEPTH_BUFFER_BIT | GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    // The sky covers every pixel: only depth and stencil need clearing.
+    f.glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
     DrawSky(gl, frame, style_);
     // The mesh: opaque materials first, then the grid, then the transparent

@@ -5,8 +5,11 @@
 // uploaded as a frame first needs it.
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <tuple>
+#include <utility>
 
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
@@ -109,53 +112,96 @@ UploadedObject UploadLists(RendererGl& gl, const void* vertices, std::size_t ver
     return o;
 }
 
-// An object as it is drawn: from its own lists, or from its surface (given,
-// or made here when the scene left it to the renderer).
-void UploadObject(RendererGl& gl, const MeshObject& object, const PreviewSurface* made,
-                  std::vector<UploadedObject>& out) {
-    const PreviewScene& scene = *gl.scene;
-    PreviewSurface making;
-    const PreviewSurface* surface = made && !made->Empty() ? made : nullptr;
-    if (!surface && (!made || !scene.surfacesMade) && DrawnWithSurface(scene, object)) {
-        making = SurfaceFor(scene, object);
-        if (!making.Empty()) surface = &making;
-    }
-    UploadedObject o;
-    if (surface) {
-        std::vector<ShadedVertex> shaded(surface->positions.size());
-        for (std::size_t v = 0; v < shaded.size(); ++v) {
-            const Vector3D& p = surface->positions[v];
-            const Vector3D& n = surface->normals[v];
-            const MapCoord& m = surface->mapCoords[v];
-            shaded[v] = {{p.x, p.y, p.z}, {n.x, n.y, n.z}, {m.u, m.v}};
-        }
-        o = UploadLists(gl, shaded.data(), shaded.size() * sizeof(ShadedVertex), sizeof(ShadedVertex),
-                        surface->faces, true);
-        o.pass = surface->mapped ? Pass::Textured : Pass::Shaded;
-    } else {
-        o = UploadLists(gl, object.vertices.data(), object.vertices.size() * sizeof(Vector3D), sizeof(Vector3D),
-                        object.faces, false);
-        o.pass = Pass::Plain;
-    }
-    o.material = object.materialIndex;
-    if (o.indexCount > 0) out.push_back(o);
-}
+// An object ready to be uploaded: drawn from its own lists, or from a
+// surface of its own.
+struct PreparedObject {
+    const MeshObject* object = nullptr;
+    const PreviewSurface* given = nullptr;  // the scene's
+    PreviewSurface made;                    // or one made here
+    const PreviewSurface* Surface() const { return given ? given : made.Empty() ? nullptr : &made; }
+};
 
-// A unit's level uploaded, made first when it is a far level.
-void UploadLevel(RendererGl& gl, DrawUnit& unit, std::size_t index, int level) {
-    const PreviewScene& scene = *gl.scene;
-    std::vector<UploadedObject>& out = unit.levels[static_cast<std::size_t>(level)];
-    if (level == 0) {
+// A unit's level made ready off the OpenGL thread: a far level swept, and
+// the surfaces made that the scene left to the renderer.
+struct PreparedLevel {
+    std::size_t unit = 0;
+    int level = 0;
+    std::vector<MeshObject> swept;  // a far level's objects
+    std::vector<PreparedObject> objects;
+};
+
+void Prepare(const PreviewScene& scene, const DrawUnit& unit, PreparedLevel& out, MeshScene& scratch) {
+    const auto prepare = [&](const MeshObject& object, const PreviewSurface* made) {
+        PreparedObject& p = out.objects.emplace_back();
+        p.object = &object;
+        if (made && !made->Empty()) {
+            p.given = made;
+        } else if ((!made || !scene.surfacesMade) && DrawnWithSurface(scene, object)) {
+            p.made = SurfaceFor(scene, object);
+        }
+    };
+    if (out.level == 0) {
         for (std::int64_t i = unit.firstObject; i < unit.firstObject + unit.objects; ++i) {
             const auto at = static_cast<std::size_t>(i);
             if (at >= scene.mesh.objects.size()) break;
-            UploadObject(gl, scene.mesh.objects[at], at < scene.surfaces.size() ? &scene.surfaces[at] : nullptr, out);
+            prepare(scene.mesh.objects[at], at < scene.surfaces.size() ? &scene.surfaces[at] : nullptr);
         }
     } else {
-        for (const MeshObject& object : SweepFarLevel(*scene.farDetail, index, level))
-            UploadObject(gl, object, nullptr, out);
+        out.swept = SweepFarLevel(*scene.farDetail, out.unit, out.level, scratch);
+        for (const MeshObject& object : out.swept) prepare(object, nullptr);
     }
-    unit.uploaded[static_cast<std::size_t>(level)] = true;
+}
+
+// Prepares the levels on every core (each thread with a scene of its own to
+// sweep in), in any order.
+void PrepareAll(const PreviewScene& scene, const std::vector<DrawUnit>& units, std::vector<PreparedLevel>& levels) {
+    const std::size_t threads =
+        std::min<std::size_t>(levels.size(), std::max(1u, std::thread::hardware_concurrency()));
+    std::atomic<std::size_t> next{0};
+    const auto run = [&] {
+        MeshScene scratch;
+        for (std::size_t i = next++; i < levels.size(); i = next++) Prepare(scene, units[levels[i].unit], levels[i], scratch);
+    };
+    std::vector<std::thread> helpers;
+    for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(run);
+    run();
+    for (std::thread& helper : helpers) helper.join();
+}
+
+void UploadPrepared(RendererGl& gl, const PreparedLevel& prepared) {
+    DrawUnit& unit = gl.units[prepared.unit];
+    std::vector<UploadedObject>& out = unit.levels[static_cast<std::size_t>(prepared.level)];
+    std::vector<ShadedVertex> shaded;
+    for (const PreparedObject& p : prepared.objects) {
+        UploadedObject o;
+        if (const PreviewSurface* given = p.Surface()) {
+            const PreviewSurface& surface = *given;
+            shaded.resize(surface.positions.size());
+            for (std::size_t v = 0; v < shaded.size(); ++v) {
+                const Vector3D& q = surface.positions[v];
+                const Vector3D& n = surface.normals[v];
+                const MapCoord& m = surface.mapCoords[v];
+                shaded[v] = {{q.x, q.y, q.z}, {n.x, n.y, n.z}, {m.u, m.v}};
+            }
+            o = UploadLists(gl, shaded.data(), shaded.size() * sizeof(ShadedVertex), sizeof(ShadedVertex),
+                            surface.faces, true);
+            o.pass = surface.mapped ? Pass::Textured : Pass::Shaded;
+        } else {
+            o = UploadLists(gl, p.object->vertices.data(), p.object->vertices.size() * sizeof(Vector3D),
+                            sizeof(Vector3D), p.object->faces, false);
+            o.pass = Pass::Plain;
+        }
+        o.material = p.object->materialIndex;
+        if (o.indexCount > 0) out.push_back(o);
+    }
+    unit.uploaded[static_cast<std::size_t>(prepared.level)] = true;
+}
+
+// Makes and uploads the levels listed.
+void UploadLevels(RendererGl& gl, std::vector<PreparedLevel>& levels) {
+    if (levels.empty()) return;
+    PrepareAll(*gl.scene, gl.units, levels);
+    for (const PreparedLevel& level : levels) UploadPrepared(gl, level);
 }
 
 // One texture per material that has a picture, repeating, with mipmaps. A
@@ -274,6 +320,7 @@ void UploadMesh(RendererGl& gl, const PreviewScene& scene) {
         return;
     }
     // Any other mesh is drawn as it is, object by object, uploaded now.
+    std::vector<PreparedLevel> levels;
     for (std::size_t i = 0; i < scene.mesh.objects.size(); ++i) {
         DrawUnit unit;
         unit.bounds = i < scene.objectBounds.size() ? scene.objectBounds[i] : PreviewBounds{};
@@ -282,8 +329,9 @@ void UploadMesh(RendererGl& gl, const PreviewScene& scene) {
         unit.levels.resize(1);
         unit.uploaded.assign(1, false);
         gl.units.push_back(std::move(unit));
-        UploadLevel(gl, gl.units.back(), i, 0);
+        levels.push_back({i, 0, {}, {}});
     }
+    UploadLevels(gl, levels);
 }
 
 void ReleaseMesh(RendererGl& gl) {
@@ -307,13 +355,19 @@ void PrepareMesh(RendererGl& gl, const MeshFrame& frame) {
     gl.drawn.clear();
     if (gl.scene == nullptr) return;
     const PreviewFarDetail* detail = gl.scene->farDetail.get();
+    // The level of every unit in view, and those of them not uploaded yet.
+    std::vector<std::pair<std::size_t, int>> shown;
+    std::vector<PreparedLevel> missing;
     for (std::size_t u = 0; u < gl.units.size(); ++u) {
-        DrawUnit& unit = gl.units[u];
+        const DrawUnit& unit = gl.units[u];
         if (OutsideFrustum(unit.bounds, frame.viewProjection)) continue;
         const int level = detail ? FarLevelOf(*detail, u, unit.bounds, frame.camera, frame.viewport) : 0;
-        if (!unit.uploaded[static_cast<std::size_t>(level)]) UploadLevel(gl, unit, u, level);
-        for (const UploadedObject& o : unit.levels[static_cast<std::size_t>(level)]) gl.drawn.push_back(&o);
+        shown.emplace_back(u, level);
+        if (!unit.uploaded[static_cast<std::size_t>(level)]) missing.push_back({u, level, {}, {}});
     }
+    UploadLevels(gl, missing);
+    for (const auto& [u, level] : shown)
+        for (const UploadedObject& o : gl.units[u].levels[static_cast<std::size_t>(level)]) gl.drawn.push_back(&o);
     // One run per material, layout and arena.
     std::sort(gl.drawn.begin(), gl.drawn.end(), [](const UploadedObject* a, const UploadedObject* b) {
         return std::tie(a->material, a->pass, a->arena, a->indexOffset) <

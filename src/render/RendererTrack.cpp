@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <tuple>
+#include <utility>
+
+#include "preview/PreviewDetail.h"
 
 #include "render/detail/RendererGl.h"
 
@@ -27,6 +31,39 @@ Color24 FromHsv(double h, double s, double v) {
 // A piece's quad: (along, across) at its four corners, and its two triangles.
 constexpr GLfloat kQuadCorners[4][2] = {{0, -1}, {0, 1}, {1, -1}, {1, 1}};
 constexpr GLuint kQuadIndices[6] = {0, 1, 2, 2, 1, 3};
+
+// Which points of a polyline a far view keeps: the first, the last, and the
+// fewest others that keep every point left out within tolerance of the
+// line through the kept ones.
+std::vector<bool> SimplifiedLine(const std::vector<Vector3D>& points, double tolerance) {
+    std::vector<bool> kept(points.size(), false);
+    if (points.empty()) return kept;
+    kept.front() = kept.back() = true;
+    std::vector<std::pair<std::size_t, std::size_t>> stretches{{0, points.size() - 1}};
+    while (!stretches.empty()) {
+        const auto [a, b] = stretches.back();
+        stretches.pop_back();
+        const Vec3d pa = ToVec3d(points[a]), ab = ToVec3d(points[b]) - pa;
+        const double length2 = Dot(ab, ab);
+        double worst = 0.0;
+        std::size_t far = a;
+        for (std::size_t i = a + 1; i < b; ++i) {
+            const Vec3d ap = ToVec3d(points[i]) - pa;
+            const double t = length2 > 0.0 ? std::clamp(Dot(ap, ab) / length2, 0.0, 1.0) : 0.0;
+            const double d = Length(ap - ab * t);
+            if (d > worst) {
+                worst = d;
+                far = i;
+            }
+        }
+        if (worst > tolerance) {
+            kept[far] = true;
+            stretches.emplace_back(a, far);
+            stretches.emplace_back(far, b);
+        }
+    }
+    return kept;
+}
 
 }  // namespace
 
@@ -52,19 +89,38 @@ SegmentLineStyle SegmentLineStyleFor(int segment, bool tunnelled, bool hovered) 
 namespace render_detail {
 
 void UploadTrack(RendererGl& gl, const PreviewScene& scene) {
-    // The centre line: a quad for each piece between two points.
+    // The centre line: a quad for each piece between two points, once for
+    // every traced point and once for the points a far view needs, which
+    // keep the line within the tolerance (a 4000th of the track's size: a
+    // quarter of a pixel where the whole track fills the picture).
+    const PreviewBounds track = scene.trackBounds;
+    gl.lineTolerance =
+        track.Empty() ? 0.0 : std::max({track.max.x - track.min.x, track.max.y - track.min.y, track.max.z - track.min.z}) / 4000.0;
     std::vector<LineVertex> lines;
     std::vector<GLuint> lineIndices;
-    for (std::size_t s = 0; s < scene.centreLines.size(); ++s) {
-        const std::vector<Vector3D>& points = scene.centreLines[s];
-        for (std::size_t i = 0; i + 1 < points.size(); ++i) {
-            const GLuint first = static_cast<GLuint>(lines.size());
-            const Vector3D& a = points[i];
-            const Vector3D& b = points[i + 1];
+    gl.lineRanges.assign(scene.centreLines.size(), {});
+    const auto addPieces = [&](std::size_t s, const std::vector<Vector3D>& points, const std::vector<bool>* kept) {
+        const auto first = static_cast<GLsizei>(lineIndices.size());
+        std::size_t from = 0;
+        for (std::size_t i = 1; i < points.size(); ++i) {
+            if (kept && !(*kept)[i]) continue;
+            const GLuint at = static_cast<GLuint>(lines.size());
+            const Vector3D& a = points[from];
+            const Vector3D& b = points[i];
             for (const auto& corner : kQuadCorners)
                 lines.push_back({{a.x, a.y, a.z}, {b.x, b.y, b.z}, {corner[0], corner[1]}, static_cast<GLint>(s)});
-            for (GLuint k : kQuadIndices) lineIndices.push_back(first + k);
+            for (GLuint k : kQuadIndices) lineIndices.push_back(at + k);
+            from = i;
         }
+        return std::pair{first, static_cast<GLsizei>(lineIndices.size()) - first};
+    };
+    for (std::size_t s = 0; s < scene.centreLines.size(); ++s) {
+        const std::vector<Vector3D>& points = scene.centreLines[s];
+        RendererGl::LineRange& range = gl.lineRanges[s];
+        for (const Vector3D& p : points) range.bounds.Include(ToVec3d(p));
+        std::tie(range.fullFirst, range.fullCount) = addPieces(s, points, nullptr);
+        const std::vector<bool> kept = SimplifiedLine(points, gl.lineTolerance);
+        std::tie(range.farFirst, range.farCount) = addPieces(s, points, &kept);
     }
     gl.lineVertices.bind();
     gl.lineVertices.allocate(lines.data(), static_cast<int>(lines.size() * sizeof(LineVertex)));
@@ -172,7 +228,20 @@ void DrawTrack(RendererGl& gl, const MeshFrame& frame, const PreviewStyle& style
         gl.line.setUniformValue("viewportSize", static_cast<float>(frame.viewport.width),
                                 static_cast<float>(frame.viewport.height));
         gl.lineVao.bind();
-        twoPasses(gl.line, [&] { f.glDrawElements(GL_TRIANGLES, gl.lineIndexCount, GL_UNSIGNED_INT, nullptr); });
+        // Each segment as traced, or simplified where a pixel is four times
+        // the tolerance or more.
+        gl.counts.clear();
+        gl.offsets.clear();
+        for (const RendererGl::LineRange& range : gl.lineRanges) {
+            const bool far = PixelSizeAt(range.bounds, frame.camera, frame.viewport) >= 4.0 * gl.lineTolerance;
+            gl.counts.push_back(far ? range.farCount : range.fullCount);
+            gl.offsets.push_back(
+                reinterpret_cast<const void*>(sizeof(GLuint) * static_cast<std::size_t>(far ? range.farFirst : range.fullFirst)));
+        }
+        twoPasses(gl.line, [&] {
+            f.glMultiDrawElements(GL_TRIANGLES, gl.counts.data(), GL_UNSIGNED_INT, gl.offsets.data(),
+                                  static_cast<GLsizei>(gl.counts.size()));
+        });
         f.glBindTexture(GL_TEXTURE_BUFFER, 0);
     }
     if (style.showNodes && gl.nodeCount > 0) {

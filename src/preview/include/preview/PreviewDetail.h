@@ -59,6 +59,10 @@ std::vector<std::int32_t> SimplifiedNodes(const TunnelShape& shape, const std::v
                                           const std::vector<std::uint32_t>& innerGroups, double tolerance,
                                           double& error);
 
+// The size of a pixel, in track units, at the point of a box nearest the
+// eye (0 for an eye inside the box).
+double PixelSizeAt(const PreviewBounds& bounds, const PreviewCamera& camera, Viewport viewport);
+
 // The level a piece is drawn at from a camera: 0 for the build's own
 // objects, else the coarsest whose error is within kFarDetailPixels of a
 // pixel at the piece's nearest point.
@@ -66,7 +70,9 @@ int FarLevelOf(const PreviewFarDetail& detail, std::size_t piece, const PreviewB
                const PreviewCamera& camera, Viewport viewport);
 
 // The piece at a level (1 .. kFarLevels) as objects, in the build's
-// materials.
-std::vector<MeshObject> SweepFarLevel(const PreviewFarDetail& detail, std::size_t piece, int level);
+// materials. scratch is the scene it is swept in (kept between calls, as
+// its weld index is costly to make).
+std::vector<MeshObject> SweepFarLevel(const PreviewFarDetail& detail, std::size_t piece, int level,
+                                      MeshScene& scratch);
 
 }  // namespace ostravel

@@ -93,6 +93,14 @@ struct RendererGl {
     std::vector<GLuint> textures;  // per material; 0 for none (materials may share one)
     std::int64_t triangles = 0;    // uploaded
 
+    // Per segment of the centre line: its box, and its quads' indices as
+    // traced and simplified for far views (within kLineTolerance of it).
+    struct LineRange {
+        PreviewBounds bounds;
+        GLsizei fullFirst = 0, fullCount = 0, farFirst = 0, farCount = 0;
+    };
+    std::vector<LineRange> lineRanges;
+    double lineTolerance = 0.0;  // track units
     GLsizei lineIndexCount = 0;
     GLsizei nodeCount = 0;
     GLsizei gridMinorCount = 0, gridMajorCount = 0;
