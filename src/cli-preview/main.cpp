@@ -10,6 +10,8 @@
 #include <QImage>
 #include <QImageWriter>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "cli/PreviewDrawer.h"
@@ -53,6 +55,11 @@ private:
 }  // namespace ostravel::cli
 
 int main(int argc, char** argv) {
-    const ostravel::cli::OpenGLPreviewDrawer drawer;
-    return ostravel::cli::RunTool(argc, argv, &drawer);
+    const auto* drawer = new ostravel::cli::OpenGLPreviewDrawer;
+    const int code = ostravel::cli::RunTool(argc, argv, drawer);
+    // Everything is written and flushed. Taking Qt's platform down would
+    // load the font configuration only to let it go (tens of milliseconds),
+    // and the process ends here: it ends without it.
+    std::fflush(nullptr);
+    std::_Exit(code);
 }
