@@ -37,7 +37,7 @@ public:
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
         QImageWriter writer(&buffer, "png");
-        if (!writer.write(picture.convertToFormat(QImage::Format_RGB888)))
+        if (!writer.write(picture))
             return Status::Failure("cannot encode the picture as PNG: " + writer.errorString().toStdString());
         png.assign(bytes.constBegin(), bytes.constEnd());
         return Status::Ok();

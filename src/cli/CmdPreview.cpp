@@ -39,7 +39,7 @@ void DeclarePreview(Declaration& d, PreviewOptions& o) {
     d.File("TRACK.kvtrack", o.trackPath)->required();
     d.File("-o,--output", o.picturePath, "the picture to write")->type_name("PICTURE.png")->required();
     DeclareTunnelOptions(d, o);
-    c.add_option("--size", o.size, "the picture's width and height in pixels")
+    c.add_option("--size", o.size, "the picture's width and height in pixels, each 16 to 8192")
         ->type_name("WIDTHxHEIGHT")
         ->check(StatusCheck([](const std::string& text) {
             int width = 0, height = 0;

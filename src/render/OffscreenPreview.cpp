@@ -9,6 +9,11 @@
 
 #include "render/detail/HeadlessEgl.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <utility>
+
 namespace ostravel {
 
 const char kNoOpenGLContextText[] =
@@ -76,6 +81,12 @@ void OffscreenPreview::Draw(const PreviewCamera& camera) {
     renderer_.Render(camera, size_);
 }
 
+void OffscreenPreview::Draw(const PreviewCamera& camera, Viewport picture, const PictureTile& tile) {
+    context_->context->makeCurrent(&context_->surface);
+    context_->framebuffer->bind();
+    renderer_.Render(camera, picture, tile);
+}
+
 void OffscreenPreview::Finish() { context_->context->functions()->glFinish(); }
 
 QImage OffscreenPreview::Picture() {
@@ -92,14 +103,45 @@ std::string OffscreenPreview::Description() const {
     return "OpenGL " + text(GL_VERSION) + ", " + text(GL_RENDERER);
 }
 
+Viewport TileSizeFor(Viewport picture) {
+    const int width = std::clamp(picture.width, 1, kMaxTileSide);
+    const long rows = std::max(1L, kMaxTilePixels / width);
+    return {width, static_cast<int>(std::min<long>(std::max(picture.height, 1), rows))};
+}
+
 Status RenderPreviewImage(QImage& image, const PreviewScene& scene, const PreviewView& view, Viewport size,
                           const PreviewStyle& style) {
+    const Viewport tileSize = TileSizeFor(size);
     std::unique_ptr<OffscreenPreview> preview;
-    if (Status made = OffscreenPreview::Create(preview, size); !made) return made;
+    if (Status made = OffscreenPreview::Create(preview, tileSize); !made) return made;
+    QImage picture(size.width, size.height, QImage::Format_RGB888);
+    if (picture.isNull())
+        return Status::Failure("not enough memory for a picture of " + std::to_string(size.width) + " x " +
+                               std::to_string(size.height) + " pixels");
     preview->Renderer().SetStyle(style);
     preview->Upload(scene);
-    preview->Draw(CameraForView(scene, view, size));
-    image = preview->Picture();
+    const PreviewCamera camera = CameraForView(scene, view, size);
+    for (int y = 0; y < size.height; y += tileSize.height) {
+        for (int x = 0; x < size.width; x += tileSize.width) {
+            const PictureTile tile{x, y, std::min(tileSize.width, size.width - x),
+                                   std::min(tileSize.height, size.height - y)};
+            preview->Draw(camera, size, tile);
+            // The tile is drawn into the framebuffer's bottom rows (OpenGL's
+            // origin): the last rows of its picture.
+            const QImage part = preview->Picture();
+            const int top = part.height() - tile.height;
+            for (int row = 0; row < tile.height; ++row) {
+                const auto* from = reinterpret_cast<const QRgb*>(part.constScanLine(top + row));
+                std::uint8_t* to = picture.scanLine(y + row) + 3 * static_cast<std::size_t>(x);
+                for (int column = 0; column < tile.width; ++column, to += 3) {
+                    to[0] = static_cast<std::uint8_t>(qRed(from[column]));
+                    to[1] = static_cast<std::uint8_t>(qGreen(from[column]));
+                    to[2] = static_cast<std::uint8_t>(qBlue(from[column]));
+                }
+            }
+        }
+    }
+    image = std::move(picture);
     return Status::Ok();
 }
 

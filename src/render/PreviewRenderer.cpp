@@ -40,6 +40,7 @@ void DrawSky(RendererGl& gl, const MeshFrame& frame, const PreviewStyle& style) 
     render_detail::SetVector(gl.sky, "right", Normalized(Cross(camera.pose.forward, camera.pose.up)));
     render_detail::SetVector(gl.sky, "up", camera.pose.up);
     gl.sky.setUniformValue("halfExtent", static_cast<float>(tanY * frame.viewport.Aspect()), static_cast<float>(tanY));
+    gl.sky.setUniformValue("tile", frame.tile[0], frame.tile[1], frame.tile[2], frame.tile[3]);
     render_detail::SetColour(gl.sky, "zenith", style.zenith);
     render_detail::SetColour(gl.sky, "horizon", style.horizon);
     render_detail::SetColour(gl.sky, "ground", style.ground);
@@ -155,16 +156,36 @@ void PreviewRenderer::SetSegmentStates(const std::vector<bool>& tunnel, int hove
 }
 
 void PreviewRenderer::Render(const PreviewCamera& camera, Viewport viewport) {
+    Render(camera, viewport, PictureTile{0, 0, viewport.width, viewport.height});
+}
+
+void PreviewRenderer::Render(const PreviewCamera& camera, Viewport viewport, const PictureTile& tile) {
     if (!gl_) return;
     RendererGl& gl = *gl_;
     QOpenGLFunctions_3_3_Core& f = *gl.f;
     MeshFrame frame;
     frame.camera = camera;
     frame.viewport = viewport;
-    frame.viewProjection = ViewProjection(camera, viewport);
+    frame.drawn = {tile.width, tile.height};
+    // The tile's part of the picture's normalised coordinates stretched
+    // over the whole of its own (y counts up there, pixels down).
+    const double sx = static_cast<double>(tile.width) / viewport.width;
+    const double sy = static_cast<double>(tile.height) / viewport.height;
+    const double cx = (tile.x + tile.width / 2.0) / viewport.width * 2.0 - 1.0;
+    const double cy = 1.0 - (tile.y + tile.height / 2.0) / viewport.height * 2.0;
+    Mat4d crop = IdentityMat4d();
+    crop(0, 0) = 1.0 / sx;
+    crop(0, 3) = -cx / sx;
+    crop(1, 1) = 1.0 / sy;
+    crop(1, 3) = -cy / sy;
+    frame.viewProjection = crop * ViewProjection(camera, viewport);
     frame.vp = ColumnMajor(frame.viewProjection);
+    frame.tile[0] = static_cast<GLfloat>(sx);
+    frame.tile[1] = static_cast<GLfloat>(sy);
+    frame.tile[2] = static_cast<GLfloat>(cx);
+    frame.tile[3] = static_cast<GLfloat>(cy);
 
-    f.glViewport(0, 0, viewport.width, viewport.height);
+    f.glViewport(0, 0, tile.width, tile.height);
     f.glDisable(GL_SCISSOR_TEST);
     f.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     f.glDepthMask(GL_TRUE);

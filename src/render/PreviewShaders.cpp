@@ -181,12 +181,14 @@ uniform vec3 forward;
 uniform vec3 right;
 uniform vec3 up;
 uniform vec2 halfExtent;  // the tangents of half the field of view, across and up
+uniform vec4 tile;        // where the drawn part lies in the picture: ndc = tile.xy * p + tile.zw
 uniform vec3 zenith;
 uniform vec3 horizon;
 uniform vec3 ground;
 out vec4 fragColour;
 void main() {
-    vec3 dir = normalize(forward + right * (ndc.x * halfExtent.x) + up * (ndc.y * halfExtent.y));
+    vec2 at = tile.xy * ndc + tile.zw;
+    vec3 dir = normalize(forward + right * (at.x * halfExtent.x) + up * (at.y * halfExtent.y));
     vec3 c = dir.y >= 0.0 ? mix(horizon, zenith, pow(dir.y, 0.6)) : mix(horizon, ground, pow(-dir.y, 0.35));
     fragColour = vec4(c, 1.0);
 }

@@ -225,8 +225,8 @@ void DrawTrack(RendererGl& gl, const MeshFrame& frame, const PreviewStyle& style
         f.glBindTexture(GL_TEXTURE_BUFFER, gl.styleTexture);
         gl.line.bind();
         gl.line.setUniformValue("segmentStyles", 0);
-        gl.line.setUniformValue("viewportSize", static_cast<float>(frame.viewport.width),
-                                static_cast<float>(frame.viewport.height));
+        gl.line.setUniformValue("viewportSize", static_cast<float>(frame.drawn.width),
+                                static_cast<float>(frame.drawn.height));
         gl.lineVao.bind();
         // Each segment as traced, or simplified where a pixel is four times
         // the tolerance or more.

@@ -337,6 +337,29 @@ TEST(PreviewPicture, HasTheSizeAsked) {
     }
 }
 
+TEST(PreviewPicture, ALargePictureDrawnTileByTileIsTheWholePicture) {
+    // Wider than a tile, and taller than one: each drawn in two tiles, and
+    // compared with the same picture drawn in one framebuffer.
+    const PreviewScene scene = testing::SampleTrackScene("twin-tunnels.kvtrack");
+    for (const Viewport size : {Viewport{3000, 400}, Viewport{900, 2500}}) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        const Viewport tile = TileSizeFor(size);
+        ASSERT_TRUE(tile.width < size.width || tile.height < size.height);
+        QImage tiled;
+        ASSERT_TRUE(RenderPreviewImage(tiled, scene, PreviewView{}, size).ok);
+        std::unique_ptr<OffscreenPreview> whole;
+        ASSERT_TRUE(OffscreenPreview::Create(whole, size).ok);
+        whole->Upload(scene);
+        whole->Draw(CameraForView(scene, PreviewView{}, size));
+        const QImage expected = whole->Picture();
+        ASSERT_EQ(tiled.size(), expected.size());
+        long differ = 0;
+        for (int y = 0; y < size.height; ++y)
+            for (int x = 0; x < size.width; ++x) differ += Difference(tiled.pixelColor(x, y), expected.pixelColor(x, y)) > 6;
+        EXPECT_LT(differ, size.width * size.height / 1000) << differ << " pixels differ";
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The far view's level of detail.
 

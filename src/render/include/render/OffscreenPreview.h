@@ -52,6 +52,10 @@ public:
     void Upload(const PreviewScene& scene);
     // Draws a frame into the framebuffer; Finish waits until it is drawn.
     void Draw(const PreviewCamera& camera);
+    // Draws the tile of a picture of another size (see
+    // PreviewRenderer::Render); the tile must fit the framebuffer, and fills
+    // its bottom rows of Picture().
+    void Draw(const PreviewCamera& camera, Viewport picture, const PictureTile& tile);
     void Finish();
     // The last frame drawn.
     QImage Picture();
@@ -67,8 +71,16 @@ private:
     Viewport size_;
 };
 
-// A picture of the scene from the view, of the given size: the whole path
-// from context to image in one call. Needs a QGuiApplication.
+// Pictures larger than this are drawn tile by tile, each at most this many
+// pixels and kMaxTileSide wide, into a framebuffer of the tile's size, so
+// that what a picture needs beyond its own pixels stays bounded.
+inline constexpr int kMaxTileSide = 2048;
+inline constexpr long kMaxTilePixels = 2048L * 1024L;
+Viewport TileSizeFor(Viewport picture);
+
+// A picture of the scene from the view, of the given size, in 24-bit RGB:
+// the whole path from context to image in one call. Needs a
+// QGuiApplication.
 Status RenderPreviewImage(QImage& image, const PreviewScene& scene, const PreviewView& view, Viewport size,
                           const PreviewStyle& style = {});
 

@@ -34,6 +34,11 @@ struct RendererGl;
 // stencil, and `samples` samples per pixel (0 for none).
 QSurfaceFormat PreviewSurfaceFormat(int samples);
 
+// A part of a picture: the pixels x .. x + width - 1, y .. y + height - 1.
+struct PictureTile {
+    int x = 0, y = 0, width = 1, height = 1;
+};
+
 struct PreviewStyle {
     bool showTrack = true;
     bool showNodes = true;
@@ -75,6 +80,11 @@ public:
 
     // Draws one frame into the framebuffer bound now, of the viewport's size.
     void Render(const PreviewCamera& camera, Viewport viewport);
+    // Draws the part of a picture of the viewport's size that the tile
+    // covers (pixels from the top-left corner) into the framebuffer bound
+    // now, of the tile's size: the pictures of the tiles side by side are
+    // the picture.
+    void Render(const PreviewCamera& camera, Viewport viewport, const PictureTile& tile);
 
     // The triangles uploaded so far, over every level.
     std::int64_t UploadedTriangles() const;

@@ -123,10 +123,12 @@ Status BuildPrograms(RendererGl& gl);
 void UploadMesh(RendererGl& gl, const PreviewScene& scene);
 void ReleaseMesh(RendererGl& gl);
 struct MeshFrame {
-    Mat4d viewProjection;
-    std::array<GLfloat, 16> vp;  // column by column
+    Mat4d viewProjection;        // of the tile drawn
+    std::array<GLfloat, 16> vp;  // the same, column by column
     PreviewCamera camera;
-    Viewport viewport;
+    Viewport viewport;           // the whole picture's
+    Viewport drawn;              // the tile's
+    GLfloat tile[4] = {1, 1, 0, 0};  // the tile's normalised coordinates to the picture's: scale x, y, offset x, y
 };
 // Picks each unit's level, uploads what is missing and lists what is in
 // view; then draws the opaque materials, or the transparent ones.
