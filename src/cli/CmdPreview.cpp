@@ -1,5 +1,5 @@
 // ostravel-cli preview: the desktop tool's 3-D preview as a picture. It
-// builds the tunnel in memory as build does, draws it on its track from the
+// sweeps the tunnel as build does, draws it on its track from the
 // view asked for and writes the picture as a PNG file; nothing else is
 // written. The drawing is the preview program's (cli/PreviewDrawer.h):
 // ostravel-cli hands the whole command over to that program.
@@ -15,11 +15,9 @@
 #include "cli/Commands.h"
 #include "cli/PreviewDrawer.h"
 #include "fileio/AtomicFile.h"
-#include "mesh/MeshScene.h"
 #include "preview/PreviewDetail.h"
 #include "preview/PreviewScene.h"
 #include "preview/PreviewView.h"
-#include "tunnel/TunnelBuilder.h"
 
 namespace ostravel::cli {
 
@@ -73,17 +71,18 @@ int RunPreview(const PreviewOptions& o, std::ostream& out, std::ostream& err) {
     if (Status parsed = ParsePictureSize(size.width, size.height, o.size); !parsed)
         return UsageError(err, "preview", "--size: " + parsed.reason);
 
-    MeshScene mesh;
+    // The tunnel as build sweeps it, each piece swept as the picture needs
+    // it: coarser where its rings and nodes fall within a pixel, as the
+    // build makes it close up. The textures are read from where the options
+    // name them.
     const TunnelSettings settings = TunnelSettingsOf(o, "");
-    const TunnelMeshCounts built =
-        BuildTunnelMesh(mesh, state.tunnelShape, state.trackModel, state.segmentPaths, settings);
-    // The textures are read from where the options name them; far views
-    // draw the pieces of the tunnel coarser.
     const PreviewSweepSource source{state.tunnelShape, settings};
     const PreviewScene scene =
-        MakePreviewScene(std::move(mesh), state.segmentPaths, state.trackModel,
-                         {settings.texturePath, settings.innerTexturePath},
-                         [&drawer](const std::string& path) { return drawer.ReadPicture(path); }, &source);
+        MakeSweptPreviewScene(source, state.trackModel, state.segmentPaths,
+                              {settings.texturePath, settings.innerTexturePath},
+                              [&drawer](const std::string& path) { return drawer.ReadPicture(path); });
+    const int tunnelled = scene.farDetail ? scene.farDetail->tunnelledSegments : 0;
+    const int runs = scene.farDetail ? scene.farDetail->tunnelledRuns : 0;
 
     std::vector<std::uint8_t> png;
     if (Status drawn = drawer.DrawPng(scene, view, size, png); !drawn) {
@@ -95,7 +94,7 @@ int RunPreview(const PreviewOptions& o, std::ostream& out, std::ostream& err) {
         return kExitFailure;
     }
 
-    out << TracedLine(state.segmentPaths.size(), built.tunnelledSegments, built.tunnelledRuns) << "\n";
+    out << TracedLine(state.segmentPaths.size(), tunnelled, runs) << "\n";
     out << "wrote " << EscapeControls(o.picturePath) << " (" << size.width << "x" << size.height << ", "
         << png.size() << " bytes)\n";
     return kExitOk;

@@ -4,9 +4,18 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
+
+#include "geometry/Matrix3D.h"
 
 namespace ostravel {
 namespace {
+
+// The samples a sweep uses of a path: as many as it says it has and holds.
+std::size_t SamplesOf(const SegmentPath& path) {
+    return static_cast<std::size_t>(
+        std::clamp<std::int64_t>(path.sampleCount, 0, static_cast<std::int64_t>(path.samples.size())));
+}
 
 struct Point2 {
     double x = 0.0, y = 0.0;
@@ -62,8 +71,8 @@ double RingError(const std::vector<SegmentPath>& paths, const SectionCall& call,
     if (segment >= paths.size() || factor <= 1) return 0.0;
     const SegmentPath& path = paths[segment];
     const SegmentPath& next = paths[segment + 1 < paths.size() ? segment + 1 : 0];
-    if (path.samples.empty() || next.samples.empty()) return 0.0;
-    const auto samples = static_cast<std::int64_t>(path.samples.size());
+    if (SamplesOf(path) == 0 || SamplesOf(next) == 0) return 0.0;
+    const auto samples = static_cast<std::int64_t>(SamplesOf(path));
     const std::int64_t coarse = static_cast<std::int64_t>(step) * factor;
     const auto at = [&](std::int64_t i) -> const Matrix4& {
         return i < samples ? path.samples[static_cast<std::size_t>(i)].transform : next.samples[0].transform;
@@ -168,7 +177,7 @@ std::vector<std::int32_t> SimplifiedNodes(const TunnelShape& shape, const std::v
     return nodes;
 }
 
-std::shared_ptr<const PreviewFarDetail> MakeFarDetail(const PreviewSweepSource& source, const TrackModel& model,
+std::shared_ptr<PreviewFarDetail> MakeFarDetail(const PreviewSweepSource& source, const TrackModel& model,
                                                       const std::vector<SegmentPath>& segmentPaths) {
     if (static_cast<std::size_t>(SegmentsOf(model)) != segmentPaths.size() || source.shape.nodeRing.empty())
         return nullptr;
@@ -177,7 +186,10 @@ std::shared_ptr<const PreviewFarDetail> MakeFarDetail(const PreviewSweepSource& 
     detail->settings = source.settings;
     detail->segmentPaths = segmentPaths;
     detail->looks = SectionLooksFor(detail->settings, detail->shape, detail->segmentPaths, SegmentsOf(model));
-    detail->pieces = PlanSweepPieces(detail->shape, model, detail->segmentPaths, detail->settings);
+    SweepPieces planned = PlanSweepPieces(detail->shape, model, detail->segmentPaths, detail->settings);
+    detail->pieces = std::move(planned.pieces);
+    detail->tunnelledSegments = planned.tunnelledSegments;
+    detail->tunnelledRuns = planned.tunnelledRuns;
 
     const double radius = ShapeRadius(detail->shape);
     const std::vector<std::uint32_t> none;
@@ -225,11 +237,41 @@ int FarLevelOf(const PreviewFarDetail& detail, std::size_t piece, const PreviewB
     return level;
 }
 
+PreviewBounds SweptPieceBounds(const PreviewFarDetail& detail, std::size_t piece) {
+    PreviewBounds box;
+    if (piece >= detail.pieces.size()) return box;
+    const SectionCall& call = detail.pieces[piece].call;
+    const std::vector<SegmentPath>& paths = detail.segmentPaths;
+    const auto segment = static_cast<std::size_t>(call.segmentIndex);
+    if (segment >= paths.size() || SamplesOf(paths[segment]) == 0) return box;
+    const std::vector<ShapeNode>& nodes = detail.shape.nodeRing;
+    const auto ring = [&](const Matrix4& transform, bool outside, bool inside) {
+        for (const ShapeNode& node : nodes) {
+            if (outside) box.Include(ToVec3d(MatrixTransformPoint(transform, node.outsidePoint)));
+            if (inside) box.Include(ToVec3d(MatrixTransformPoint(transform, node.insidePoint)));
+        }
+    };
+    const SegmentPath& path = paths[segment];
+    if (call.part == SectionPart::EntranceCap || call.part == SectionPart::ExitCap) {
+        ring(path.samples[0].transform, true, true);
+        return box;
+    }
+    // The skin's rings: every detail step's sample, then the next segment's first.
+    const bool outer = call.part == SectionPart::OuterSkin;
+    const auto step = static_cast<std::size_t>(std::max<std::int32_t>(detail.settings.detailStep, 1));
+    for (std::size_t i = 0; i < SamplesOf(path); i += step) ring(path.samples[i].transform, outer, !outer);
+    const SegmentPath& next = paths[segment + 1 < paths.size() ? segment + 1 : 0];
+    if (SamplesOf(next) > 0) ring(next.samples[0].transform, outer, !outer);
+    return box;
+}
+
 std::vector<MeshObject> SweepFarLevel(const PreviewFarDetail& detail, std::size_t piece, int level,
                                       MeshScene& scene) {
-    if (piece >= detail.pieces.size() || level < 1 || level > kFarLevels) return {};
+    if (piece >= detail.pieces.size() || level < 0 || level > kFarLevels) return {};
+    CoarserSweep full;
+    for (std::size_t i = 0; i < detail.shape.nodeRing.size(); ++i) full.nodes.push_back(static_cast<std::int32_t>(i));
     SweepPieceCoarser(scene, detail.shape, detail.segmentPaths, detail.settings, detail.looks ? &*detail.looks : nullptr,
-                      detail.pieces[piece], detail.levels[static_cast<std::size_t>(level - 1)]);
+                      detail.pieces[piece], level == 0 ? full : detail.levels[static_cast<std::size_t>(level - 1)]);
     std::vector<MeshObject> objects = std::move(scene.objects);
     scene.objects.clear();
     return objects;

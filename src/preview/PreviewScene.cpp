@@ -10,6 +10,7 @@
 
 #include "fileio/FilePath.h"
 #include "mesh/MeshNormals.h"
+#include "preview/OnCores.h"
 #include "preview/PreviewDetail.h"
 
 namespace ostravel {
@@ -81,22 +82,6 @@ bool HasSmoothing(const MeshObject& object) {
                        [](std::uint32_t group) { return group != 0; });
 }
 
-// Runs work(i) for every i below count, on as many threads as there are
-// cores (each i once; the calls share nothing but what work shares).
-template <typename Work>
-void ForEachOnCores(std::size_t count, const Work& work) {
-    const std::size_t threads =
-        std::min<std::size_t>(count, std::max(1u, std::thread::hardware_concurrency()));
-    std::atomic<std::size_t> next{0};
-    const auto run = [&] {
-        for (std::size_t i = next++; i < count; i = next++) work(i);
-    };
-    std::vector<std::thread> helpers;
-    for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(run);
-    run();
-    for (std::thread& helper : helpers) helper.join();
-}
-
 }  // namespace
 
 PreviewSurface MakePreviewSurface(const MeshObject& object, bool mapped) {
@@ -158,9 +143,13 @@ void PreviewBounds::Include(const PreviewBounds& other) {
     Include(other.max);
 }
 
-PreviewScene MakePreviewScene(MeshScene mesh, const std::vector<SegmentPath>& segmentPaths, const TrackModel& model,
-                              const std::vector<std::string>& texturePaths, const PictureReader& readPicture,
-                              const PreviewSweepSource* source) {
+namespace {
+
+// The scene of a mesh, or with swept of a build's materials alone (see
+// MakeSweptPreviewScene).
+PreviewScene MakeScene(MeshScene mesh, const std::vector<SegmentPath>& segmentPaths, const TrackModel& model,
+                       const std::vector<std::string>& texturePaths, const PictureReader& readPicture,
+                       const PreviewSweepSource* source, bool swept) {
     PreviewScene scene;
     scene.mesh = std::move(mesh);
     scene.mesh.openMesh = OpenMesh{};  // only finished objects are drawn; its weld index is large
@@ -190,8 +179,20 @@ PreviewScene MakePreviewScene(MeshScene mesh, const std::vector<SegmentPath>& se
         scene.meshBounds.Include(scene.objectBounds[i]);
         triangles += static_cast<std::int64_t>(scene.mesh.objects[i].faces.size());
     }
-    if (source) scene.farDetail = MakeFarDetail(*source, model, segmentPaths);
-    if (scene.farDetail) {
+    if (source) {
+        std::shared_ptr<PreviewFarDetail> detail = MakeFarDetail(*source, model, segmentPaths);
+        if (detail) {
+            detail->sweepsFullDetail = swept;
+            scene.farDetail = std::move(detail);
+        }
+    }
+    if (scene.farDetail && swept) {
+        // The boxes of the pieces from the points their rings place.
+        scene.pieceBounds.resize(scene.farDetail->pieces.size());
+        ForEachOnCores(scene.pieceBounds.size(),
+                       [&](std::size_t p) { scene.pieceBounds[p] = SweptPieceBounds(*scene.farDetail, p); });
+        for (const PreviewBounds& box : scene.pieceBounds) scene.meshBounds.Include(box);
+    } else if (scene.farDetail) {
         for (const SweepPiece& piece : scene.farDetail->pieces) {
             PreviewBounds box;
             for (std::int64_t o = piece.firstObject; o < piece.firstObject + piece.objects; ++o)
@@ -233,6 +234,23 @@ PreviewScene MakePreviewScene(MeshScene mesh, const std::vector<SegmentPath>& se
     const PreviewBounds all = SceneBounds(scene);
     scene.grid = GridUnder(all, all.Empty() ? 0.0 : all.min.y);
     return scene;
+}
+
+}  // namespace
+
+PreviewScene MakePreviewScene(MeshScene mesh, const std::vector<SegmentPath>& segmentPaths, const TrackModel& model,
+                              const std::vector<std::string>& texturePaths, const PictureReader& readPicture,
+                              const PreviewSweepSource* source) {
+    return MakeScene(std::move(mesh), segmentPaths, model, texturePaths, readPicture, source, false);
+}
+
+PreviewScene MakeSweptPreviewScene(const PreviewSweepSource& source, const TrackModel& model,
+                                   const std::vector<SegmentPath>& segmentPaths,
+                                   const std::vector<std::string>& texturePaths, const PictureReader& readPicture) {
+    MeshScene materials;
+    std::int16_t outer = 0, inner = 0;
+    StartTunnelScene(materials, source.settings, outer, inner);
+    return MakeScene(std::move(materials), segmentPaths, model, texturePaths, readPicture, &source, true);
 }
 
 namespace {

@@ -5,15 +5,14 @@
 // uploaded as a frame first needs it.
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
-#include <thread>
 #include <tuple>
 #include <utility>
 
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 
+#include "preview/OnCores.h"
 #include "preview/PreviewDetail.h"
 #include "render/detail/RendererGl.h"
 
@@ -121,8 +120,9 @@ struct PreparedObject {
     const PreviewSurface* Surface() const { return given ? given : made.Empty() ? nullptr : &made; }
 };
 
-// A unit's level made ready off the OpenGL thread: a far level swept, and
-// the surfaces made that the scene left to the renderer.
+// A unit's level made ready off the OpenGL thread: a far level (or a piece
+// of a scene without the build's objects) swept, and the surfaces made that
+// the scene left to the renderer.
 struct PreparedLevel {
     std::size_t unit = 0;
     int level = 0;
@@ -140,7 +140,8 @@ void Prepare(const PreviewScene& scene, const DrawUnit& unit, PreparedLevel& out
             p.made = SurfaceFor(scene, object);
         }
     };
-    if (out.level == 0) {
+    const bool swept = out.level > 0 || (scene.farDetail && scene.farDetail->sweepsFullDetail);
+    if (!swept) {
         for (std::int64_t i = unit.firstObject; i < unit.firstObject + unit.objects; ++i) {
             const auto at = static_cast<std::size_t>(i);
             if (at >= scene.mesh.objects.size()) break;
@@ -155,17 +156,9 @@ void Prepare(const PreviewScene& scene, const DrawUnit& unit, PreparedLevel& out
 // Prepares the levels on every core (each thread with a scene of its own to
 // sweep in), in any order.
 void PrepareAll(const PreviewScene& scene, const std::vector<DrawUnit>& units, std::vector<PreparedLevel>& levels) {
-    const std::size_t threads =
-        std::min<std::size_t>(levels.size(), std::max(1u, std::thread::hardware_concurrency()));
-    std::atomic<std::size_t> next{0};
-    const auto run = [&] {
-        MeshScene scratch;
-        for (std::size_t i = next++; i < levels.size(); i = next++) Prepare(scene, units[levels[i].unit], levels[i], scratch);
-    };
-    std::vector<std::thread> helpers;
-    for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(run);
-    run();
-    for (std::thread& helper : helpers) helper.join();
+    ForEachOnCoresWith<MeshScene>(levels.size(), [&](MeshScene& scratch, std::size_t i) {
+        Prepare(scene, units[levels[i].unit], levels[i], scratch);
+    });
 }
 
 void UploadPrepared(RendererGl& gl, const PreparedLevel& prepared) {

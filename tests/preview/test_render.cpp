@@ -23,6 +23,7 @@
 #include "PreviewFixtures.h"
 #include "PreviewMeshes.h"
 #include "support/TempFolder.h"
+#include "support/TrackGenerator.h"
 #include "render/OffscreenPreview.h"
 #include "preview/PreviewCamera.h"
 #include "preview/PreviewDetail.h"
@@ -417,6 +418,61 @@ TEST(PreviewFarDetail, FarPiecesDrawnCoarserLookAsTheFullMeshDoes) {
             EXPECT_NEAR(ShareSeen(b.image, what), ShareSeen(a.image, what), 0.002);
         EXPECT_GT(static_cast<double>(a.triangles), c.fewerAtLeast * static_cast<double>(b.triangles))
             << a.triangles << " against " << b.triangles;
+    }
+}
+
+TEST(PreviewFarDetail, ASceneSweptWithoutTheMeshIsTheMeshsScene) {
+    // ostravel-cli preview sweeps every piece as the picture needs it: the
+    // pieces' boxes are those of the build's objects, and a ride close up
+    // shows the build's own objects.
+    const struct Case {
+        const char* name;
+        int units, nodes;
+        bool looks;
+        bool doubleSided;
+    } cases[] = {{"a lap", 1250, 16, false, false},
+                 {"double-sided, smooth and textured", 1250, 16, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        generated::ClosedTrackOptions options;
+        options.segmentCount = c.units / 25;
+        options.totalLength = c.units;
+        TrackModel model = generated::GenerateClosedTrack(options);
+        // Two runs, so that the pieces include caps.
+        for (int s : {3, 4, 30}) model.segments[static_cast<std::size_t>(s)].tunnel = false;
+        std::vector<SegmentPath> paths;
+        ASSERT_TRUE(TraceTrack(paths, model));
+        const TunnelShape shape = generated::RoundShape(c.nodes);
+        TunnelSettings settings =
+            MakeTunnelSettings(kDefaultTunnelColour, 1, 0, 50, true, true, true, c.doubleSided, "");
+        if (c.looks) {
+            settings.smoothWalls = true;
+            settings.texturePath = std::string(OSTRAVEL_SOURCE_DIR) + "/samples/textures/bricks.png";
+        }
+        MeshScene mesh;
+        BuildTunnelMesh(mesh, shape, model, paths, settings);
+        const PreviewSweepSource source{shape, settings};
+        const PreviewScene built =
+            MakePreviewScene(std::move(mesh), paths, model, {settings.texturePath}, ReadPreviewPicture, &source);
+        const PreviewScene swept = MakeSweptPreviewScene(source, model, paths, {settings.texturePath}, ReadPreviewPicture);
+        ASSERT_EQ(swept.pieceBounds.size(), built.pieceBounds.size());
+        for (std::size_t p = 0; p < built.pieceBounds.size(); ++p) {
+            const PreviewBounds &a = built.pieceBounds[p], &b = swept.pieceBounds[p];
+            EXPECT_TRUE(a.min.x == b.min.x && a.min.y == b.min.y && a.min.z == b.min.z && a.max.x == b.max.x &&
+                        a.max.y == b.max.y && a.max.z == b.max.z)
+                << "piece " << p;
+        }
+        EXPECT_TRUE(swept.mesh.objects.empty());
+        EXPECT_EQ(swept.mesh.materials.size(), built.mesh.materials.size());
+        PreviewView ride;
+        ASSERT_TRUE(ParsePreviewView(ride, "ride:10:0.5", static_cast<int>(built.centreLines.size())).ok);
+        const PreviewCamera camera = CameraForView(built, ride, kSize);
+        const Counted a = DrawCounted(built, camera), b = DrawCounted(swept, camera);
+        EXPECT_EQ(a.triangles, b.triangles);
+        long differ = 0;
+        for (int y = 0; y < kSize.height; ++y)
+            for (int x = 0; x < kSize.width; ++x) differ += a.image.pixel(x, y) != b.image.pixel(x, y);
+        EXPECT_EQ(differ, 0);
     }
 }
 

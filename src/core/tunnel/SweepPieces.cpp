@@ -9,8 +9,8 @@
 
 namespace ostravel {
 
-std::vector<SweepPiece> PlanSweepPieces(const TunnelShape& shape, const TrackModel& model,
-                                        const std::vector<SegmentPath>& segmentPaths, const TunnelSettings& settings) {
+SweepPieces PlanSweepPieces(const TunnelShape& shape, const TrackModel& model,
+                            const std::vector<SegmentPath>& segmentPaths, const TunnelSettings& settings) {
     const std::int32_t segmentCount = SegmentsOf(model);
     const std::optional<SectionLooks> looks = SectionLooksFor(settings, shape, segmentPaths, segmentCount);
     const SweepInput input{shape, segmentPaths, segmentCount, settings.detailStep, settings.doubleSided,
@@ -18,10 +18,34 @@ std::vector<SweepPiece> PlanSweepPieces(const TunnelShape& shape, const TrackMod
     // The plan needs the materials only for the names of the file's objects.
     const std::vector<MeshMaterial> materials(2);
     const tunnel_detail::SweepPlan plan = tunnel_detail::PlanSweep(model, input, materials, 0, 1);
-    std::vector<SweepPiece> pieces;
+    SweepPieces pieces;
     for (const tunnel_detail::PlannedCall& c : plan.calls)
-        if (c.objects > 0) pieces.push_back({c.call, c.firstObject, c.objects, c.triangles});
+        if (c.objects > 0) pieces.pieces.push_back({c.call, c.firstObject, c.objects, c.triangles});
+    pieces.tunnelledSegments = plan.tunnelledSegments;
+    pieces.tunnelledRuns = plan.tunnelledRuns;
     return pieces;
+}
+
+namespace {
+
+Color24 Halved(Color24 c) {
+    return {ScaleComponent(c.red, 0.5), ScaleComponent(c.green, 0.5), ScaleComponent(c.blue, 0.5)};
+}
+
+}  // namespace
+
+void StartTunnelScene(MeshScene& scene, const TunnelSettings& settings, std::int16_t& outer, std::int16_t& inner) {
+    scene.objectNameCounter = 0;
+    ResetScene(scene);
+    outer = AddMaterial(scene, settings.darkColour, settings.baseColour, settings.brightColour, 25, 5,
+                        settings.transparency);
+    inner = AddMaterial(scene, Halved(settings.darkColour), Halved(settings.baseColour), Halved(settings.brightColour),
+                        25, 5, settings.transparency);
+    // The textures by file name: the build copies them beside the .3ds.
+    if (const std::string texture = OuterTexturePath(settings); !texture.empty())
+        scene.materials[static_cast<std::size_t>(outer)].textureMap = TextureFileName(texture);
+    if (const std::string texture = InnerTexturePath(settings); !texture.empty())
+        scene.materials[static_cast<std::size_t>(inner)].textureMap = TextureFileName(texture);
 }
 
 std::optional<SectionLooks> SectionLooksFor(const TunnelSettings& settings, const TunnelShape& shape,

@@ -10,10 +10,12 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "mesh/MeshScene.h"
 #include "preview/PreviewCamera.h"
+#include "preview/PreviewScene.h"
 #include "shape/TunnelShape.h"
 #include "trace/TraceTrack.h"
 #include "tunnel/SectionExtrusion.h"
@@ -44,11 +46,25 @@ struct PreviewFarDetail {
     // Per piece, per level 1 .. kFarLevels (at L - 1): how far its surface
     // may lie from the build's, in track units.
     std::vector<std::vector<double>> errors;
+    int tunnelledSegments = 0, tunnelledRuns = 0;
+    // The scene holds no objects of the build: its pieces are swept at full
+    // detail too as frames first need them.
+    bool sweepsFullDetail = false;
 };
 
 // The pieces of a build and their levels' errors.
-std::shared_ptr<const PreviewFarDetail> MakeFarDetail(const PreviewSweepSource& source, const TrackModel& model,
+std::shared_ptr<PreviewFarDetail> MakeFarDetail(const PreviewSweepSource& source, const TrackModel& model,
                                                       const std::vector<SegmentPath>& segmentPaths);
+
+// The preview of a build made without its mesh, for a picture that needs
+// little of it at full detail: the scene's mesh holds the build's materials
+// and no objects, and every piece is swept as frames first need it, at full
+// detail too (the same objects as BuildTunnelMesh's, their names aside).
+// Otherwise as MakePreviewScene with source.
+PreviewScene MakeSweptPreviewScene(const PreviewSweepSource& source, const TrackModel& model,
+                                   const std::vector<SegmentPath>& segmentPaths,
+                                   const std::vector<std::string>& texturePaths = {},
+                                   const PictureReader& readPicture = nullptr);
 
 // The nodes of a ring kept at a tolerance (in the cross-section's units):
 // node 0, every node where the smoothing group changes, and the fewest
@@ -69,8 +85,12 @@ double PixelSizeAt(const PreviewBounds& bounds, const PreviewCamera& camera, Vie
 int FarLevelOf(const PreviewFarDetail& detail, std::size_t piece, const PreviewBounds& bounds,
                const PreviewCamera& camera, Viewport viewport);
 
-// The piece at a level (1 .. kFarLevels) as objects, in the build's
-// materials. scratch is the scene it is swept in (kept between calls, as
+// The box of a piece's surface, from the points its rings place: the box
+// of its objects' vertices.
+PreviewBounds SweptPieceBounds(const PreviewFarDetail& detail, std::size_t piece);
+
+// The piece at a level (1 .. kFarLevels, or 0 for the build's own detail)
+// as objects, in the build's materials. scratch is the scene it is swept in (kept between calls, as
 // its weld index is costly to make).
 std::vector<MeshObject> SweepFarLevel(const PreviewFarDetail& detail, std::size_t piece, int level,
                                       MeshScene& scratch);

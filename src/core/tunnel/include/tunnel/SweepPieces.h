@@ -28,9 +28,20 @@ struct SweepPiece {
 };
 
 // The pieces of the build of these inputs, in its order (the same plan
-// BuildTunnelMesh sweeps); calls that make no object are left out.
-std::vector<SweepPiece> PlanSweepPieces(const TunnelShape& shape, const TrackModel& model,
-                                        const std::vector<SegmentPath>& segmentPaths, const TunnelSettings& settings);
+// BuildTunnelMesh sweeps; calls that make no object are left out), and what
+// it tunnels.
+struct SweepPieces {
+    std::vector<SweepPiece> pieces;
+    int tunnelledSegments = 0;
+    int tunnelledRuns = 0;  // runs of consecutive tunnelled segments
+};
+SweepPieces PlanSweepPieces(const TunnelShape& shape, const TrackModel& model,
+                            const std::vector<SegmentPath>& segmentPaths, const TunnelSettings& settings);
+
+// Empties the scene and adds a build's two materials: the outer wall's
+// colours and, for the inner wall seen from the track, half of them, with
+// the textures by file name; outer and inner are their indexes.
+void StartTunnelScene(MeshScene& scene, const TunnelSettings& settings, std::int16_t& outer, std::int16_t& inner);
 
 // The smoothing groups and mapping coordinates a build of these settings
 // gives its walls, or nothing when it gives neither (the plain sweep).
