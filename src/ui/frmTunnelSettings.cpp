@@ -557,7 +557,10 @@ void frmTunnelSettings::btnStart_Click() {
     // with the build's own and written from the track as it was built.
     const std::optional<SceneFormat> otherFormat = OtherFormatOfFilter(dialogs_.ChosenFilterIndex());
     const std::string otherPath = otherFormat ? OtherFormatPath(outputPath, *otherFormat) : std::string();
-    if (otherFormat) lastSettings_->otherOutputPaths = FilesOfSceneFile(otherPath, *otherFormat);
+    if (otherFormat) {
+        const TexturePaths textures = {lastSettings_->texturePath, lastSettings_->innerTexturePath};
+        lastSettings_->otherOutputPaths = FilesOfSceneFile(otherPath, *otherFormat, textures);
+    }
     TrackModel built;
 
     // The build runs under the track's lock, from the track as it is now on
