@@ -253,7 +253,7 @@ EOF
     echo "| case | triangles | whole build ms | first frame ms | frame / build | first frame, full mesh ms |"
     echo "|---|---:|---:|---:|---:|---:|"
     jq -r '.benchmarks[] | select(.aggregate_name == "median")
-           | [(.run_name | sub("Preview/"; "")), .triangles, (.build_ms // 0), (.frame_ms // 0), (.ratio // 0), .real_time] | @tsv' \
+           | [(.run_name | sub("Preview/"; "") | sub("/(manual|real)_time$"; "")), .triangles, (.build_ms // 0), (.frame_ms // 0), (.ratio // 0), .real_time] | @tsv' \
       "$work/preview.json" | awk -F'\t' '
         { split($1, parts, "/"); kind = parts[1]; key = substr($1, length(kind) + 2)
           if (kind == "Ratio") { tri[key] = $2; b[key] = $3; f[key] = $4; r[key] = $5; order[n++] = key }
@@ -269,7 +269,7 @@ EOF
     echo
     echo "| case | frames per second | frames per second, full mesh |"
     echo "|---|---:|---:|"
-    jq -r '.benchmarks[] | select(.aggregate_name == "median") | [(.run_name | sub("Preview/"; "")), .["frames/s"]] | @tsv' \
+    jq -r '.benchmarks[] | select(.aggregate_name == "median") | [(.run_name | sub("Preview/"; "") | sub("/(manual|real)_time$"; "")), .["frames/s"]] | @tsv' \
       "$work/orbit.json" | awk -F'\t' '
         { split($1, parts, "/"); kind = parts[1]; key = substr($1, length(kind) + 2)
           if (kind == "Orbit") { fps[key] = $2; order[n++] = key } else full[key] = $2 }
@@ -283,14 +283,14 @@ EOF
     echo "\`ostravel-cli preview\` of a generated lap (Extreme detail, 64 nodes) against \`ostravel-cli build\` of it"
     echo "(target: at most 1 x from 2.4 M triangles up), with the preview's peak memory against the .3ds (target: at most 2 x)."
     echo
-    jq -r '.benchmarks[] | select(.aggregate_name == "median") | select(.run_name == "Start/Ratio")
-           | "help \(.help_ms) ms, bare program \(.bare_ms) ms, /bin/true \(.true_ms) ms: \(.ratio) x the bare program, \(.ratio_true) x /bin/true"' \
+    jq -r '.benchmarks[] | select(.aggregate_name == "median") | select(.run_name | startswith("Start/Ratio"))
+           | "help \(.help_ms * 1000 | round / 1000) ms, bare program \(.bare_ms * 1000 | round / 1000) ms, /bin/true \(.true_ms * 1000 | round / 1000) ms: \(.ratio * 100 | round / 100) x the bare program, \(.ratio_true * 100 | round / 100) x /bin/true"' \
       "$work/start.json"
     echo
     echo "| lap | .3ds MiB | build ms | preview ms | preview / build | preview peak MiB | peak / .3ds |"
     echo "|---|---:|---:|---:|---:|---:|---:|"
     jq -r '.benchmarks[] | select(.aggregate_name == "median") | select(.run_name | startswith("Process/Ratio/"))
-           | [(.run_name | sub("Process/Ratio/"; "")), .mesh_MiB, .build_ms, .preview_ms, .ratio, .preview_peak_MiB, .peak_per_mesh] | @tsv' \
+           | [(.run_name | sub("Process/Ratio/"; "") | sub("/(manual|real)_time$"; "")), .mesh_MiB, .build_ms, .preview_ms, .ratio, .preview_peak_MiB, .peak_per_mesh] | @tsv' \
       "$work/start.json" | awk -F'\t' '{ printf "| %s | %.1f | %.4g | %.4g | %.2f | %.1f | %.2f |\n", $1, $2, $3, $4, $5, $6, $7 }'
   fi
   if [ -s "$work/memory.tsv" ]; then
