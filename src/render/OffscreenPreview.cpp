@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace ostravel {
 
@@ -24,11 +25,16 @@ struct OffscreenPreview::Context {
     std::unique_ptr<QOpenGLContext> context;
     QOffscreenSurface surface;
     std::unique_ptr<QOpenGLFramebufferObject> framebuffer;
+    // The samples resolved into one colour per pixel, for reading back;
+    // made at the first read.
+    std::unique_ptr<QOpenGLFramebufferObject> resolved;
+    std::vector<std::uint8_t> rows;  // a tile read back, RGBA from its bottom row
     // A context made with EGL directly (on the headless platform).
     render_detail::HeadlessEglContext egl;
 
     ~Context() {
         if (context) context->doneCurrent();
+        resolved.reset();
         framebuffer.reset();
         context.reset();
         egl.Destroy();
@@ -94,6 +100,35 @@ QImage OffscreenPreview::Picture() {
     return context_->framebuffer->toImage().convertToFormat(QImage::Format_RGB32);
 }
 
+void OffscreenPreview::ReadTile(const PictureTile& tile, QImage& picture) {
+    Context& c = *context_;
+    c.context->makeCurrent(&c.surface);
+    QOpenGLFramebufferObject* source = c.framebuffer.get();
+    const QRect drawn(0, 0, tile.width, tile.height);
+    if (c.framebuffer->format().samples() > 0) {
+        if (!c.resolved) c.resolved = std::make_unique<QOpenGLFramebufferObject>(c.framebuffer->size());
+        QOpenGLFramebufferObject::blitFramebuffer(c.resolved.get(), drawn, c.framebuffer.get(), drawn);
+        source = c.resolved.get();
+    }
+    source->bind();
+    QOpenGLFunctions* f = c.context->functions();
+    const auto row = static_cast<std::size_t>(4 * tile.width);
+    c.rows.resize(row * static_cast<std::size_t>(tile.height));
+    f->glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    f->glReadPixels(0, 0, tile.width, tile.height, GL_RGBA, GL_UNSIGNED_BYTE, c.rows.data());
+    // OpenGL's rows count from the bottom; the picture's from the top.
+    for (int y = 0; y < tile.height; ++y) {
+        const std::uint8_t* from = c.rows.data() + row * static_cast<std::size_t>(tile.height - 1 - y);
+        std::uint8_t* to = picture.scanLine(tile.y + y) + 3 * static_cast<std::size_t>(tile.x);
+        for (int x = 0; x < tile.width; ++x, from += 4, to += 3) {
+            to[0] = from[0];
+            to[1] = from[1];
+            to[2] = from[2];
+        }
+    }
+    c.framebuffer->bind();
+}
+
 std::string OffscreenPreview::Description() const {
     QOpenGLFunctions* f = context_->context->functions();
     const auto text = [&](GLenum name) {
@@ -126,19 +161,7 @@ Status RenderPreviewImage(QImage& image, const PreviewScene& scene, const Previe
             const PictureTile tile{x, y, std::min(tileSize.width, size.width - x),
                                    std::min(tileSize.height, size.height - y)};
             preview->Draw(camera, size, tile);
-            // The tile is drawn into the framebuffer's bottom rows (OpenGL's
-            // origin): the last rows of its picture.
-            const QImage part = preview->Picture();
-            const int top = part.height() - tile.height;
-            for (int row = 0; row < tile.height; ++row) {
-                const auto* from = reinterpret_cast<const QRgb*>(part.constScanLine(top + row));
-                std::uint8_t* to = picture.scanLine(y + row) + 3 * static_cast<std::size_t>(x);
-                for (int column = 0; column < tile.width; ++column, to += 3) {
-                    to[0] = static_cast<std::uint8_t>(qRed(from[column]));
-                    to[1] = static_cast<std::uint8_t>(qGreen(from[column]));
-                    to[2] = static_cast<std::uint8_t>(qBlue(from[column]));
-                }
-            }
+            preview->ReadTile(tile, picture);
         }
     }
     image = std::move(picture);

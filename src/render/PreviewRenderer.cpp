@@ -145,6 +145,12 @@ void PreviewRenderer::Release() {
 
 std::int64_t PreviewRenderer::UploadedTriangles() const { return gl_ ? gl_->triangles : 0; }
 
+void PreviewRenderer::Upload(std::shared_ptr<const PreviewScene> scene) {
+    if (!gl_ || !scene) return;
+    Upload(*scene);
+    gl_->held = std::move(scene);
+}
+
 void PreviewRenderer::Upload(const PreviewScene& scene) {
     if (!gl_) return;
     render_detail::UploadMesh(*gl_, scene);

@@ -342,6 +342,7 @@ void ReleaseMesh(RendererGl& gl) {
     gl.drawn.clear();
     gl.triangles = 0;
     gl.scene = nullptr;
+    gl.held.reset();
 }
 
 void PrepareMesh(RendererGl& gl, const MeshFrame& frame) {

@@ -59,6 +59,9 @@ public:
     void Finish();
     // The last frame drawn.
     QImage Picture();
+    // The tile last drawn (see Draw with a tile), resolved and read into
+    // its place in picture, a 24-bit RGB image of the whole picture's size.
+    void ReadTile(const PictureTile& tile, QImage& picture);
 
     // What the context's OpenGL reports: version and renderer.
     std::string Description() const;

@@ -69,8 +69,10 @@ public:
     bool Initialized() const;
 
     // Uploads a scene, replacing the one before. The renderer draws from
-    // it until the next Upload or Release, so the scene must live as long.
-    // The centre line starts with the scene's own flags.
+    // it until the next Upload or Release: this one keeps it alive as long,
+    // the other needs the caller to. The centre line starts with the
+    // scene's own flags.
+    void Upload(std::shared_ptr<const PreviewScene> scene);
     void Upload(const PreviewScene& scene);
     // The centre line's highlights: the tunnel flags to show (one per
     // segment) and the segment under the cursor (-1 for none).

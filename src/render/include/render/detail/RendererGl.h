@@ -85,8 +85,10 @@ struct RendererGl {
     QOpenGLBuffer nodeVertices{QOpenGLBuffer::VertexBuffer}, gridVertices{QOpenGLBuffer::VertexBuffer};
     GLuint styleBuffer = 0, styleTexture = 0;
 
-    // The scene uploaded: the renderer draws from it until the next upload.
+    // The scene uploaded: the renderer draws from it until the next upload
+    // (held, when it was handed over shared).
     const PreviewScene* scene = nullptr;
+    std::shared_ptr<const PreviewScene> held;
     std::vector<MeshArena> arenas;
     std::vector<DrawUnit> units;
     std::vector<MeshMaterial> materials;
