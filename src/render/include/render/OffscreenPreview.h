@@ -68,6 +68,7 @@ public:
 
 private:
     OffscreenPreview() = default;
+    struct Target;
     struct Context;
     std::unique_ptr<Context> context_;
     PreviewRenderer renderer_;
