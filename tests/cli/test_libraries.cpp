@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -98,6 +99,26 @@ TEST(LeanStart, ABuildMapsNoDrawingLibrary) {
     EXPECT_NE(maps.find("/ostravel-cli"), std::string::npos) << "the maps of the build itself";
     EXPECT_EQ(DrawingLibrariesIn(maps), std::vector<std::string>{}) << maps;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << said;
+}
+
+TEST(LeanStart, WithoutThePreviewProgramPreviewSaysSoAndOtherCommandsRun) {
+    // ostravel-cli alone in a folder: the preview program is looked for
+    // only beside it and in ../libexec/ostravel/, never on PATH.
+    const testing::TempFolder dir;
+    const std::filesystem::path alone = dir.path() / "bin" / "ostravel-cli";
+    std::filesystem::create_directories(alone.parent_path());
+    std::filesystem::copy_file(OSTRAVEL_CLI_PATH, alone);
+    const std::string track = std::string(OSTRAVEL_SOURCE_DIR) + "/samples/tracks/oval.kvtrack";
+    const testing::RunResult preview =
+        testing::RunProgram("env", {"PATH=" + std::filesystem::path(OSTRAVEL_CLI_PREVIEW_PATH).parent_path().string(),
+                                    alone.string(), "preview", track, "-o", dir.File("p.png")},
+                            dir.path());
+    EXPECT_EQ(preview.code, 1);
+    EXPECT_EQ(preview.err, "ostravel-cli: cannot draw: the preview program ostravel-cli-preview is not installed with "
+                           "ostravel-cli\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.File("p.png")));
+    const testing::RunResult info = testing::RunProgram(alone.string(), {"info", track}, dir.path());
+    EXPECT_EQ(info.code, 0) << info.err;
 }
 
 }  // namespace
