@@ -75,6 +75,24 @@ std::string TextureFileOf(const std::string& textureMap, const std::vector<std::
     return textureMap;
 }
 
+// The box of a list of points, in one pass over their floats: the same box
+// as including them one by one (min and max are exact, and a coordinate
+// that is not a number is passed over in both).
+PreviewBounds BoundsOf(const std::vector<Vector3D>& points) {
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    float lo[3] = {kInfinity, kInfinity, kInfinity}, hi[3] = {-kInfinity, -kInfinity, -kInfinity};
+    for (const Vector3D& p : points) {
+        lo[0] = std::min(lo[0], p.x), hi[0] = std::max(hi[0], p.x);
+        lo[1] = std::min(lo[1], p.y), hi[1] = std::max(hi[1], p.y);
+        lo[2] = std::min(lo[2], p.z), hi[2] = std::max(hi[2], p.z);
+    }
+    PreviewBounds box;
+    if (!(lo[0] <= hi[0] && lo[1] <= hi[1] && lo[2] <= hi[2])) return box;
+    box.min = {lo[0], lo[1], lo[2]};
+    box.max = {hi[0], hi[1], hi[2]};
+    return box;
+}
+
 bool SameBits(const Vector3D& a, const Vector3D& b) { return std::memcmp(&a, &b, sizeof(Vector3D)) == 0; }
 
 bool HasSmoothing(const MeshObject& object) {
@@ -170,10 +188,7 @@ PreviewScene MakeScene(MeshScene mesh, const std::vector<SegmentPath>& segmentPa
     // other: they are made on every core.
     const std::size_t objects = scene.mesh.objects.size();
     scene.objectBounds.resize(objects);
-    ForEachOnCores(objects, [&](std::size_t i) {
-        PreviewBounds& box = scene.objectBounds[i];
-        for (const Vector3D& v : scene.mesh.objects[i].vertices) box.Include(ToVec3d(v));
-    });
+    ForEachOnCores(objects, [&](std::size_t i) { scene.objectBounds[i] = BoundsOf(scene.mesh.objects[i].vertices); });
     std::int64_t triangles = 0;
     for (std::size_t i = 0; i < objects; ++i) {
         scene.meshBounds.Include(scene.objectBounds[i]);
