@@ -18,6 +18,7 @@
 #include "preview/PreviewDetail.h"
 #include "preview/PreviewScene.h"
 #include "preview/PreviewView.h"
+#include "tunnel/BuildRequest.h"
 
 namespace ostravel::cli {
 
@@ -40,7 +41,9 @@ void DeclarePreview(Declaration& d, PreviewOptions& o) {
         "rider's view from a point of a segment (ride:SEGMENT, ride:SEGMENT:T with T\n"
         "from 0 at the segment's start to 1 at its end). Only the picture is written.\n"
         "The track modification options are taken so that a build's options can be\n"
-        "previewed as they stand; they change the track, not the picture.\n"
+        "previewed as they stand; they change the track, not the picture. The\n"
+        "picture replaces only a PNG file; the track, its backups, the shape and\n"
+        "the textures are never written over.\n"
         "It needs OpenGL: on a display, or without one through Mesa's surfaceless\n"
         "EGL; where neither works, run it under xvfb-run.");
     c.footer("Exit status: 0 written, 1 invalid file, no OpenGL context or failed write,\n2 usage error.");
@@ -88,11 +91,18 @@ int RunPreview(const PreviewOptions& o, std::ostream& out, std::ostream& err) {
     if (Status parsed = ParsePictureSize(size.width, size.height, o.size); !parsed)
         return UsageError(err, "preview", "--size: " + parsed.reason);
 
+    const TunnelSettings settings = TunnelSettingsOf(o, "");
+    GuardReport guard;
+    if (Status ok = CheckPreviewFiles(o.picturePath, o.trackPath, o.shapePath, settings, &guard); !ok) {
+        err << kProgramName << ": cannot write " << EscapeControls(o.picturePath) << ": " << ok.reason << "\n";
+        return kExitFailure;
+    }
+    SayRemovedLeftOvers(err, guard.removedLeftOvers);
+
     // The tunnel as build sweeps it, each piece swept as the picture needs
     // it: coarser where its rings and nodes fall within a pixel, as the
     // build makes it close up. The textures are read from where the options
     // name them.
-    const TunnelSettings settings = TunnelSettingsOf(o, "");
     const PreviewSweepSource source{state.tunnelShape, settings};
     const PreviewScene scene =
         MakeSweptPreviewScene(source, state.trackModel, state.segmentPaths,

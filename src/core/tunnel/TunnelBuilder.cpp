@@ -163,6 +163,11 @@ TunnelMeshCounts BuildTunnelMesh(MeshScene& scene, const TunnelShape& shape, con
 
 BuildReport BuildTunnel(AppState& state, const TunnelSettings& settings, BuildFeedback& feedback,
                         FileFaults* faults) {
+    return BuildTunnel(state, settings, feedback, faults, {});
+}
+
+BuildReport BuildTunnel(AppState& state, const TunnelSettings& settings, BuildFeedback& feedback, FileFaults* faults,
+                        const BuildSteps& steps) {
     BuildReport report;
     if (!state.trackLoaded) return report;
 
@@ -185,6 +190,11 @@ BuildReport BuildTunnel(AppState& state, const TunnelSettings& settings, BuildFe
             return feedback.AskYesNo(text, title);
         });
     if (ready.outcome != BuildCheckOutcome::Ready) return Refuse(report, ready, feedback);
+    if (steps.approve) {
+        if (Status approved = steps.approve(ready); !approved)
+            return Fail(report, BuildOutcome::Refused, "Cannot build the tunnel: " + Sentence(approved.reason),
+                        feedback);
+    }
 
     // The mesh is not kept: each object goes into the .3ds as soon as it is
     // made, so the scene ends with the materials alone.
@@ -215,6 +225,7 @@ BuildReport BuildTunnel(AppState& state, const TunnelSettings& settings, BuildFe
             return Fail(report, BuildOutcome::MeshWriteFailed, "The 3DS file could not be written: " + copied.reason,
                         feedback);
         report.texturesCopied.emplace_back(copy.from, copy.to);
+        report.written.push_back({"texture", "image", copy.to});
     }
 
     const Status written = StreamMesh(plan, input, scene, settings, feedback, faults, report);
@@ -224,6 +235,13 @@ BuildReport BuildTunnel(AppState& state, const TunnelSettings& settings, BuildFe
         return Fail(report, BuildOutcome::MeshWriteFailed, "The 3DS file could not be written: " + written.reason,
                     feedback);
     report.meshPath = settings.outputPath;
+    report.written.push_back({"mesh", "3ds", settings.outputPath});
+    if (steps.beforeTrack) {
+        if (Status other = steps.beforeTrack(report); !other) {
+            report.otherFileFailed = true;
+            return Fail(report, BuildOutcome::TrackWriteFailed, other.reason, feedback);
+        }
+    }
 
     // The content the track had is kept beside it as its newest backup
     // before it is replaced; without that copy the track is not replaced.
@@ -237,6 +255,8 @@ BuildReport BuildTunnel(AppState& state, const TunnelSettings& settings, BuildFe
     report.backupPath = replaced.kept;
     report.trackUnchanged = replaced.unchanged;
     report.trackPath = trackPath;
+    if (!replaced.kept.empty()) report.written.push_back({"backup", "kvtrack", replaced.kept});
+    report.written.push_back({"track", "kvtrack", trackPath, replaced.unchanged});
     report.outcome = BuildOutcome::Built;
     return report;
 }

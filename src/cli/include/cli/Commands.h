@@ -81,6 +81,8 @@ TunnelSettings TunnelSettingsOf(const TunnelOptions& o, const std::string& outpu
 // 2 (a usage error of command) for a list naming a segment the track lacks.
 int OpenTunnelInputs(AppState& state, const std::string& trackPath, const TunnelOptions& o, std::string_view command,
                      std::ostream& err);
+// The first part of it: loads the shape the options name into state.
+int LoadTunnelShape(AppState& state, const TunnelOptions& o, std::ostream& err);
 // What build and preview say they traced, as "traced 12 segments: 3
 // tunnelled in 1 run".
 std::string TracedLine(std::size_t tracedSegments, int tunnelledSegments, int tunnelledRuns);
@@ -152,6 +154,10 @@ int UsageError(std::ostream& err, std::string_view command, std::string_view mes
 inline constexpr std::string_view kInvalidTrackMessage = "Error - Invalid Track File!";
 inline constexpr std::string_view kInvalidShapeMessage = "Error - Invalid Tunnel Shape File!";
 int FileError(std::ostream& err, std::string_view message, std::string_view reason);
+
+// Tells on err of the temporary files that killed processes had left and
+// the checks before writing removed.
+void SayRemovedLeftOvers(std::ostream& err, const std::vector<std::string>& removed);
 
 // The size of the file at path, nothing when it cannot be opened. Through
 // the file layer, which takes the path as the UTF-8 it is on every system.
