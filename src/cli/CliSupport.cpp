@@ -54,4 +54,10 @@ std::string EscapeControls(std::string_view text) { return TerminalSafeValue(tex
 // U+FFFD), so the converted text is escaped by the same rule.
 std::string DisplayText(std::string_view bytes) { return TerminalSafeValue(Windows1252ToUtf8(bytes)); }
 
+void SayRemovedLeftOvers(std::ostream& err, const std::vector<std::string>& removed) {
+    for (const std::string& path : removed)
+        err << "removed " << EscapeControls(path)
+            << ", a temporary file that an Ostravel process left when it was killed\n";
+}
+
 }  // namespace ostravel::cli

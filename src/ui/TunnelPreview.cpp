@@ -169,7 +169,7 @@ void TunnelPreview::initializeGL() {
 void TunnelPreview::paintGL() {
     if (!renderer_.Initialized()) return;
     if (scene_ && !sceneUploaded_) {
-        renderer_.Upload(*scene_);
+        renderer_.Upload(scene_);
         sceneUploaded_ = true;
         stylesChanged_ = true;
     }

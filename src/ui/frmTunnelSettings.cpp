@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "preview/PreviewScene.h"
+#include "render/PreviewTextures.h"
 #include "tunnel/LockedBuild.h"
 #include "tunnel/TunnelSelection.h"
 #include "ui/Colours.h"

@@ -17,7 +17,7 @@
 #include <memory>
 
 #include "PreviewFixtures.h"
-#include "preview/PreviewRenderer.h"
+#include "render/PreviewRenderer.h"
 #include "ui/TunnelPreview.h"
 #include "ui/frmPreview.h"
 
