@@ -176,7 +176,7 @@ int OpenTunnelInputs(AppState& state, const std::string& trackPath, const Tunnel
     ResetShape(state.tunnelShape, state.shapeView);
     LoadPreShape(state.tunnelShape, state.shapeView, o.preShape);
     if (!o.shapePath.empty()) {
-        if (Status read = ReadShapeFile(state.tunnelShape, state.shapeView, o.shapePath); !read)
+        if (Status read = ReadShapeFile(state.tunnelShape, o.shapePath); !read)
             return FileError(err, kInvalidShapeMessage, read.reason);
     }
     if (Status read = OpenTrackForBuild(state, trackPath); !read)

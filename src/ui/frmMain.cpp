@@ -783,7 +783,12 @@ void frmMain::OpenShape() {
 
 void frmMain::OpenShapeFile(const std::string& path) {
     Status read;
-    EditShape("Open Tunnel Shape", [&] { read = ReadShapeFile(state_.tunnelShape, state_.shapeView, path); });
+    EditShape("Open Tunnel Shape", [&] {
+        read = ReadShapeFile(state_.tunnelShape, path);
+        if (!read) return;
+        ResetZoom(state_.shapeView);
+        state_.shapeView.selectedNode = -1;
+    });
     if (!read) {
         dialogs_.ShowMessage("Error - Invalid Tunnel Shape File!", kErrorCaption, DialogLayer::MessageIcon::Exclamation,
                              this, read.reason);

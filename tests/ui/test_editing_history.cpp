@@ -345,7 +345,7 @@ void TestEditingHistory::questionBeforeTheDrawingGoes() {
     if (answer == Answer::Save && saveDialogAnswered) {
         TunnelShape back;
         ShapeView view;
-        QVERIFY(ReadShapeFile(back, view, saved));
+        QVERIFY(ReadShapeFile(back, saved));
         QVERIFY(SameShape(back, drawn));
     }
     if (path == "close") {

@@ -552,7 +552,7 @@ void TestMainWindow::saveShape() {
     QCOMPARE(call.owner, static_cast<QWidget*>(f.window.get()));
     TunnelShape back;
     ShapeView view;
-    QVERIFY(ReadShapeFile(back, view, target));
+    QVERIFY(ReadShapeFile(back, target));
     QCOMPARE(back.nodeRing.size(), std::size_t{4});
     QCOMPARE(back.nodeRing[1].outsidePoint.y, 3.5f);
 
