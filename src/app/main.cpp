@@ -1,20 +1,23 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop program: the main window over the program-wide state, with the
 // system's dialogs and the user's settings file (~/.config/ostravel/
-// ostravel.conf). It takes no arguments of its own.
+// ostravel.conf), in the user's language. It takes no arguments of its own.
 
 #include <cstdio>
 #include <string>
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 
 #include "TerminationSignals.h"
 #include "tunnel/AppState.h"
-#include "ui/ProgramFolder.h"
-#include "ui/QtDialogLayer.h"
-#include "ui/frmMain.h"
+#include "ui/dialogs/ProgramFolder.h"
+#include "ui/dialogs/QtDialogLayer.h"
+#include "ui/main/MainWindow.h"
+#include "ui/main/ProgramSetup.h"
 
 namespace {
 
@@ -39,12 +42,26 @@ std::string ProgramFolder() {
     return choice.folder;
 }
 
+// Help's user guide: beside the executable in the build tree (doc/), else
+// installed in share/doc/ostravel.
+std::string UserGuide() {
+    const QDir executable(QCoreApplication::applicationDirPath());
+    for (const QString& candidate : {QStringLiteral("doc/user-guide.md"), QStringLiteral(OSTRAVEL_GUIDE_FROM_BINDIR)}) {
+        const QString path = QDir::cleanPath(executable.filePath(candidate));
+        if (QFileInfo(path).isFile()) return ToUtf8(path);
+    }
+    return {};
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Ostravel");
     QGuiApplication::setDesktopFileName("org.ostravel.Ostravel");
+    ostravel::InstallTranslations(app, QLocale::system());
+    // Qt's file and colour dialogs keep no state of their own.
+    ostravel::KeepQtDialogStateOut();
 
     const std::string programFolder = ProgramFolder();
 
@@ -52,7 +69,8 @@ int main(int argc, char* argv[]) {
                        QStringLiteral("ostravel"));
     ostravel::AppState state;
     ostravel::QtDialogLayer dialogs;
-    ostravel::frmMain window(state, dialogs, programFolder, &settings);
+    ostravel::MainWindow window(state, dialogs, programFolder, &settings);
+    window.SetUserGuidePath(UserGuide());
     // The session ends: no question can be answered any more.
     ostravel::CloseWindowsOnTermination(&app, [&window] { window.EndSession(); });
     QApplication::setWindowIcon(window.windowIcon());

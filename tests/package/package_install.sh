@@ -73,6 +73,7 @@ expected=(
   /usr/share/ostravel/tracks/twin-tunnels.kvtrack
   /usr/share/ostravel/elements/Box.kvts /usr/share/ostravel/elements/Rounded.kvts
   /usr/share/ostravel/textures/bricks.png
+  /usr/share/doc/ostravel/user-guide.md
 )
 sizes=(16 32 48 64 128 256)
 for size in "${sizes[@]}"; do expected+=("/usr/share/icons/hicolor/${size}x${size}/apps/$icon.png"); done

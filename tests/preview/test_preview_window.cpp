@@ -18,8 +18,8 @@
 
 #include "PreviewFixtures.h"
 #include "preview/PreviewRenderer.h"
-#include "ui/TunnelPreview.h"
-#include "ui/frmPreview.h"
+#include "ui/preview/PreviewGlWidget.h"
+#include "ui/preview/PreviewWindow.h"
 
 using namespace ostravel;
 
@@ -32,7 +32,7 @@ std::shared_ptr<const PreviewScene> TwinTunnels() {
     return std::make_shared<const PreviewScene>(testing::SampleTrackScene("twin-tunnels.kvtrack"));
 }
 
-QPointF MidpointOf(const TunnelPreview& preview, int segment) {
+QPointF MidpointOf(const PreviewGlWidget& preview, int segment) {
     const std::vector<Vector3D>& line = preview.Scene()->centreLines[static_cast<std::size_t>(segment)];
     return preview.WidgetPosition(line[line.size() / 2]).value_or(QPointF(-1, -1));
 }
@@ -55,8 +55,8 @@ class TestPreviewWindow : public QObject {
 
 private:
     std::shared_ptr<const PreviewScene> scene_;
-    std::unique_ptr<frmPreview> window_;
-    TunnelPreview* preview() const { return window_->preview(); }
+    std::unique_ptr<PreviewWindow> window_;
+    PreviewGlWidget* preview() const { return window_->View(); }
 
 private slots:
     void initTestCase() {
@@ -65,7 +65,7 @@ private slots:
     }
 
     void init() {
-        window_ = std::make_unique<frmPreview>();
+        window_ = std::make_unique<PreviewWindow>();
         window_->resize(900, 600);
         window_->SetScene(scene_);
         window_->show();
@@ -77,7 +77,7 @@ private slots:
     void cleanup() { window_.reset(); }
 
     void aClickAtASegmentsMidpointTogglesThatSegmentAndNoOther() {
-        QSignalSpy toggled(window_.get(), &frmPreview::segmentToggled);
+        QSignalSpy toggled(window_.get(), &PreviewWindow::segmentToggled);
         const std::vector<bool> fromFile = scene_->tunnel;
         QCOMPARE(window_->TunnelFlags(), fromFile);
         for (int segment = 0; segment < kSegments; ++segment) {
@@ -106,17 +106,17 @@ private slots:
         QVERIFY2(Near(now, SegmentLineStyleFor(segment, true, false).colour) ||
                      Near(now, SegmentLineStyleFor(segment, true, true).colour),
                  qPrintable(now.name()));
-        QVERIFY(window_->findChild<QLabel*>("lblTunnels")->text().contains("0-2,6,12-15"));
+        QVERIFY(window_->findChild<QLabel*>("tunnelsLabel")->text().contains("0-2,6,12-15"));
     }
 
     void aClickAwayFromTheTrackTogglesNothing() {
-        QSignalSpy toggled(window_.get(), &frmPreview::segmentToggled);
+        QSignalSpy toggled(window_.get(), &PreviewWindow::segmentToggled);
         QTest::mouseClick(preview(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
         QCOMPARE(toggled.count(), 0);
     }
 
     void dragsOrbitAndPanWithoutToggling() {
-        QSignalSpy toggled(window_.get(), &frmPreview::segmentToggled);
+        QSignalSpy toggled(window_.get(), &PreviewWindow::segmentToggled);
         const QPoint start = MidpointOf(*preview(), 6).toPoint();
         const OrbitView before = preview()->Orbit();
 
@@ -183,9 +183,9 @@ private slots:
 
     void theRideFollowsItsControlsAndKeys() {
         const RidePath& ride = scene_->ride;
-        auto* rideBox = window_->findChild<QCheckBox*>("chkRide");
-        auto* slider = window_->findChild<QSlider*>("hsRide");
-        auto* label = window_->findChild<QLabel*>("lblRidePosition");
+        auto* rideBox = window_->findChild<QCheckBox*>("rideBox");
+        auto* slider = window_->findChild<QSlider*>("rideSlider");
+        auto* label = window_->findChild<QLabel*>("positionLabel");
         QVERIFY(rideBox && slider && label);
         QCOMPARE(slider->maximum(), static_cast<int>(std::lround(ride.Length() * 10)));
 
@@ -216,7 +216,7 @@ private slots:
         QCOMPARE(preview()->RideDistance(), ride.Length() - 1.0);  // round the lap
 
         // Playing moves on at the chosen speed until paused.
-        window_->findChild<QComboBox*>("cmbSpeed")->setCurrentIndex(4);
+        window_->findChild<QComboBox*>("speedList")->setCurrentIndex(4);
         QCOMPARE(preview()->RideSpeed(), kRideSpeeds[4]);
         preview()->SetRideDistance(0.0);
         QTest::keyClick(preview(), Qt::Key_Space);
@@ -229,14 +229,14 @@ private slots:
         QCOMPARE(preview()->RideDistance(), paused);
 
         // "Fit" ends the ride.
-        window_->findChild<QPushButton*>("btnFit")->click();
+        window_->findChild<QPushButton*>("fitButton")->click();
         QVERIFY(!preview()->Riding());
         QVERIFY(!rideBox->isChecked());
     }
 
     void aClickPicksInTheRidersViewToo() {
         // Riding inside tunnel 12-15, the track ahead is segment 13's.
-        QSignalSpy toggled(window_.get(), &frmPreview::segmentToggled);
+        QSignalSpy toggled(window_.get(), &PreviewWindow::segmentToggled);
         preview()->SetRiding(true);
         preview()->SetRideDistance(scene_->ride.DistanceOf({13, 0.2}));
         const std::vector<Vector3D>& line = scene_->centreLines[13];

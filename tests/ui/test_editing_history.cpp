@@ -22,7 +22,7 @@
 #include "shape/ShapeViewOps.h"
 #include "support/ScriptedDialogLayer.h"
 #include "tunnel/AppState.h"
-#include "ui/frmMain.h"
+#include "ui/main/MainWindow.h"
 
 using namespace ostravel;
 
@@ -37,11 +37,11 @@ struct Fixture {
     QTemporaryDir folder;
     AppState state;
     ScriptedDialogLayer dialogs;
-    std::unique_ptr<frmMain> window;
+    std::unique_ptr<MainWindow> window;
     std::string roundedFile;
 
     Fixture() {
-        window = std::make_unique<frmMain>(state, dialogs, folder.path().toStdString());
+        window = std::make_unique<MainWindow>(state, dialogs, folder.path().toStdString());
         window->show();
         window->activateWindow();
         TunnelShape rounded;
@@ -53,7 +53,7 @@ struct Fixture {
     bool Ready() { return !roundedFile.empty() && QTest::qWaitForWindowActive(window.get()); }
 
     std::string Path(const char* name) const { return folder.filePath(name).toStdString(); }
-    QWidget* Picture() const { return window->findChild<QWidget*>("pbShape"); }
+    QWidget* Picture() const { return window->findChild<QWidget*>("shapeEditor"); }
     QAbstractButton* Button(const char* name) const { return window->findChild<QAbstractButton*>(name); }
     QString Status(const char* label) const { return window->findChild<QLabel*>(label)->text(); }
     QUndoStack& History() { return window->UndoStack(); }
@@ -92,15 +92,15 @@ void Make(Fixture& f, Change change) {
         case Change::Insert: f.Key(Qt::Key_I); break;
         case Change::Delete: f.Key(Qt::Key_Delete); break;
         case Change::Mirror: f.Key(Qt::Key_M); break;
-        case Change::Flip: f.Button("btnShapeTools_9")->click(); break;
+        case Change::Flip: f.Button("flipButton")->click(); break;
         case Change::New: f.Key(Qt::Key_N, Qt::ControlModifier); break;
         case Change::Box:
-            f.Button("btnPreShapes_1")->click();  // first away from the Box, then back to it
+            f.Button("preShapeRoundedButton")->click();  // first away from the Box, then back to it
             f.History().clear();
             f.dialogs.AnswerSaveChanges(Answer::Discard);
-            f.Button("btnPreShapes_0")->click();
+            f.Button("preShapeBoxButton")->click();
             break;
-        case Change::Rounded: f.Button("btnPreShapes_1")->click(); break;
+        case Change::Rounded: f.Button("preShapeRoundedButton")->click(); break;
         case Change::Open:
             f.dialogs.AnswerOpen(f.roundedFile);
             f.Key(Qt::Key_O, Qt::ControlModifier);
@@ -325,9 +325,9 @@ void TestEditingHistory::questionBeforeTheDrawingGoes() {
     if (path == "open" && proceeds) f.dialogs.AnswerOpen(f.roundedFile);
 
     if (path == "close") f.window->close();
-    if (path == "new") f.Button("btnShapeTools_0")->click();
-    if (path == "pre-shape") f.Button("btnPreShapes_1")->click();
-    if (path == "open") f.Button("btnShapeTools_3")->click();
+    if (path == "new") f.Button("newButton")->click();
+    if (path == "pre-shape") f.Button("preShapeRoundedButton")->click();
+    if (path == "open") f.Button("openButton")->click();
     if (path == "drop") f.Drop(f.roundedFile);
 
     const auto questions = f.dialogs.Questions();
@@ -361,8 +361,8 @@ void TestEditingHistory::noQuestionWithoutChanges() {
     Fixture f;
     QVERIFY(f.Ready());
     f.dialogs.AnswerOpen(f.roundedFile);
-    f.Button("btnShapeTools_3")->click();
-    f.Button("btnShapeTools_0")->click();  // the opened shape, unchanged: no question
+    f.Button("openButton")->click();
+    f.Button("newButton")->click();  // the opened shape, unchanged: no question
     QVERIFY(f.state.tunnelShape.nodeRing.empty());
     f.dialogs.AnswerSaveChanges(Answer::Cancel);
     f.window->close();
@@ -382,28 +382,28 @@ void TestEditingHistory::statusBar() {
     auto* bar = f.window->findChild<QStatusBar*>("statusBar");
     QVERIFY(bar);
     QCOMPARE(bar->currentMessage(), QString("Click to add a node; drag a point to move it; right-drag to pan"));
-    QCOMPARE(f.Status("lblShapeFile"), QString("Untitled"));
-    QCOMPARE(f.Status("lblNodeCount"), QString("4 nodes"));
+    QCOMPARE(f.Status("fileStatus"), QString("Untitled"));
+    QCOMPARE(f.Status("nodeCountStatus"), QString("4 nodes"));
 
     f.Key(Qt::Key_Delete);  // nothing selected: nothing happens, the hint stays
     QVERIFY(!bar->currentMessage().isEmpty());
     QTest::mouseClick(f.Picture(), Qt::LeftButton, Qt::NoModifier, f.At(-5, 4));
     QVERIFY(bar->currentMessage().isEmpty());
-    QCOMPARE(f.Status("lblShapeFile"), QString("Untitled (unsaved changes)"));
-    QCOMPARE(f.Status("lblNodeCount"), QString("5 nodes"));
+    QCOMPARE(f.Status("fileStatus"), QString("Untitled (unsaved changes)"));
+    QCOMPARE(f.Status("nodeCountStatus"), QString("5 nodes"));
 
     f.dialogs.AnswerSave(f.Path("five.kvts"));
-    f.Button("btnShapeTools_4")->click();
-    QCOMPARE(f.Status("lblShapeFile"), QString("five.kvts"));
+    f.Button("saveButton")->click();
+    QCOMPARE(f.Status("fileStatus"), QString("five.kvts"));
     f.dialogs.AnswerSaveChanges(Answer::Discard);
     f.Key(Qt::Key_N, Qt::ControlModifier);
-    QCOMPARE(f.Status("lblShapeFile"), QString("five.kvts (unsaved changes)"));
-    QCOMPARE(f.Status("lblNodeCount"), QString("0 nodes"));
+    QCOMPARE(f.Status("fileStatus"), QString("five.kvts (unsaved changes)"));
+    QCOMPARE(f.Status("nodeCountStatus"), QString("0 nodes"));
     QTest::mouseClick(f.Picture(), Qt::LeftButton, Qt::NoModifier, f.At(1, 1));
-    QCOMPARE(f.Status("lblNodeCount"), QString("1 node"));
+    QCOMPARE(f.Status("nodeCountStatus"), QString("1 node"));
     f.window->Undo();
     f.window->Undo();
-    QCOMPARE(f.Status("lblShapeFile"), QString("five.kvts"));
+    QCOMPARE(f.Status("fileStatus"), QString("five.kvts"));
 }
 
 QTEST_MAIN(TestEditingHistory)
