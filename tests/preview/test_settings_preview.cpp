@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QWindow>
 #include <QtTest/QtTest>
 
 #include <algorithm>
@@ -132,24 +133,17 @@ private slots:
         auto* button = opening.Control<QPushButton>("previewButton");
         QVERIFY(button && button->isEnabled());
         QCOMPARE(button->text(), QString("Preview..."));
-        QCOMPARE(button->geometry(), QRect(360, 208, 73, 21));
-        // Inside the free corner of "Track Modifications", clear of every
-        // control of the dialog.
-        QVERIFY(opening.Control<QWidget>("modificationsGroup")->geometry().contains(button->geometry()));
-        for (QWidget* other : opening.dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-            if (other == button || other->objectName() == "modificationsGroup" || !other->isVisible() || other->isWindow())
-                continue;
-            QVERIFY2(!other->geometry().intersects(button->geometry()), qPrintable(other->objectName()));
-        }
-        for (QWidget* inFrame : opening.Control<QWidget>("modificationsGroup")->findChildren<QWidget*>()) {
-            const QRect placed(inFrame->mapTo(opening.dialog.get(), QPoint(0, 0)), inFrame->size());
-            QVERIFY2(!placed.intersects(button->geometry()), qPrintable(inFrame->objectName()));
-        }
+        // In "Track Modifications", under the note.
+        QCOMPARE(button->parentWidget()->objectName(), QString("modificationsGroup"));
 
         PreviewWindow* window = opening.OpenPreview();
         QVERIFY(window);
-        // Beside the dialog (on the side with the most room), a small gap
-        // between them.
+        // The dialog's own window, kept above it (and so above the main
+        // window, which owns the dialog).
+        QVERIFY(window->windowHandle() && opening.dialog->windowHandle());
+        QCOMPARE(window->windowHandle()->transientParent(), opening.dialog->windowHandle());
+        // Beside the dialog, a small gap between them, at least half the
+        // screen high.
         const QRect dialog = opening.dialog->frameGeometry(), beside = window->frameGeometry();
         QVERIFY2(!beside.intersects(dialog), qPrintable(QString("%1,%2 %3x%4").arg(beside.x()).arg(beside.y())
                                                             .arg(beside.width()).arg(beside.height())));
@@ -158,6 +152,7 @@ private slots:
         QVERIFY(std::count(std::begin(gaps), std::end(gaps), 8) == 1);
         QVERIFY(window->screen()->availableGeometry().contains(window->frameGeometry()));
         QVERIFY(window->width() >= 320);
+        QVERIFY(window->frameGeometry().height() >= window->screen()->availableGeometry().height() / 2);
         const PreviewScene& scene = *window->View()->Scene();
         QCOMPARE(scene.tunnel, kAsRead);
         QCOMPARE(scene.mesh.materials.size(), std::size_t{2});

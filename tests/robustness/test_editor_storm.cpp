@@ -37,7 +37,11 @@ public:
         : window_(window), state_(state), dialogs_(dialogs), random_(seed) {
         picture_ = window.Editor();
         snap_ = window.findChild<QLineEdit*>("snapIntervalBox");
-        for (QAbstractButton* b : window.findChildren<QAbstractButton*>()) buttons_.push_back(b);
+        // Every button but the toolbar's extension, whose menu waits for a
+        // choice the storm cannot make.
+        for (QAbstractButton* b : window.findChildren<QAbstractButton*>()) {
+            if (!b->objectName().startsWith(QLatin1String("qt_"))) buttons_.push_back(b);
+        }
     }
 
     // One event (a press, a move, a key, a click...); returns its description.
@@ -199,7 +203,7 @@ public:
         else if (!(v.zoom >= 10 && v.zoom <= 200) || std::fmod(v.zoom, 10.0f) != 0.0f)
             wrong = QString("zoom %1").arg(static_cast<double>(v.zoom));
         else if (!Within(v.panX, v.panY, 20 * v.zoom)) {
-            const bool resetsZoom = event == "click newButton" || event.startsWith("click btnPreShapes_") ||
+            const bool resetsZoom = event == "click newButton" || event.startsWith("click preShape") ||
                                     event.startsWith("shortcut Ctrl+N");
             const bool untouched = v.panX == panX_ && v.panY == panY_;
             if ((resetsZoom || unclamped_) && untouched && Within(v.panX, v.panY, 20 * 200.0f))

@@ -231,14 +231,12 @@ void TestEditingHistory::aDragIsOneStep() {
 void TestEditingHistory::undoButtonsAndKeys() {
     Fixture f;
     QVERIFY(f.Ready());
-    auto* undo = f.Button("btnUndo");
-    auto* redo = f.Button("btnRedo");
+    auto* undo = f.Button("undoButton");
+    auto* redo = f.Button("redoButton");
     QVERIFY(undo && redo);
-    // In the gap between Delete Node (ends at 365) and Zoom In (448).
-    QCOMPARE(undo->geometry(), QRect(378, 0, 29, 29));
-    QCOMPARE(redo->geometry(), QRect(406, 0, 29, 29));
+    // Between the edit and the zoom buttons.
+    QVERIFY(undo->x() > f.Button("deleteNodeButton")->x() && redo->x() < f.Button("zoomInButton")->x());
     QCOMPARE(undo->toolTip(), QString("Undo ( Ctrl+Z )"));
-    QCOMPARE(redo->toolTip(), QString("Redo ( Ctrl+Shift+Z )"));
     QCOMPARE(undo->focusPolicy(), Qt::NoFocus);
     QVERIFY(!undo->icon().pixmap(16, 16).isNull());
     QVERIFY(!redo->icon().pixmap(16, 16).isNull());
@@ -246,6 +244,8 @@ void TestEditingHistory::undoButtonsAndKeys() {
 
     f.Key(Qt::Key_F);
     QVERIFY(undo->isEnabled() && !redo->isEnabled());
+    // The tooltip names the step.
+    QCOMPARE(undo->toolTip(), QString("Undo Flip Tunnel ( Ctrl+Z )"));
     undo->click();
     QCOMPARE(f.state.tunnelShape.nodeRing[0].insidePoint.y, -1.f);
     QVERIFY(!undo->isEnabled() && redo->isEnabled());
@@ -277,13 +277,17 @@ void TestEditingHistory::cleanStateFollowsSaveAndOpen() {
     f.window->Redo();
     QVERIFY(!f.window->HasUnsavedChanges());
 
-    // Opening makes the opened shape the clean one; undoing the open is a
-    // change.
+    // Opening makes the opened shape the clean one; undoing the open goes
+    // back to the drawing saved before, its file with it.
     f.dialogs.AnswerOpen(f.roundedFile);
     f.Key(Qt::Key_O, Qt::ControlModifier);
     QVERIFY(!f.window->HasUnsavedChanges());
+    QCOMPARE(f.window->ShapePath(), f.roundedFile);
     f.window->Undo();
     QCOMPARE(f.state.tunnelShape.nodeRing.size(), std::size_t{4});
+    QCOMPARE(f.window->ShapePath(), f.Path("flipped.kvts"));
+    QVERIFY(!f.window->HasUnsavedChanges());
+    f.window->Undo();  // the flip, saved in that file: a change of it
     QVERIFY(f.window->HasUnsavedChanges());
     QVERIFY(f.dialogs.Questions().empty());
     QVERIFY(f.dialogs.unscripted.empty());
@@ -364,15 +368,18 @@ void TestEditingHistory::noQuestionWithoutChanges() {
     f.Button("openButton")->click();
     f.Button("newButton")->click();  // the opened shape, unchanged: no question
     QVERIFY(f.state.tunnelShape.nodeRing.empty());
-    f.dialogs.AnswerSaveChanges(Answer::Cancel);
-    f.window->close();
-    QVERIFY(f.window->isVisible());
-    QCOMPARE(f.dialogs.Questions().size(), std::size_t{1});
-    // Back to the opened shape by undo: closing asks nothing.
+    QVERIFY(!f.window->HasUnsavedChanges());  // a new drawing has nothing to save
+    // Back to the opened shape by undo: it is the file's again, unchanged;
+    // closing asks nothing.
+    f.window->Undo();
+    QCOMPARE(f.window->ShapePath(), f.roundedFile);
+    QVERIFY(!f.window->HasUnsavedChanges());
+    f.window->Redo();
+    QCOMPARE(f.window->ShapePath(), std::string());
     f.window->Undo();
     f.window->close();
     QVERIFY(!f.window->isVisible());
-    QCOMPARE(f.dialogs.Questions().size(), std::size_t{1});
+    QVERIFY(f.dialogs.Questions().empty());
     QVERIFY(f.dialogs.unscripted.empty());
 }
 
@@ -395,11 +402,11 @@ void TestEditingHistory::statusBar() {
     f.dialogs.AnswerSave(f.Path("five.kvts"));
     f.Button("saveButton")->click();
     QCOMPARE(f.Status("fileStatus"), QString("five.kvts"));
-    f.dialogs.AnswerSaveChanges(Answer::Discard);
-    f.Key(Qt::Key_N, Qt::ControlModifier);
-    QCOMPARE(f.Status("fileStatus"), QString("five.kvts (unsaved changes)"));
+    f.Key(Qt::Key_N, Qt::ControlModifier);  // saved: no question
+    QCOMPARE(f.Status("fileStatus"), QString("Untitled"));
     QCOMPARE(f.Status("nodeCountStatus"), QString("0 nodes"));
     QTest::mouseClick(f.Picture(), Qt::LeftButton, Qt::NoModifier, f.At(1, 1));
+    QCOMPARE(f.Status("fileStatus"), QString("Untitled (unsaved changes)"));
     QCOMPARE(f.Status("nodeCountStatus"), QString("1 node"));
     f.window->Undo();
     f.window->Undo();

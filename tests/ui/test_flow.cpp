@@ -210,7 +210,8 @@ void TestFlow::invalidTrackFile() {
     QVERIFY(!never.ran());
     const auto messages = f.dialogs.Messages();
     QCOMPARE(messages.size(), std::size_t{1});
-    QCOMPARE(messages[0].text, std::string("Error - Invalid Track File!"));
+    QVERIFY2(QString::fromStdString(messages[0].text).startsWith("The track \u201cjunk.kvtrack\u201d cannot be opened"),
+             messages[0].text.c_str());
     QCOMPARE(messages[0].title, std::string("Error!"));
     QCOMPARE(messages[0].icon, Icon::Exclamation);
     QCOMPARE(messages[0].owner, static_cast<QWidget*>(f.window.get()));
@@ -364,7 +365,10 @@ void TestFlow::failedBuildOpensTheDialogAgain() {
     QVERIFY(choicesKept);
     const auto messages = f.dialogs.Messages();
     QCOMPARE(messages.size(), std::size_t{2});
-    QVERIFY2(QString::fromStdString(messages[0].text).startsWith("The 3DS file could not be written"),
+    // The program's words first, then the build's own with the reason.
+    QVERIFY2(QString::fromStdString(messages[0].text).startsWith("The 3DS object could not be written."),
+             messages[0].text.c_str());
+    QVERIFY2(QString::fromStdString(messages[0].text).contains("The 3DS file could not be written: "),
              messages[0].text.c_str());
     QCOMPARE(messages[0].title, std::string("Error!"));
     QCOMPARE(messages[0].icon, Icon::Exclamation);
@@ -417,7 +421,8 @@ void TestFlow::unwritableTrackIsRefusedBeforeTheObjectIsWritten() {
     const auto messages = f.dialogs.Messages();
     QCOMPARE(messages.size(), std::size_t{1});
     const QString said = QString::fromStdString(messages[0].text);
-    QVERIFY2(said.startsWith("The track file could not be written"), qPrintable(said));
+    QVERIFY2(said.startsWith("The track could not be written."), qPrintable(said));
+    QVERIFY2(said.contains("The track file could not be written: "), qPrintable(said));
     QVERIFY2(!said.contains("The 3DS object was written"), qPrintable(said));
     QCOMPARE(messages[0].title, std::string("Error!"));
     QVERIFY(!QFile::exists(mesh));

@@ -585,10 +585,13 @@ void TestMainWindow::newDrawingsAreUntitledAndUnchanged() {
     QCOMPARE(f.Status(), QString("Untitled"));
     QVERIFY(!f.window->HasUnsavedChanges());
     QCOMPARE(f.dialogs.Questions().size(), std::size_t{1});
-    // Undo takes the drawing back, which is then a change of the new one.
+    // Undo goes back through the drawings, each with its own file.
     f.window->Undo();
-    QVERIFY(f.window->HasUnsavedChanges());
-    QCOMPARE(f.Status(), QString("Untitled (unsaved changes)"));
+    QVERIFY(f.state.tunnelShape.nodeRing.empty());
+    QCOMPARE(f.Status(), QString("Untitled"));
+    f.window->Undo();
+    QCOMPARE(f.Status(), QString("roof.kvts (unsaved changes)"));
+    f.window->Redo();
     // A new drawing is saved through Save As.
     f.dialogs.CancelSave();
     f.window->SaveShape();

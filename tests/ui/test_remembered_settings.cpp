@@ -149,7 +149,7 @@ void TestRememberedSettings::recentShapesMenuOpensThem() {
     QMetaObject::invokeMethod(open->menu(), "aboutToShow");
     const QList<QAction*> actions = open->menu()->actions();
     QCOMPARE(actions.size(), 1);
-    QCOMPARE(actions[0]->text(), QString("kept.kvts"));
+    QVERIFY2(actions[0]->text().startsWith("&1 kept.kvts"), qPrintable(actions[0]->text()));
 
     // Chosen with a changed drawing: the question first, then the file.
     window->FlipShape();

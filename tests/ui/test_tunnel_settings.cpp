@@ -41,7 +41,7 @@ struct Opening {
     W* Control(const char* name) const {
         return dialog->findChild<W*>(QString::fromLatin1(name));
     }
-    void ClickSwatch() { QTest::mouseClick(Control<QLabel>("colourSwatch"), Qt::LeftButton); }
+    void ClickSwatch() { QTest::mouseClick(Control<QAbstractButton>("colourSwatch"), Qt::LeftButton); }
     void ClickMake() { Control<QPushButton>("makeButton")->click(); }
     // "Make" with a scripted file name; returns what the build was given.
     TunnelSettings Make(const std::string& path = "/opt/ostravel/objects/t.3ds") {
@@ -84,7 +84,7 @@ private slots:
     void cancelledSaveKeepsTheDialogOpenAndUnchanged();
     void buildNoticeIsShownAndTheDialogCloses();
     void tabOrderFollowsTheTabIndexes();
-    void textFitsAndNotesAreShadowed();
+    void notesAreShadowed();
     void centredOnItsOwner();
     void dimBarFollowsItsCheckBox();
     void swatchIsReachedByKeyboard_data();
@@ -102,60 +102,59 @@ void TestTunnelSettings::windowAndControls_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("className");
     QTest::addColumn<QString>("container");
-    QTest::addColumn<QRect>("geometry");  // pixels
     QTest::addColumn<QString>("text");
-    const auto row = [](const char* name, const char* cls, const char* container, QRect rect, const char* text) {
-        QTest::newRow(name) << QString(name) << QString(cls) << QString(container) << rect << QString(text);
+    const auto row = [](const char* name, const char* cls, const char* container, const char* text) {
+        QTest::newRow(name) << QString(name) << QString(cls) << QString(container) << QString(text);
     };
-    row("tunnelSettingsGroup", "QGroupBox", "TunnelSettingsDialog", {4, 4, 433, 117}, "Tunnel Settings");
-    row("colourGroup", "QGroupBox", "tunnelSettingsGroup", {8, 16, 113, 69}, "Tunnel Color");
-    row("colourSwatch", "QLabel", "colourGroup", {8, 16, 97, 45}, "");
-    row("detailGroup", "QGroupBox", "tunnelSettingsGroup", {124, 16, 141, 69}, "Tunnel Curvature Detail");
-    row("detailList", "QComboBox", "detailGroup", {8, 20, 125, 21}, "Normal");
-    row("transparencyGroup", "QGroupBox", "tunnelSettingsGroup", {268, 16, 157, 69}, "Tunnel Transparency");
-    row("transparencyBar", "QScrollBar", "transparencyGroup", {8, 16, 141, 17}, "");
-    row("transparencyLabel", "QLabel", "transparencyGroup", {8, 44, 141, 13}, "0%");
-    row("doubleSidedBox", "QCheckBox", "tunnelSettingsGroup", {8, 96, 121, 13}, "Double-Sided Faces");
-    row("Label2", "QLabel", "tunnelSettingsGroup", {148, 96, 277, 13}, "It's an option, but it's not recommended!");
-    row("modificationsGroup", "QGroupBox", "TunnelSettingsDialog", {4, 128, 433, 109}, "Track Modifications");
-    row("removeFlagsBox", "QCheckBox", "modificationsGroup", {8, 20, 165, 13}, "Remove Tunnel Flags");
-    row("dimColoursBox", "QCheckBox", "modificationsGroup", {8, 40, 165, 13}, "Dim Tunneled Segment Colors");
-    row("dimBar", "QScrollBar", "modificationsGroup", {28, 56, 141, 17}, "");
-    row("dimLabel", "QLabel", "modificationsGroup", {168, 56, 37, 17}, "50%");
-    row("placeInTrackBox", "QCheckBox", "modificationsGroup", {8, 88, 197, 13}, "Place the Object in My Track for Me");
-    row("Label1", "QLabel", "modificationsGroup", {220, 16, 205, 61},
+    // The controls of the original dialog in their frames, then the walls'
+    // frame right of them.
+    row("tunnelSettingsGroup", "QGroupBox", "TunnelSettingsDialog", "Tunnel Settings");
+    row("colourGroup", "QGroupBox", "tunnelSettingsGroup", "Tunnel Color");
+    row("colourSwatch", "ostravel::ColourSwatch", "colourGroup", "");
+    row("detailGroup", "QGroupBox", "tunnelSettingsGroup", "Tunnel Curvature Detail");
+    row("detailList", "QComboBox", "detailGroup", "Normal");
+    row("transparencyGroup", "QGroupBox", "tunnelSettingsGroup", "Tunnel Transparency");
+    row("transparencyBar", "ostravel::PercentScrollBar", "transparencyGroup", "");
+    row("transparencyLabel", "QLabel", "transparencyGroup", "0%");
+    row("doubleSidedBox", "QCheckBox", "tunnelSettingsGroup", "Double-Sided Faces");
+    row("doubleSidedWarning", "QLabel", "tunnelSettingsGroup", "It's an option, but it's not recommended!");
+    row("modificationsGroup", "QGroupBox", "TunnelSettingsDialog", "Track Modifications");
+    row("removeFlagsBox", "QCheckBox", "modificationsGroup", "Remove Tunnel Flags");
+    row("dimColoursBox", "QCheckBox", "modificationsGroup", "Dim Tunneled Segment Colors");
+    row("dimBar", "ostravel::PercentScrollBar", "modificationsGroup", "");
+    row("dimLabel", "QLabel", "modificationsGroup", "50%");
+    row("placeInTrackBox", "QCheckBox", "modificationsGroup", "Place the Object in My Track for Me");
+    row("backUpNote", "QLabel", "modificationsGroup",
         "Note: Any track modification will require that the track be re-saved.  It is highly recommended that "
         "you have a back-up copy of the track file.");
-    row("makeButton", "QPushButton", "TunnelSettingsDialog", {280, 244, 73, 21}, "Make");
-    row("cancelButton", "QPushButton", "TunnelSettingsDialog", {360, 244, 73, 21}, "Cancel");
-    row("previewButton", "QPushButton", "TunnelSettingsDialog", {360, 208, 73, 21}, "Preview...");
-    // The walls' smoothing and texture, right of the original layout.
-    row("wallsGroup", "QGroupBox", "TunnelSettingsDialog", {441, 4, 189, 233}, "Walls and Texture");
-    row("smoothWallsBox", "QCheckBox", "wallsGroup", {8, 20, 173, 13}, "Smooth Walls");
-    row("smoothAngleLabel", "QLabel", "wallsGroup", {28, 40, 72, 19}, "Up to:");
-    row("smoothAngleBox", "QSpinBox", "wallsGroup", {104, 39, 77, 21}, "");
-    row("textureSwatch", "QLabel", "wallsGroup", {8, 72, 64, 64}, "None");
-    row("textureButton", "QPushButton", "wallsGroup", {80, 72, 101, 21}, "Texture...");
-    row("noTextureButton", "QPushButton", "wallsGroup", {80, 96, 101, 21}, "None");
-    row("textureName", "QLabel", "wallsGroup", {80, 120, 101, 16}, "No texture");
-    row("scaleULabel", "QLabel", "wallsGroup", {8, 152, 92, 19}, "Around (U):");
-    row("scaleUBox", "QDoubleSpinBox", "wallsGroup", {104, 151, 77, 21}, "");
-    row("scaleVLabel", "QLabel", "wallsGroup", {8, 180, 92, 19}, "Along (V):");
-    row("scaleVBox", "QDoubleSpinBox", "wallsGroup", {104, 179, 77, 21}, "");
+    row("previewButton", "QPushButton", "modificationsGroup", "Preview...");
+    row("makeButton", "QPushButton", "TunnelSettingsDialog", "Make");
+    row("cancelButton", "QPushButton", "TunnelSettingsDialog", "Cancel");
+    row("wallsGroup", "QGroupBox", "wallsPanel", "Walls and Texture");
+    row("smoothWallsBox", "QCheckBox", "wallsGroup", "Smooth Walls");
+    row("smoothAngleLabel", "QLabel", "wallsGroup", "Up to:");
+    row("smoothAngleBox", "QSpinBox", "wallsGroup", "");
+    row("textureSwatch", "QLabel", "wallsGroup", "None");
+    row("textureButton", "QPushButton", "wallsGroup", "Texture...");
+    row("noTextureButton", "QPushButton", "wallsGroup", "None");
+    row("textureName", "QLabel", "wallsGroup", "No texture");
+    row("scaleULabel", "QLabel", "wallsGroup", "Around (U):");
+    row("scaleUBox", "QDoubleSpinBox", "wallsGroup", "");
+    row("scaleVLabel", "QLabel", "wallsGroup", "Along (V):");
+    row("scaleVBox", "QDoubleSpinBox", "wallsGroup", "");
 }
 
 void TestTunnelSettings::windowAndControls() {
     QFETCH(QString, name);
     QFETCH(QString, className);
     QFETCH(QString, container);
-    QFETCH(QRect, geometry);
     QFETCH(QString, text);
 
     Opening opening;
     TunnelSettingsDialog& dialog = *opening.dialog;
     QCOMPARE(dialog.windowTitle(), QString("3DS Tunnel Settings..."));
-    // The original 441 x 269 pixels, widened for the walls' frame.
-    QCOMPARE(dialog.size(), QSize(634, 269));
+    // A fixed size, the one its layout asks for at the user's font.
+    QCOMPARE(dialog.size(), dialog.sizeHint());
     QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
     QVERIFY(!(dialog.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
     QCOMPARE(dialog.windowFlags() & Qt::WindowType_Mask, Qt::Tool);
@@ -164,7 +163,6 @@ void TestTunnelSettings::windowAndControls() {
     QVERIFY(control);
     QCOMPARE(QString(control->metaObject()->className()), className);
     QCOMPARE(control->parentWidget()->objectName(), container);
-    QCOMPARE(control->geometry(), geometry);
     QString shown;
     if (auto* box = qobject_cast<QGroupBox*>(control)) shown = box->title();
     if (auto* label = qobject_cast<QLabel*>(control)) shown = label->text();
@@ -200,7 +198,7 @@ void TestTunnelSettings::everyOpeningStartsFromTheInitialStates() {
         TunnelSettingsDialog dialog(state, dialogs, "/opt/ostravel", &owner);
         check(dialog);
         dialogs.AnswerColour(Rgb(1, 2, 3));
-        QTest::mouseClick(dialog.findChild<QLabel*>("colourSwatch"), Qt::LeftButton);
+        QTest::mouseClick(dialog.findChild<QAbstractButton*>("colourSwatch"), Qt::LeftButton);
         dialog.findChild<QComboBox*>("detailList")->setCurrentIndex(4);
         dialog.findChild<QScrollBar*>("transparencyBar")->setValue(70);
         dialog.findChild<QScrollBar*>("dimBar")->setValue(10);
@@ -240,7 +238,9 @@ void TestTunnelSettings::colourDerivation() {
     QCOMPARE(colourCalls[0].colour, Rgb(192, 192, 192));  // the swatch's colour goes in
     QVERIFY(colourCalls[0].anyColour && colourCalls[0].fullOpen && !colourCalls[0].preventFullOpen);
     QCOMPARE(colourCalls[0].owner, static_cast<QWidget*>(opening.dialog.get()));
-    QCOMPARE(opening.Control<QLabel>("colourSwatch")->palette().color(QPalette::Window),
+    // The swatch shows the colour picked.
+    const QImage swatch = opening.Control<QWidget>("colourSwatch")->grab().toImage();
+    QCOMPARE(QColor(swatch.pixel(swatch.width() / 2, swatch.height() / 2)),
              QColor(picked & 0xFF, (picked >> 8) & 0xFF, (picked >> 16) & 0xFF));
 
     const TunnelSettings settings = opening.Make();
@@ -470,21 +470,13 @@ void TestTunnelSettings::tabOrderFollowsTheTabIndexes() {
     }
 }
 
-void TestTunnelSettings::textFitsAndNotesAreShadowed() {
+void TestTunnelSettings::notesAreShadowed() {
     Opening opening;
-    for (const char* name : {"doubleSidedBox", "removeFlagsBox", "dimColoursBox", "placeInTrackBox", "Label2", "transparencyLabel",
-                             "dimLabel"}) {
-        QWidget* control = opening.Control<QWidget>(name);
-        QVERIFY2(control->sizeHint().width() <= control->width(), name);
-        QVERIFY2(control->fontMetrics().height() <= control->height(), name);
-    }
-    auto* note = opening.Control<QLabel>("Label1");
-    QVERIFY(note->wordWrap());
-    QVERIFY(note->heightForWidth(note->width()) <= note->height());
-    for (const char* name : {"Label1", "Label2"}) {
+    for (const char* name : {"backUpNote", "doubleSidedWarning", "textureName"}) {
         const QPalette palette = opening.Control<QLabel>(name)->palette();
         QCOMPARE(palette.color(QPalette::WindowText), palette.color(QPalette::Dark));
     }
+    QVERIFY(opening.Control<QLabel>("backUpNote")->wordWrap());
 }
 
 void TestTunnelSettings::centredOnItsOwner() {
@@ -528,7 +520,7 @@ void TestTunnelSettings::swatchIsReachedByKeyboard() {
     Opening opening;
     opening.dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(opening.dialog.get()));
-    auto* swatch = opening.Control<QLabel>("colourSwatch");
+    auto* swatch = opening.Control<QAbstractButton>("colourSwatch");
     QVERIFY(swatch->focusPolicy() & Qt::TabFocus);
     // From the dim bar, Tab goes to the swatch.
     opening.Control<QScrollBar>("dimBar")->setFocus();
@@ -554,17 +546,21 @@ void TestTunnelSettings::previewNeedsATracedTrack() {
 }
 
 void TestTunnelSettings::newControlsLeaveTheOriginalLayoutAlone() {
-    // Every control of the original layout lies in its 441 x 269 pixels;
-    // the added frame lies wholly right of them.
+    // The original frames one above the other, the buttons below them, and
+    // the walls' frame wholly right of them.
     Opening opening;
-    const QRect original(0, 0, 441, 269);
-    QWidget* walls = opening.Control<QWidget>("wallsGroup");
-    for (QWidget* child : opening.dialog->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (child == walls || child->isWindow()) continue;
-        QVERIFY2(original.contains(child->geometry()), qPrintable(child->objectName()));
-    }
-    QCOMPARE(walls->geometry().left(), original.right() + 1);
-    QVERIFY(QRect(QPoint(0, 0), opening.dialog->size()).contains(walls->geometry()));
+    opening.dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(opening.dialog.get()));
+    const auto at = [&](const char* name) {
+        QWidget* widget = opening.Control<QWidget>(name);
+        return QRect(widget->mapTo(opening.dialog.get(), QPoint(0, 0)), widget->size());
+    };
+    const QRect settings = at("tunnelSettingsGroup"), modifications = at("modificationsGroup"), walls = at("wallsPanel");
+    QVERIFY(settings.bottom() < modifications.top());
+    QVERIFY(modifications.bottom() < at("makeButton").top());
+    QVERIFY(at("makeButton").right() < at("cancelButton").left());
+    QVERIFY(std::max(settings.right(), modifications.right()) < walls.left());
+    QVERIFY(at("trackLine").right() < at("makeButton").left());
 }
 
 void TestTunnelSettings::angleFollowsItsCheckBox() {
@@ -667,7 +663,8 @@ void TestTunnelSettings::textureDialogArgumentsAndAnswers() {
     QCOMPARE(opening.dialog->TexturePath(), first);
     const auto messages = opening.dialogs.Messages();
     QCOMPARE(messages.size(), std::size_t(1));
-    QCOMPARE(messages[0].text, std::string("Error - Invalid Texture Picture!"));
+    QCOMPARE(messages[0].text,
+             std::string("\u201cbroken.png\u201d cannot be a texture: it is no PNG, JPEG or BMP picture that can be read."));
     QCOMPARE(messages[0].title, std::string("Error!"));
     QVERIFY(messages[0].icon == DialogLayer::MessageIcon::Exclamation);
     QVERIFY(messages[0].detail.find("broken.png") != std::string::npos);

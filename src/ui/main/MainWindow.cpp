@@ -96,8 +96,7 @@ MainWindow::MainWindow(AppState& state, DialogLayer& dialogs, std::string progra
     state_.currentTrackPath.clear();
     state_.trackLoaded = false;
     ostravel::LoadPreShape(state_.tunnelShape, state_.shapeView, kPreShapeBox);
-    cleanShape_ = state_.tunnelShape;
-    ShowStatus();
+    StartDocument(std::string());
     ShowSelection();
     if (settings_.FirstStart()) {
         statusBar()->showMessage(FirstStartHint());
@@ -109,7 +108,11 @@ MainWindow::MainWindow(AppState& state, DialogLayer& dialogs, std::string progra
     editor_->setFocus();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    // The history empties itself as it goes, after the members that follow
+    // it are gone: nothing may hear of that.
+    undoStack_.disconnect();
+}
 
 void MainWindow::ConnectActions() {
     const MainActions& a = *actions_;
@@ -160,7 +163,7 @@ void MainWindow::ConnectActions() {
     connect(snapBox_, &SnapIntervalBox::done, this, &MainWindow::FocusEditor);
     connect(&undoStack_, &QUndoStack::indexChanged, this, [this] {
         statusBar()->clearMessage();  // the first change ends the hint
-        ShowStatus();
+        FollowHistory();
         ShowSelection();
     });
 }
@@ -173,10 +176,31 @@ void MainWindow::FocusEditor() { editor_->setFocus(Qt::OtherFocusReason); }
 
 bool MainWindow::HasUnsavedChanges() const { return !SameShape(state_.tunnelShape, cleanShape_); }
 
-void MainWindow::MarkClean(const std::string& path) {
-    cleanShape_ = state_.tunnelShape;
-    shapePath_ = path;
+void MainWindow::StartDocument(const std::string& path) {
+    const int step = undoStack_.index();
+    // What a redo could have reached is gone from the history.
+    documents_.erase(documents_.upper_bound(step), documents_.end());
+    documents_[step] = {path, state_.tunnelShape};
     undoStack_.setClean();
+    FollowHistory();
+}
+
+void MainWindow::MarkSaved(const std::string& path) {
+    auto document = documents_.upper_bound(undoStack_.index());
+    if (document == documents_.begin()) return;
+    --document;
+    document->second = {path, state_.tunnelShape};
+    undoStack_.setClean();
+    FollowHistory();
+}
+
+void MainWindow::FollowHistory() {
+    auto document = documents_.upper_bound(undoStack_.index());
+    if (document != documents_.begin()) {
+        --document;
+        shapePath_ = document->second.path;
+        cleanShape_ = document->second.clean;
+    }
     ShowStatus();
 }
 

@@ -46,7 +46,7 @@ QString RecentEntry(int number, const QString& path, const QFontMetrics& metrics
 void MainWindow::NewShape() {
     if (!MayReplaceDrawing()) return;
     EditShape(tr("New Tunnel Shape"), [&] { ResetShape(state_.tunnelShape, state_.shapeView); });
-    MarkClean(std::string());  // a new drawing: "Untitled", nothing to save
+    StartDocument(std::string());  // a new drawing: "Untitled", nothing to save
     Done();
 }
 
@@ -56,7 +56,7 @@ void MainWindow::LoadPreShape(int kind) {
     EditShape(what, [&] {
         ostravel::LoadPreShape(state_.tunnelShape, state_.shapeView, static_cast<std::int16_t>(kind));
     });
-    MarkClean(std::string());
+    StartDocument(std::string());
     Done();
 }
 
@@ -85,7 +85,7 @@ void MainWindow::OpenShapeFile(const std::string& path) {
                              DialogLayer::MessageIcon::Exclamation, this, read.reason);
         return;
     }
-    MarkClean(path);
+    StartDocument(path);
     settings_.AddRecentFile(UserSettings::Recent::Shapes, path);
     RefreshView();
     FocusEditor();
@@ -113,7 +113,7 @@ bool MainWindow::WriteShapeTo(const std::string& path) {
         dialogs_.ShowMessage(tr("The tunnel shape could not be saved as \u201c%1\u201d.").arg(name).toStdString(),
                              ErrorTitle(), DialogLayer::MessageIcon::Exclamation, this, result.reason);
     } else {
-        MarkClean(path);
+        MarkSaved(path);
         settings_.AddRecentFile(UserSettings::Recent::Shapes, path);
     }
     Done();

@@ -73,13 +73,11 @@ BuildMessages::Message BuildMessages::AfterMake(const MakeResult& result, const 
     Message m;
     m.title = result.saidError ? ErrorTitle() : NoticeTitle();
     m.icon = result.saidError ? Icon::Exclamation : Icon::Information;
-    m.detail = result.said;
     switch (report.outcome) {
         case BuildOutcome::Built:
             m.text = Built(report);
             m.title = NoticeTitle();
             m.icon = Icon::Information;
-            m.detail.clear();
             if (otherFormat) {
                 const QString title = FormatTitle(*otherFormat);
                 if (!result.otherWritten) {
@@ -95,8 +93,11 @@ BuildMessages::Message BuildMessages::AfterMake(const MakeResult& result, const 
                 }
             }
             return m;
-        case BuildOutcome::NoTunnels: m.text = NoTunnels(); break;
-        case BuildOutcome::NothingToSweep: m.text = tr("The tunnel shape has no nodes: there is nothing to sweep."); break;
+        // The build's notices, said in the program's own words alone.
+        case BuildOutcome::NoTunnels: m.text = NoTunnels(); return m;
+        case BuildOutcome::NothingToSweep:
+            m.text = tr("The tunnel shape has no nodes: there is nothing to sweep.");
+            return m;
         case BuildOutcome::Untraceable: m.text = tr("The tunnel cannot be built: the track cannot be traced."); break;
         case BuildOutcome::Refused: m.text = tr("The tunnel cannot be built; nothing was written."); break;
         case BuildOutcome::MeshWriteFailed: m.text = tr("The 3DS object could not be written."); break;
@@ -109,8 +110,12 @@ BuildMessages::Message BuildMessages::AfterMake(const MakeResult& result, const 
             m.shown = !result.said.empty();
             break;
     }
-    if (!report.meshPath.empty() && report.outcome != BuildOutcome::Built)
+    if (!report.meshPath.empty())
         m.text += QStringLiteral("\n\n") + tr("The 3DS object was written: %1").arg(FromStd(report.meshPath));
+    // Why, in the build's own words: the files it names and what stood in
+    // the way are what the user acts on, so they are shown, not folded away.
+    if (!result.said.empty()) m.text += QStringLiteral("\n\n") + FromStd(result.said);
+    m.detail.clear();
     return m;
 }
 
@@ -130,7 +135,8 @@ QString BuildMessages::QuestionTitle(const std::string& title) {
 QString BuildMessages::QuestionText(const std::string& text, const std::string& title) {
     if (title == kReplaceTextureTitle)
         return tr("A different file of the texture's name is already in the 3DS file's folder. Replace it with the "
-                  "chosen texture?");
+                  "chosen texture?") +
+               QStringLiteral("\n\n") + FromStd(text);
     return FromStd(text);
 }
 

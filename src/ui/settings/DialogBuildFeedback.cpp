@@ -53,10 +53,9 @@ bool DialogBuildFeedback::AskYesNo(const std::string& text, const std::string& t
     // The question goes over the dialog, not behind the progress; the
     // progress comes back with the build's next report.
     Finish();
-    // In the program's words; the build's own, with the files it names,
-    // are the detail.
+    // In the program's words, then the build's own with the files it names.
     return dialogs_.AskYesNo(BuildMessages::QuestionText(text, title).toStdString(),
-                             BuildMessages::QuestionTitle(title).toStdString(), owner_, text);
+                             BuildMessages::QuestionTitle(title).toStdString(), owner_);
 }
 
 void DialogBuildFeedback::Stage(const std::string& stage) { Report(stage, 0, 0); }

@@ -118,6 +118,7 @@ TunnelSettingsDialog::TunnelSettingsDialog(AppState& state, DialogLayer& dialogs
 
     if (const std::optional<TunnelDialogChoices> last = settings_.TunnelChoices()) ApplyChoices(*last);
     ShowTrackLine();
+    adjustSize();  // its size at once, before it is shown
 }
 
 TunnelSettingsDialog::~TunnelSettingsDialog() = default;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -138,9 +139,14 @@ private:
     void Done();
     void FocusEditor();
     void RefreshView();  // ClampPan, UpdateOrigin, DrawShape
-    // The shape as it stands is what the file at path holds (empty: a new
-    // drawing, "Untitled").
-    void MarkClean(const std::string& path);
+    // A drawing of its own starts at the history's present step: opened
+    // from the file at path, or new ("Untitled", path empty), unchanged.
+    void StartDocument(const std::string& path);
+    // The shape as it stands is what the file at path holds.
+    void MarkSaved(const std::string& path);
+    // The drawing the history's present step belongs to becomes the
+    // window's: its file and what it was saved or opened as.
+    void FollowHistory();
     bool WriteShapeTo(const std::string& path);
     void ShowStatus();
     void ShowSelection();
@@ -152,8 +158,15 @@ private:
     UserSettings settings_;
 
     QUndoStack undoStack_;
-    TunnelShape cleanShape_;  // as last saved or opened
-    std::string shapePath_;   // the file it was saved to or opened from
+    // Each drawing the history holds, by the step it starts at: the file it
+    // was saved to or opened from, and the shape as saved or opened.
+    struct Document {
+        std::string path;
+        TunnelShape clean;
+    };
+    std::map<int, Document> documents_;
+    TunnelShape cleanShape_;  // the present drawing's, as last saved or opened
+    std::string shapePath_;   // the present drawing's file
     int gesture_ = 0;         // the current press of the mouse button
     int wheelRemainder_ = 0;  // wheel turns below one step, in eighths of a degree
     bool endingSession_ = false;
