@@ -306,7 +306,7 @@ void MainWindow::ShowUserGuide() {
         guide = new UserGuideWindow(this);
         if (!guide->Load(userGuidePath_)) {
             delete guide;
-            dialogs_.ShowMessage(tr("The user guide cannot be found.").toStdString(), tr("Error!").toStdString(),
+            dialogs_.ShowMessage(tr("The user guide cannot be found.").toStdString(), ErrorTitle(),
                                  DialogLayer::MessageIcon::Exclamation, this, userGuidePath_);
             return;
         }

@@ -20,12 +20,6 @@ namespace {
 
 QString FromStd(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
-std::string ShapeFilter() { return MainWindow::tr("KVTS Tunnel Shapes (*.kvts)").toStdString() + "|*.kvts"; }
-std::string TrackFilter() {
-    return MainWindow::tr("Kavrondo Track Files (*.kvtrack)").toStdString() + "|*.kvtrack";
-}
-std::string ErrorTitle() { return MainWindow::tr("Error!").toStdString(); }
-
 // A recent file as the menu shows it: its name, then its folder, the home
 // folder written "~" and a long folder shortened in its middle.
 QString RecentEntry(int number, const QString& path, const QFontMetrics& metrics) {
@@ -42,6 +36,10 @@ QString RecentEntry(int number, const QString& path, const QFontMetrics& metrics
 }
 
 }  // namespace
+
+std::string MainWindow::ShapeFilter() { return tr("KVTS Tunnel Shapes (*.kvts)").toStdString() + "|*.kvts"; }
+std::string MainWindow::TrackFilter() { return tr("Kavrondo Track Files (*.kvtrack)").toStdString() + "|*.kvtrack"; }
+std::string MainWindow::ErrorTitle() { return tr("Error!").toStdString(); }
 
 void MainWindow::NewShape() {
     if (!MayReplaceDrawing()) return;

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QIcon>
+#include <QLocale>
 #include <QScreen>
 #include <QStyle>
 
@@ -37,7 +38,7 @@ PreviewWindow::PreviewWindow(QWidget* parent)
       ui_(std::make_unique<Ui::PreviewWindow>()) {
     ui_->setupUi(this);
     resize(960, 640);
-    for (double speed : kRideSpeeds) ui_->speedList->addItem(tr("%1 units/s").arg(speed));
+    for (double speed : kRideSpeeds) ui_->speedList->addItem(tr("%1 units/s").arg(QLocale().toString(speed)));
     ui_->speedList->setCurrentIndex(kDefaultRideSpeed);
     ui_->rideSlider->setRange(0, 0);
     ui_->positionLabel->setMinimumWidth(ui_->positionLabel->fontMetrics().horizontalAdvance(

@@ -128,6 +128,10 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // The file dialogs' filters and the title of an error, in the user's language.
+    static std::string ShapeFilter();
+    static std::string TrackFilter();
+    static std::string ErrorTitle();
     void ConnectActions();
     void FillRecentMenu(QMenu* menu, UserSettings::Recent list);
     void OpenDropped(const QString& path);
