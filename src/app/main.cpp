@@ -65,8 +65,7 @@ int main(int argc, char* argv[]) {
 
     const std::string programFolder = ProgramFolder();
 
-    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("ostravel"),
-                       QStringLiteral("ostravel"));
+    QSettings settings(ostravel::ProgramSettingsFile(), QSettings::IniFormat);
     ostravel::AppState state;
     ostravel::QtDialogLayer dialogs;
     ostravel::MainWindow window(state, dialogs, programFolder, &settings);

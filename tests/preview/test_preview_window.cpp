@@ -13,12 +13,15 @@
 #include <QWheelEvent>
 #include <QtTest/QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
 #include "PreviewFixtures.h"
 #include "preview/PreviewRenderer.h"
+#include "support/LayoutFaults.h"
 #include "ui/preview/PreviewGlWidget.h"
+#include "ui/preview/PreviewPlacement.h"
 #include "ui/preview/PreviewWindow.h"
 
 using namespace ostravel;
@@ -232,6 +235,92 @@ private slots:
         window_->findChild<QPushButton*>("fitButton")->click();
         QVERIFY(!preview()->Riding());
         QVERIFY(!rideBox->isChecked());
+    }
+
+    void spacePlaysWhicheverControlHasTheFocus() {
+        // Space, F and R are the window's: they play, fit and ride whether the
+        // view, a button, the ride box, the speed list or the slider has the
+        // keyboard, and leave those controls as they were.
+        window_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+        for (const char* name : {"view", "fitButton", "rideBox", "playButton", "speedList", "rideSlider"}) {
+            auto* control = window_->findChild<QWidget*>(name);
+            QVERIFY2(control, name);
+            control->setFocus();
+            QCOMPARE(QApplication::focusWidget(), control);
+            const bool riding = preview()->Riding();
+            QTest::keyClick(control, Qt::Key_Space);
+            QVERIFY2(preview()->Playing(), name);
+            QTest::keyClick(control, Qt::Key_Space);
+            QVERIFY2(!preview()->Playing(), name);
+            QCOMPARE(window_->findChild<QCheckBox*>("rideBox")->isChecked(), preview()->Riding());
+            QVERIFY(riding || preview()->Riding());  // playing rides
+            QTest::keyClick(control, Qt::Key_R);
+            QVERIFY2(!preview()->Riding(), name);
+            QTest::keyClick(control, Qt::Key_R);
+            QVERIFY2(preview()->Riding(), name);
+            QTest::keyClick(control, Qt::Key_F);
+            QVERIFY2(!preview()->Riding(), name);
+            QCOMPARE(window_->findChild<QComboBox*>("speedList")->currentIndex(), kDefaultRideSpeed);
+        }
+    }
+
+    void placedBesideTheDialogAndRemembered_data() {
+        QTest::addColumn<QRect>("dialog");
+        QTest::addColumn<QRect>("screen");
+        QTest::addColumn<bool>("dialogMoves");
+        // Room beside the dialog on a wide screen; on 1280 x 800 and 1280 x
+        // 1024 none at half the height, so the dialog goes to the top and the
+        // preview below it.
+        QTest::newRow("wide screen") << QRect(640, 400, 640, 300) << QRect(0, 0, 1920, 1080) << false;
+        QTest::newRow("1280 x 800") << QRect(320, 250, 640, 300) << QRect(0, 0, 1280, 800) << true;
+        QTest::newRow("1280 x 1024 below a panel") << QRect(320, 362, 640, 300) << QRect(0, 24, 1280, 1000) << true;
+        QTest::newRow("a dialog as wide as the screen") << QRect(0, 100, 1280, 600) << QRect(0, 0, 1280, 800) << true;
+    }
+
+    void placedBesideTheDialogAndRemembered() {
+        QFETCH(QRect, dialog);
+        QFETCH(QRect, screen);
+        QFETCH(bool, dialogMoves);
+        const PreviewPlacement placed = PlacePreview(dialog, screen, std::nullopt);
+        const QRect after = placed.dialogAt ? QRect(*placed.dialogAt, dialog.size()) : dialog;
+        QCOMPARE(placed.dialogAt.has_value(), dialogMoves);
+        QVERIFY(screen.contains(placed.preview));
+        QVERIFY(screen.contains(after));
+        QVERIFY(!placed.preview.intersects(after));
+        // At least half the screen high, or what is left above or below the
+        // dialog where even that does not fit.
+        QVERIFY(placed.preview.height() >= std::min(screen.height() / 2, screen.height() - dialog.height() - kPreviewGap));
+        QVERIFY(placed.preview.width() >= screen.width() / 4);
+        // A remembered place is taken while it is on the screen and clear of
+        // the dialog; else the preview is placed afresh.
+        const QRect remembered(screen.right() - 500, screen.bottom() - 400, 480, 380);
+        if (!remembered.intersects(after)) QCOMPARE(PlacePreview(after, screen, remembered).preview, remembered);
+        QCOMPARE(PlacePreview(after, screen, after.adjusted(10, 10, 10, 10)).preview, PlacePreview(after, screen, {}).preview);
+    }
+
+    void laidOutAtTheUsersFont_data() {
+        QTest::addColumn<int>("pixels");
+        QTest::newRow("10 px") << 10;
+        QTest::newRow("16 px") << 16;
+        QTest::newRow("24 px") << 24;
+    }
+
+    void laidOutAtTheUsersFont() {
+        QFETCH(int, pixels);
+        const QFont before = QApplication::font();
+        QFont font = before;
+        font.setPixelSize(pixels);
+        QApplication::setFont(font);
+        PreviewWindow window;
+        window.SetScene(scene_);
+        window.SetTunnelFlagsAsRead(scene_->tunnel);
+        window.ToggleSegment(6);  // "Reset" comes alive, the line is at its longest
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QStringList faults = testing::LayoutFaults(&window);
+        QApplication::setFont(before);
+        QVERIFY2(faults.isEmpty(), qPrintable(testing::Faults(faults)));
     }
 
     void aClickPicksInTheRidersViewToo() {

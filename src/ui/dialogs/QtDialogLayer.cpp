@@ -105,11 +105,6 @@ bool RunFileDialog(QFileDialog& dialog, QtDialogLayer::Style style, std::string&
     return false;
 }
 
-// A settings format whose files are never read and never written: reading
-// finds nothing, and a write fails before anything reaches the disk.
-bool ReadNothing(QIODevice&, QSettings::SettingsMap&) { return true; }
-bool WriteNothing(QIODevice&, const QSettings::SettingsMap&) { return false; }
-
 // Every box of the layer: the text, and the detail below a button that shows it.
 void SetUpBox(QMessageBox& box, const std::string& detail) {
     if (!detail.empty()) box.setDetailedText(QString::fromStdString(detail));
@@ -119,12 +114,13 @@ void SetUpBox(QMessageBox& box, const std::string& detail) {
 }  // namespace
 
 void KeepQtDialogStateOut() {
-    // Qt's dialogs open their state as QSettings(QSettings::UserScope,
-    // "QtProject") in the default format; the program's own settings name
-    // their format and file, so only Qt's state goes nowhere.
-    static const QSettings::Format nowhere =
-        QSettings::registerFormat(QStringLiteral("ostravel-unkept"), ReadNothing, WriteNothing);
-    QSettings::setDefaultFormat(nowhere);
+#ifndef Q_OS_WIN
+    // Qt's dialogs keep their state as QSettings(QSettings::UserScope,
+    // "QtProject"), in the native format's folder for the user. That folder
+    // becomes one that cannot be made (below a device), so their file is
+    // neither found nor written. The program's own settings name their file.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("/dev/null/unkept"));
+#endif
 }
 
 bool QtDialogLayer::ShowOpenFileDialog(std::string& fileName, bool fileMustExist, bool /*hideReadOnly*/,

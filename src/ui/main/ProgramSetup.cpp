@@ -2,7 +2,9 @@
 #include "ui/main/ProgramSetup.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QLibraryInfo>
+#include <QStandardPaths>
 #include <QTranslator>
 
 namespace ostravel {
@@ -23,6 +25,11 @@ bool InstallTranslations(QCoreApplication& app, const QLocale& locale) {
     }
     delete own;
     return false;
+}
+
+QString ProgramSettingsFile() {
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return QDir(config).filePath(QStringLiteral("ostravel/ostravel.conf"));
 }
 
 }  // namespace ostravel

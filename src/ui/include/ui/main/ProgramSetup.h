@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QLocale>
+#include <QString>
 
 class QCoreApplication;
 
@@ -12,5 +13,9 @@ namespace ostravel {
 // locale, installed into app. English needs neither. Returns whether the
 // program's own translation for the language was found.
 bool InstallTranslations(QCoreApplication& app, const QLocale& locale);
+
+// The program's own settings file: ostravel/ostravel.conf in the user's
+// configuration folder (~/.config).
+QString ProgramSettingsFile();
 
 }  // namespace ostravel
