@@ -622,6 +622,10 @@
         <source>Poor</source>
         <translation>Gering</translation>
     </message>
+    <message>
+        <source>How finely the tunnel follows the curves of the track</source>
+        <translation>Wie fein der Tunnel den Kurven der Strecke folgt</translation>
+    </message>
 </context>
 <context>
     <name>WallsAndTexturePanel</name>
