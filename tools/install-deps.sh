@@ -12,6 +12,8 @@ packages=(
   libcli11-dev groff-base
   dpkg-dev librsvg2-bin desktop-file-utils
   xvfb xauth x11-utils xdotool python3
+  qt6-l10n-tools qt6-tools-dev qt6-translations-l10n
+  python3-pyatspi at-spi2-core dbus-bin dbus-daemon
   mingw-w64 wine wine64 zip
   "$@"
 )
