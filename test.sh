@@ -40,7 +40,7 @@ ctest --test-dir build --output-on-failure -j "$jobs"
 
 if [ "$sanitize" = 1 ]; then
   echo "== Build and test with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/)"
-  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTRAVEL_SANITIZE=ON \
+  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTRAVEL_SANITIZE=ON -DOSTRAVEL_HARDEN=OFF \
     -DOSTRAVEL_REQUIRE_ALL=ON -DOSTRAVEL_BUILD_BENCH=OFF -DOSTRAVEL_BUILD_FUZZ=OFF
   cmake --build build-asan -j "$jobs"
   ASAN_OPTIONS="abort_on_error=1:detect_leaks=1" \
@@ -51,7 +51,7 @@ fi
 
 if [ "$fuzz" = 1 ]; then
   echo "== Fuzz targets over their corpora plus new inputs (build-fuzz/)"
-  CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTRAVEL_HARDEN=OFF \
     -DOSTRAVEL_BUILD_UI=OFF -DOSTRAVEL_BUILD_TESTS=OFF -DOSTRAVEL_BUILD_BENCH=OFF
   cmake --build build-fuzz -j "$jobs" --target ostravel_fuzz_all
   ctest --test-dir build-fuzz --output-on-failure -j "$jobs" -L fuzz

@@ -41,9 +41,22 @@ add_custom_target(ostravel_man_pages ALL DEPENDS ${ostravel_man_pages})
 if(WIN32 OR CMAKE_CROSSCOMPILING)
   return()
 endif()
+
+# The package's documents: the copyright file and the changelog made from
+# NEWS.md, gzipped as the manual pages are.
+set(ostravel_doc_dir ${CMAKE_INSTALL_DATADIR}/doc/ostravel)
+set(ostravel_changelog_gz ${CMAKE_BINARY_DIR}/share/doc/ostravel/changelog.gz)
+add_custom_command(OUTPUT ${ostravel_changelog_gz}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/share/doc/ostravel
+  COMMAND ${OSTRAVEL_GZIP} -9nc ${CMAKE_BINARY_DIR}/generated/changelog > ${ostravel_changelog_gz}
+  DEPENDS ${CMAKE_BINARY_DIR}/generated/changelog
+  COMMENT "Compressing the changelog")
+add_custom_target(ostravel_changelog ALL DEPENDS ${ostravel_changelog_gz})
+install(FILES ${ostravel_changelog_gz} ${CMAKE_SOURCE_DIR}/docs/copyright DESTINATION ${ostravel_doc_dir})
+
 set(CPACK_PACKAGE_NAME ostravel)
 set(CPACK_PACKAGE_VENDOR "Ostravel")
-set(CPACK_PACKAGE_CONTACT "Ostravel maintainers <maintainers@ostravel.example>")
+set(CPACK_PACKAGE_CONTACT "${OSTRAVEL_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "tunnel scenery builder for Kavrondo roller-coaster tracks")
 # The control file's long description, below the summary, in lines short
 # enough for package managers to show as they are.

@@ -707,6 +707,17 @@
     </message>
 </context>
 <context>
+    <name>main</name>
+    <message>
+        <source>Ostravel opens tracks (.kvtrack) and tunnel shapes (.kvts) only.</source>
+        <translation>Ostravel öffnet nur Strecken (.kvtrack) und Tunnelformen (.kvts).</translation>
+    </message>
+    <message>
+        <source>Error!</source>
+        <translation>Fehler!</translation>
+    </message>
+</context>
+<context>
     <name>ostravel::ColourSwatch</name>
     <message>
         <source>Red %1, green %2, blue %3</source>

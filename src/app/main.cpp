@@ -1,18 +1,26 @@
-// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop program: the main window over the program-wide state, with the
 // system's dialogs and the user's settings file (~/.config/ostravel/
-// ostravel.conf), in the user's language. It takes no arguments of its own.
+// ostravel.conf), in the user's language. It takes one optional file, as a file manager's "Open
+// with" gives it: a track starts the track command on it, a tunnel shape is
+// opened in the editor.
 
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include "TerminationSignals.h"
+#include "fileio/InputFile.h"
+#include "ostravel/Version.h"
 #include "tunnel/AppState.h"
 #include "ui/dialogs/ProgramFolder.h"
 #include "ui/dialogs/QtDialogLayer.h"
@@ -53,15 +61,76 @@ std::string UserGuide() {
     return {};
 }
 
+enum class FileKind { Track, Shape };
+
+// What a file given on the command line is: by its extension, and for any
+// other name by its first tag, as the readers take it (in any letter case),
+// so that the reader of its kind says what is wrong with it.
+std::optional<FileKind> KindOfFile(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("kvtrack")) return FileKind::Track;
+    if (suffix == QLatin1String("kvts")) return FileKind::Shape;
+    // Opened as the readers open files: a FIFO or a device is no file, and
+    // opening never waits.
+    ostravel::InputFile file;
+    std::vector<std::uint8_t> start;
+    if (!file.Open(ToUtf8(path)) || !file.ReadStart(start, 4) || start.size() < 4) return std::nullopt;
+    const QByteArray tag = QByteArray(reinterpret_cast<const char*>(start.data()), 4).toUpper();
+    if (tag == "KVRD") return FileKind::Track;
+    if (tag == "KVTS") return FileKind::Shape;
+    return std::nullopt;
+}
+
+// The program's options. --help and --version are answered before the
+// application is made, so that they work without a display too.
+void DeclareOptions(QCommandLineParser& parser) {
+    parser.setApplicationDescription(
+        QStringLiteral("Build tunnel scenery for Kavrondo roller-coaster tracks. FILE, when given, is\n"
+                       "a track (.kvtrack) to start the track command on or a tunnel shape (.kvts)\n"
+                       "to open in the editor."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("A track or a tunnel shape to open."),
+                                 QStringLiteral("[FILE]"));
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    QCoreApplication::setApplicationName(QStringLiteral("Ostravel"));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(ostravel::kVersion));
+    {
+        // Qt's own options (-platform and the like) are not known yet: they
+        // are taken out of the arguments when the application is made.
+        QCommandLineParser early;
+        DeclareOptions(early);
+        QStringList arguments;
+        for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+        early.parse(arguments);
+        if (early.isSet(QStringLiteral("version"))) early.showVersion();
+        if (early.isSet(QStringLiteral("help"))) {
+            // Without an application object the parser cannot name the program.
+            QString help = early.helpText();
+            help.replace(QStringLiteral("<executable_name>"), QStringLiteral("ostravel"));
+            std::fputs(help.toLocal8Bit().constData(), stdout);
+            return 0;
+        }
+    }
+
     QApplication app(argc, argv);
-    QApplication::setApplicationName("Ostravel");
     QGuiApplication::setDesktopFileName("org.ostravel.Ostravel");
     ostravel::InstallTranslations(app, QLocale::system());
     // Qt's file and colour dialogs keep no state of their own.
     ostravel::KeepQtDialogStateOut();
+    QCommandLineParser parser;
+    DeclareOptions(parser);
+    parser.process(app);  // an unknown option or a second file: said on stderr, exit 1
+    const QStringList files = parser.positionalArguments();
+    if (files.size() > 1) {
+        std::fprintf(stderr, "ostravel: one file at a time, not %lld\n", static_cast<long long>(files.size()));
+        return 1;
+    }
+    const std::optional<FileKind> kind = files.isEmpty() ? std::nullopt : KindOfFile(files.front());
 
     const std::string programFolder = ProgramFolder();
 
@@ -75,5 +144,26 @@ int main(int argc, char* argv[]) {
     QApplication::setWindowIcon(window.windowIcon());
     window.PlaceOnScreen();
     window.show();
+    if (!files.isEmpty()) {
+        // Once the event loop runs, as for a dropped file. The track command
+        // says what is wrong with a track that cannot be read; a file that is
+        // neither kind leaves the editor as it starts without one.
+        const std::string file = ToUtf8(QFileInfo(files.front()).absoluteFilePath());
+        QTimer::singleShot(0, &window, [&window, &dialogs, kind, file] {
+            if (kind == FileKind::Track) {
+                window.BuildFromTrack(file);
+            } else if (kind == FileKind::Shape) {
+                window.OpenShapeFile(file);
+            } else {
+                std::fprintf(stderr, "ostravel: %s is neither a track nor a tunnel shape\n", file.c_str());
+                dialogs.ShowMessage(
+                    QCoreApplication::translate("main", "Ostravel opens tracks (.kvtrack) and tunnel shapes (.kvts) only.")
+                        .toStdString(),
+                    QCoreApplication::translate("main", "Error!").toStdString(),
+                    ostravel::DialogLayer::MessageIcon::Exclamation, &window,
+                    file + " is neither a track nor a tunnel shape.");
+            }
+        });
+    }
     return app.exec();
 }

@@ -303,9 +303,10 @@ int RunBuild(const BuildOptions& o, std::ostream& out, std::ostream& err) {
         std::vector<std::string> files;  // what writing it writes
     };
     std::vector<AlsoFile> also;
+    const TexturePaths textures = {settings.texturePath, settings.innerTexturePath};
     for (const std::string& path : o.also) {
         const SceneFormat format = SceneFormatOf(path).value();
-        also.push_back({path, format, FilesOfSceneFile(path, format)});
+        also.push_back({path, format, FilesOfSceneFile(path, format, textures)});
         settings.otherOutputPaths.insert(settings.otherOutputPaths.end(), also.back().files.begin(),
                                          also.back().files.end());
     }
@@ -340,7 +341,7 @@ int RunBuild(const BuildOptions& o, std::ostream& out, std::ostream& err) {
         MeshScene scene;
         BuildTunnelMesh(scene, state.tunnelShape, built, state.segmentPaths, settings);
         for (const AlsoFile& a : also) {
-            if (Status written = WriteSceneFile(a.path, a.format, scene); !written) {
+            if (Status written = WriteSceneFile(a.path, a.format, scene, textures); !written) {
                 summary.outcome = "also-write-failed";
                 summary.error = "The " + std::string(SceneFormatName(a.format)) + " file could not be written: " +
                                 written.reason;
@@ -348,8 +349,11 @@ int RunBuild(const BuildOptions& o, std::ostream& out, std::ostream& err) {
                 return finish(kExitFailure);
             }
             for (const std::string& file : a.files) {
-                const bool library = a.format == SceneFormat::Obj && file != a.path;
-                summary.files.push_back({"also", library ? "mtl" : SceneFormatName(a.format), file});
+                // Beside the file itself: the OBJ's material library, the glTF's pictures.
+                const char* kind = file == a.path                     ? SceneFormatName(a.format)
+                                   : a.format == SceneFormat::Obj ? "mtl"
+                                                                  : "png";
+                summary.files.push_back({"also", kind, file});
             }
         }
     }

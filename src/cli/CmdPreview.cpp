@@ -39,6 +39,12 @@ bool EncodePng(const QImage& image, QByteArray& bytes, std::string& why) {
     return false;
 }
 
+// "N" as "NxN"; any other text as it is.
+std::string SquareSizeText(const std::string& text) {
+    const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+    return digits ? text + "x" + text : text;
+}
+
 }  // namespace
 
 void DeclarePreview(Declaration& d, PreviewOptions& o) {
@@ -57,20 +63,26 @@ void DeclarePreview(Declaration& d, PreviewOptions& o) {
     d.File("TRACK.kvtrack", o.trackPath)->required();
     d.File("-o,--output", o.picturePath, "the picture to write")->type_name("PICTURE.png")->required();
     DeclareTunnelOptions(d, o);
-    c.add_option("--size", o.size, "the picture's width and height in pixels")
+    c.add_option("--size", o.size, "the picture's width and height in pixels (N alone for a square, as thumbnails ask)")
         ->type_name("WIDTHxHEIGHT")
-        ->check(StatusCheck([](const std::string& text) {
-            int width = 0, height = 0;
-            return ParsePictureSize(width, height, text);
-        }))
+        ->transform(CLI::Validator(
+            [](std::string& text) -> std::string {
+                text = SquareSizeText(text);
+                int width = 0, height = 0;
+                const Status parsed = ParsePictureSize(width, height, text);
+                return parsed ? std::string() : parsed.reason;
+            },
+            ""))
         ->capture_default_str();
-    c.add_option("--view", o.view, "fit, or ride:SEGMENT[:T] for a rider's view")
-        ->type_name("VIEW")
-        ->check(StatusCheck([](const std::string& text) {
-            PreviewView view;
-            return ParsePreviewView(view, text, INT_MAX);  // the segment is checked against the track later
-        }))
-        ->capture_default_str();
+    CLI::Option* view = c.add_option("--view", o.view, "fit, or ride:SEGMENT[:T] for a rider's view")
+                            ->type_name("VIEW")
+                            ->check(StatusCheck([](const std::string& text) {
+                                PreviewView view;
+                                // The segment is checked against the track later.
+                                return ParsePreviewView(view, text, INT_MAX);
+                            }))
+                            ->capture_default_str();
+    d.Offer(view, {"fit", "ride:"});
 }
 
 int RunPreview(const PreviewOptions& o, std::ostream& out, std::ostream& err) {

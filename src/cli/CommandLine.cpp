@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "cli/Commands.h"
+#include "ostravel/Version.h"
 
 namespace ostravel::cli {
 
@@ -15,6 +16,9 @@ constexpr const char* kToolDescription =
     "Reads and writes Kavrondo track files (.kvtrack) and Ostravel tunnel shape\n"
     "files (.kvts) without the desktop program.";
 constexpr const char* kToolFooter = "Exit status: 0 success, 1 invalid file or failed write, 2 usage error.";
+
+// The picture files a texture is offered from, in both cases of their names.
+const std::vector<std::string> kPictureSuffixes = {".png", ".PNG", ".jpg", ".JPG", ".jpeg", ".JPEG", ".bmp", ".BMP"};
 
 std::string Join(const std::vector<std::string>& words, const std::string& separator) {
     std::string text;
@@ -80,6 +84,21 @@ CLI::Option* Declaration::File(const std::string& names, std::string& path, cons
     CLI::Option* option = app.add_option(names, path, description);
     line_.completions_[option].kind = ValueCompletion::kFile;
     return option;
+}
+
+CLI::Option* Declaration::Picture(const std::string& names, std::string& path, const std::string& description) {
+    CLI::Option* option = app.add_option(names, path, description);
+    ValueCompletion& completion = line_.completions_[option];
+    completion.kind = ValueCompletion::kFile;
+    completion.fileSuffixes = kPictureSuffixes;
+    return option;
+}
+
+void Declaration::Offer(CLI::Option* option, std::vector<std::string> words) {
+    ValueCompletion& completion = line_.completions_[option];
+    completion.kind = ValueCompletion::kWords;
+    completion.words = std::move(words);
+    completion.everyValue = false;
 }
 
 CLI::Option* Declaration::Files(const std::string& names, std::vector<std::string>& paths,
@@ -150,6 +169,8 @@ CommandLine::Entry& CommandLine::AddEntry(const char* name, std::unique_ptr<Comm
 
 CommandLine::CommandLine() : root_(kToolDescription, kProgramName) {
     root_.set_help_flag("-h,--help", "show this help; after a command, that command's help");
+    // Answered by Parse before anything else is parsed.
+    version_ = root_.add_flag("-V,--version")->description("print the version and exit");
     root_.footer(kToolFooter);
     // What is left over (unknown options and commands, surplus arguments) is
     // reported by Parse, in the tool's own words.
@@ -180,7 +201,7 @@ CommandLine::CommandLine() : root_(kToolDescription, kProgramName) {
     Entry& help = AddEntry("help", nullptr);
     help.app->description("this text, or the help of one command");
     CLI::Option* named = help.app->add_option("COMMAND", helpOptions->command);
-    completions_[named] = ValueCompletion{ValueCompletion::kWords, "", names};
+    completions_[named] = ValueCompletion{ValueCompletion::kWords, {}, names, true};
     help.surplus = AddSurplus(*help.app);
     help_ = std::move(helpOptions);
     helpApp_ = help.app;
@@ -243,7 +264,8 @@ std::string CommandLine::Names(const CLI::Option& option) const {
 std::string CommandLine::Description(const CLI::Option& option) const {
     std::string text = option.get_description();
     const ValueCompletion completion = CompletionOf(option);
-    if (completion.kind == ValueCompletion::kWords && ValueName(option) != Join(completion.words, "|"))
+    if (completion.kind == ValueCompletion::kWords && completion.everyValue &&
+        ValueName(option) != Join(completion.words, "|"))
         text += (text.empty() ? "" : ": ") + JoinAsList(completion.words, "or");
     if (option.get_required()) text += " (required)";
     if (!option.get_default_str().empty()) text += " (default " + option.get_default_str() + ")";
@@ -254,11 +276,11 @@ ValueCompletion CommandLine::CompletionOf(const CLI::Option& option) const {
     const auto found = completions_.find(&option);
     if (found == completions_.end()) return {};
     ValueCompletion completion = found->second;
-    if (completion.kind == ValueCompletion::kFile) {
+    if (completion.kind == ValueCompletion::kFile && completion.fileSuffixes.empty()) {
         // "FILE.kvts" offers the .kvts files; "PATH" any file.
         const std::string name = ValueName(option);
         const std::size_t dot = name.rfind('.');
-        if (dot != std::string::npos && dot > 0 && dot + 1 < name.size()) completion.fileSuffix = name.substr(dot);
+        if (dot != std::string::npos && dot > 0 && dot + 1 < name.size()) completion.fileSuffixes = {name.substr(dot)};
     }
     return completion;
 }
@@ -335,6 +357,10 @@ const CLI::App* CommandLine::HelpAskedFor(const std::vector<std::string>& args) 
 }
 
 CommandLine::Parsed CommandLine::Parse(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (!args.empty() && version_->check_name(args[0])) {
+        out << "Ostravel " << kVersion << "\n";
+        return {nullptr, kExitOk};
+    }
     if (const CLI::App* asked = HelpAskedFor(args)) {
         out << Help(*asked);
         return {nullptr, kExitOk};

@@ -36,7 +36,7 @@ std::vector<std::string> NamesOf(const CLI::Option& option) {
 std::string Offer(const ValueCompletion& completion) {
     switch (completion.kind) {
         case ValueCompletion::kFile:
-            return "_ostravel_cli_files " + Quoted(completion.fileSuffix);
+            return "_ostravel_cli_files" + QuotedWords(completion.fileSuffixes);
         case ValueCompletion::kWords:
             return "_ostravel_cli_words" + QuotedWords(completion.words);
         case ValueCompletion::kNone:
@@ -45,17 +45,21 @@ std::string Offer(const ValueCompletion& completion) {
     return "";
 }
 
-constexpr const char* kHelpers = R"(# Offers those of the words given that start with the word at the cursor.
+constexpr const char* kHelpers = R"(# Offers those of the words given that start with the word at the cursor; a
+# word that ends in ':' starts a longer value, so no space follows it.
 _ostravel_cli_words() {
   mapfile -t COMPREPLY < <(compgen -W "$*" -- "$cur")
+  if [ ${#COMPREPLY[@]} -eq 1 ] && [[ ${COMPREPLY[0]} == *: ]]; then
+    compopt -o nospace 2>/dev/null
+  fi
 }
 
-# Offers the folders and the files whose names end in $1 (every file when $1
-# is empty).
+# Offers the folders and the files whose names end in one of the suffixes
+# given (every file when none is given).
 _ostravel_cli_files() {
   compopt -o filenames 2>/dev/null
-  if [ -n "$1" ]; then
-    mapfile -t COMPREPLY < <(compgen -d -- "$cur"; compgen -f -X "!*$1" -- "$cur")
+  if [ $# -gt 0 ]; then
+    mapfile -t COMPREPLY < <(compgen -d -- "$cur"; for suffix in "$@"; do compgen -f -X "!*$suffix" -- "$cur"; done)
   else
     mapfile -t COMPREPLY < <(compgen -f -- "$cur")
   fi

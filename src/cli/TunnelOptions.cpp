@@ -137,8 +137,8 @@ void DeclareTunnelOptions(Declaration& d, TunnelOptions& o) {
         ->check(AngleInDegrees());
     // Only a build writes a .3ds to copy the picture beside.
     const bool builds = c.get_name() == "build";
-    d.File("--texture", o.texturePath,
-           builds ? "map this picture on the walls (copied beside the .3ds)" : "map this picture on the walls")
+    d.Picture("--texture", o.texturePath,
+              builds ? "map this picture on the walls (copied beside the .3ds)" : "map this picture on the walls")
         ->type_name("FILE");
     c.add_option_function<std::vector<std::string>>(
          "--texture-scale",
@@ -154,7 +154,7 @@ void DeclareTunnelOptions(Declaration& d, TunnelOptions& o) {
         ->type_name("U V")
         ->check(PositiveNumber())
         ->needs("--texture");
-    d.File("--inner-texture", o.innerTexturePath, "a picture of its own for the inner wall (needs --texture)")
+    d.Picture("--inner-texture", o.innerTexturePath, "a picture of its own for the inner wall (needs --texture)")
         ->type_name("FILE")
         ->needs("--texture");
 }

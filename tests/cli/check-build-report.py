@@ -6,9 +6,12 @@ stderr, for a build, a bad track and a track without tunnels; that usage
 errors stay on stderr; that a clashing --also is refused before anything is
 written; and that the glTF files are sound on their own terms (the .glb
 framing, every view and accessor inside its buffer, the positions' bounds
-exactly those of the data, indices in range, unit normals).
+exactly those of the data, indices in range, unit normals), and, with the
+validator command given, that Khronos's glTF validator finds neither an
+error nor a warning in any of them; a BMP texture comes with a PNG beside
+each glTF file, listed in the report before it.
 
-usage: check-build-report.py OSTRAVEL_CLI SAMPLES_DIR
+usage: check-build-report.py OSTRAVEL_CLI SAMPLES_DIR [VALIDATE...]
 """
 
 import base64
@@ -22,6 +25,7 @@ import sys
 import tempfile
 
 CLI, SAMPLES = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+VALIDATE = sys.argv[3:]
 TRACK = os.path.join(SAMPLES, "tracks", "twin-tunnels.kvtrack")
 problems = []
 
@@ -141,6 +145,23 @@ def check_glb(path):
     check_gltf(document, binary, name)
 
 
+def validate(*paths):
+    """Khronos's validator on the glTF files, when it was given."""
+    if not VALIDATE:
+        return
+    p = subprocess.run([*VALIDATE, *paths], capture_output=True)
+    check(p.returncode == 0, f"gltf-validator: {p.stdout.decode(errors='replace')}{p.stderr.decode(errors='replace')}")
+
+
+def bmp(path, width, height):
+    """A 24-bit BMP of a colour ramp."""
+    rows = b"".join(bytes([(x * 16) & 255, (y * 32) & 255, 200]) for y in range(height) for x in range(width))
+    head = b"BM" + struct.pack("<IHHI", 54 + len(rows), 0, 0, 54)
+    head += struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(rows), 2835, 2835, 0, 0)
+    with open(path, "wb") as f:
+        f.write(head + rows)
+
+
 with tempfile.TemporaryDirectory(prefix="ostravel-report-") as tmp:
     # A build with every format, into a folder whose name is no UTF-8.
     folder = os.path.join(os.fsencode(tmp), b"out-\xff")
@@ -177,6 +198,42 @@ with tempfile.TemporaryDirectory(prefix="ostravel-report-") as tmp:
         check_gltf(json.load(open(os.path.join(folder, "Lap.GLTF"))), None, "Lap.GLTF")
         mtl = open(os.path.join(folder, "lap.obj")).read().splitlines()
         check("mtllib lap.mtl" in mtl, "the .obj does not name its .mtl")
+        # The validator is given paths it can spell: copies in a folder of
+        # plain letters.
+        plain = os.path.join(tmp, "plain")
+        os.mkdir(plain)
+        for name in ("lap.glb", "Lap.GLTF"):
+            shutil.copy(os.path.join(folder, name), plain)
+        validate(os.path.join(plain, "lap.glb"), os.path.join(plain, "Lap.GLTF"))
+
+    # A BMP texture, smooth walls: each glTF file gets the picture as a PNG
+    # of its own beside it, written and listed before it; the .3ds keeps the
+    # BMP.
+    textured = os.path.join(tmp, "textured")
+    os.mkdir(textured)
+    shutil.copy(TRACK, os.path.join(textured, "lap.kvtrack"))
+    bmp(os.path.join(tmp, "rock.bmp"), 12, 6)
+    code, out, err = run("build", "lap.kvtrack", "-o", "lap.3ds", "--smooth", "--texture", "../rock.bmp",
+                         "--also", "lap.glb", "--also", "lap.gltf", "--also", "lap.obj", "--json", cwd=textured)
+    check(code == 0 and err == b"", f"bmp texture: exit {code}, stderr {err!r}")
+    r = report_of(out, "bmp texture")
+    if r:
+        also = [(f["format"], f["path"]) for f in r["files"] if f["role"] == "also"]
+        check(also == [("png", "lap.glb.rock.bmp.png"), ("glb", "lap.glb"), ("png", "lap.gltf.rock.bmp.png"),
+                       ("gltf", "lap.gltf"), ("mtl", "lap.mtl"), ("obj", "lap.obj")], f"bmp texture: files {also}")
+        for f in r["files"]:
+            check(os.path.getsize(os.path.join(textured, f["path"])) == f["bytes"], f"bmp texture: size of {f['path']}")
+        for name in ("lap.glb.rock.bmp.png", "lap.gltf.rock.bmp.png"):
+            with open(os.path.join(textured, name), "rb") as f:
+                head = f.read(24)
+            check(head[:8] == b"\x89PNG\r\n\x1a\n" and struct.unpack(">II", head[16:24]) == (12, 6),
+                  f"bmp texture: {name} is not the 12 x 6 picture as PNG")
+        document = json.load(open(os.path.join(textured, "lap.gltf")))
+        check([i["uri"] for i in document.get("images", [])] == ["lap.gltf.rock.bmp.png"],
+              f"bmp texture: the images {document.get('images')}")
+        check("map_Kd rock.bmp" in open(os.path.join(textured, "lap.mtl")).read().splitlines(),
+              "bmp texture: the .mtl does not name the BMP")
+        validate(os.path.join(textured, "lap.glb"), os.path.join(textured, "lap.gltf"))
 
     # Without --json the lines say what was written, the other files too.
     shutil.copy(TRACK, os.path.join(tmp, "words.kvtrack"))

@@ -51,7 +51,7 @@ std::vector<std::string> OptionNames(const CommandLine& line, const CLI::App& ap
 class Completion : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* name : {"a.kvtrack", "-odd.kvtrack", "b.kvts", "c.3ds", "d.txt"})
+        for (const char* name : {"a.kvtrack", "-odd.kvtrack", "b.kvts", "c.3ds", "d.txt", "e.png", "f.JPG", "g.bmp"})
             std::ofstream(files.File(name)) << "x";
         std::filesystem::create_directory(files.File("sub"));
     }
@@ -93,7 +93,7 @@ TEST_F(Completion, OffersWhatTheWordAtTheCursorCanBe) {
     const CompletionCase cases[] = {
         {{""}, commandsAndHelp},
         {{"sh"}, {"shape-info"}},
-        {{"-"}, {"--help", "-h"}},
+        {{"-"}, {"--help", "--version", "-V", "-h"}},
         {{"frobnicate", ""}, {}},
         {{"help", ""}, commands},
         {{"restore", ""}, kvtrack},
@@ -111,7 +111,11 @@ TEST_F(Completion, OffersWhatTheWordAtTheCursorCanBe) {
         {{"build", "--shape", ""}, {"b.kvts", "sub"}},
         {{"build", "-o", ""}, {"c.3ds", "sub"}},
         {{"build", "--output", "=", ""}, {"c.3ds", "sub"}},
-        {{"build", "--track-out", ""}, {"-odd.kvtrack", "a.kvtrack", "b.kvts", "c.3ds", "d.txt", "sub"}},
+        {{"build", "--track-out", ""},
+         {"-odd.kvtrack", "a.kvtrack", "b.kvts", "c.3ds", "d.txt", "e.png", "f.JPG", "g.bmp", "sub"}},
+        // A texture: the pictures, in either case of their names.
+        {{"build", "--texture", ""}, {"e.png", "f.JPG", "g.bmp", "sub"}},
+        {{"build", "--texture", "r.png", "--inner-texture", "f"}, {"f.JPG"}},
         {{"build", "--colour", ""}, {}},
         {{"build", ""}, kvtrack},
         {{"build", "--colour", "FF8000", "--double-sided", ""}, kvtrack},
@@ -120,7 +124,9 @@ TEST_F(Completion, OffersWhatTheWordAtTheCursorCanBe) {
         {{"build", "a.kvtrack", "--de"}, {"--detail"}},
 #ifdef OSTRAVEL_CLI_PREVIEW
         {{"preview", ""}, kvtrack},
-        {{"preview", "a.kvtrack", "-o", ""}, {"sub"}},  // PICTURE.png: no pictures here
+        {{"preview", "a.kvtrack", "-o", ""}, {"e.png", "sub"}},  // PICTURE.png
+        {{"preview", "a.kvtrack", "--view", ""}, {"fit", "ride:"}},
+        {{"preview", "a.kvtrack", "--view", "r"}, {"ride:"}},
         {{"preview", "--detail", "h"}, {"high"}},
         {{"preview", "a.kvtrack", "--si"}, {"--size"}},
         {{"preview", "a.kvtrack", "--track"}, {}},

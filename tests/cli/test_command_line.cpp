@@ -13,6 +13,7 @@
 #include "RunProgram.h"
 #include "cli/CommandLine.h"
 #include "cli/Commands.h"
+#include "ostravel/Version.h"
 #include "support/TempFolder.h"
 
 namespace ostravel::cli {
@@ -165,6 +166,10 @@ const ArgsCase kArgsCases[] = {
     // Help, wherever it is asked for before "--".
     {{"--help"}, 0, kToolUsage},
     {{"-h"}, 0, kToolUsage},
+    // The version, before anything else; after a command it is no option.
+    {{"--version"}, 0, "Ostravel " + std::string(kVersion)},
+    {{"-V", "info", "t.kvtrack"}, 0, "Ostravel " + std::string(kVersion)},
+    {{"info", "t.kvtrack", "--version"}, 2, "ostravel-cli: unknown option '--version'", "info"},
     {{"help"}, 0, kToolUsage},
     {{"help", "help"}, 0, kToolUsage},
     {{"help", "info"}, 0, kInfoUsage},
@@ -321,8 +326,12 @@ const ArgsCase kArgsCases[] = {
     {{"preview", "t"}, 2, "ostravel-cli: missing -o PICTURE.png", "preview"},
     {{"preview", "t", "-o", "p", "--track-out", "e.kvtrack"}, 2, "ostravel-cli: unknown option '--track-out'",
      "preview"},
-    {{"preview", "t", "-o", "p", "--size", "1280"}, 2,
-     "ostravel-cli: --size: bad picture size \"1280\": use WIDTHxHEIGHT, such as 1280x720", "preview"},
+    // One number is a square, as a thumbnailer asks for it.
+    {{"preview", "t", "-o", "p", "--size", "256"}, 0, "preview track=t picture=p size=256x256"},
+    {{"preview", "t", "-o", "p", "--size", "8193"}, 2,
+     "ostravel-cli: --size: picture size 8193x8193 out of range: each side from 16 to 8192 pixels", "preview"},
+    {{"preview", "t", "-o", "p", "--size", "1280x"}, 2,
+     "ostravel-cli: --size: bad picture size \"1280x\": use WIDTHxHEIGHT, such as 1280x720", "preview"},
     {{"preview", "t", "-o", "p", "--size", "15x720"}, 2,
      "ostravel-cli: --size: picture size 15x720 out of range: each side from 16 to 8192 pixels", "preview"},
     {{"preview", "t", "-o", "p", "--size", "1280x-720"}, 2,

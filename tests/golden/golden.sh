@@ -109,6 +109,16 @@ build oval-box-textured-inner oval --smooth --texture "$textures/rock.png" --inn
   --double-sided
 hash "oval-box-textured-inner/brick.png" "$work/oval-box-textured-inner/brick.png"
 build lap-smooth-textured lap --detail extreme --shape "$round48" --smooth 20 --texture "$textures/rock.png"
+# Textures in the other formats: the glTF files with each wall's colour and
+# picture; a BMP (stones.bmp, 32 x 16) carried beside each glTF file as a
+# PNG, the .3ds and the OBJ naming the BMP.
+build twin-textured-also twin-tunnels --smooth --preshape rounded --texture "$textures/rock.png" \
+  --inner-texture "$textures/brick.png" --also tunnel.glb --also tunnel.gltf --also tunnel.obj
+for f in tunnel.glb tunnel.gltf tunnel.mtl tunnel.obj; do hash "twin-textured-also/$f" "$work/twin-textured-also/$f"; done
+build twin-bmp-also twin-tunnels --texture "$textures/stones.bmp" --also tunnel.glb --also tunnel.gltf --also tunnel.obj
+for f in stones.bmp tunnel.glb.stones.bmp.png tunnel.glb tunnel.gltf.stones.bmp.png tunnel.gltf tunnel.mtl tunnel.obj; do
+  hash "twin-bmp-also/$f" "$work/twin-bmp-also/$f"
+done
 
 if [ "$mode" = "--update" ]; then
   cp "$actual" "$expected"

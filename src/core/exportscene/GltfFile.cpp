@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <map>
 #include <sstream>
 
 #include <tiny_gltf.h>
@@ -117,25 +118,44 @@ private:
     tinygltf::Model& model_;
 };
 
-void AddMaterial(tinygltf::Model& model, const MeshMaterial& m) {
+// The texture of a picture file, made once however many materials show it.
+class Textures {
+public:
+    Textures(tinygltf::Model& model, const std::map<std::string, std::string>& pictures)
+        : model_(model), pictures_(pictures) {}
+
+    int Of(const std::string& textureMap) {
+        const auto known = made_.find(textureMap);
+        if (known != made_.end()) return known->second;
+        const auto stand = pictures_.find(textureMap);
+        tinygltf::Image image;
+        image.uri = UriOf(stand == pictures_.end() ? textureMap : stand->second);
+        model_.images.push_back(image);
+        tinygltf::Texture texture;
+        texture.source = static_cast<int>(model_.images.size() - 1);
+        model_.textures.push_back(texture);
+        const int index = static_cast<int>(model_.textures.size() - 1);
+        made_.emplace(textureMap, index);
+        return index;
+    }
+
+private:
+    tinygltf::Model& model_;
+    const std::map<std::string, std::string>& pictures_;
+    std::map<std::string, int> made_;
+};
+
+void AddMaterial(tinygltf::Model& model, Textures& textures, const MeshMaterial& m) {
     tinygltf::Material material;
     material.name = m.name;
     const double alpha = Opacity(m.transparency);
-    const std::string texture = TextureMapOf(m);
-    if (texture.empty()) {
-        material.pbrMetallicRoughness.baseColorFactor = {Linear(m.diffuse.red), Linear(m.diffuse.green),
-                                                         Linear(m.diffuse.blue), alpha};
-    } else {
-        // The texture replaces the colour, as the .3ds's map does.
-        material.pbrMetallicRoughness.baseColorFactor = {1.0, 1.0, 1.0, alpha};
-        tinygltf::Image image;
-        image.uri = UriOf(texture);
-        model.images.push_back(image);
-        tinygltf::Texture t;
-        t.source = static_cast<int>(model.images.size() - 1);
-        model.textures.push_back(t);
-        material.pbrMetallicRoughness.baseColorTexture.index = static_cast<int>(model.textures.size() - 1);
-    }
+    // The colour stays with a texture (glTF multiplies the two), so that the
+    // inner and the outer wall keep their difference, as the OBJ's Kd beside
+    // its map_Kd does.
+    material.pbrMetallicRoughness.baseColorFactor = {Linear(m.diffuse.red), Linear(m.diffuse.green),
+                                                     Linear(m.diffuse.blue), alpha};
+    if (const std::string texture = TextureMapOf(m); !texture.empty())
+        material.pbrMetallicRoughness.baseColorTexture.index = textures.Of(texture);
     material.pbrMetallicRoughness.metallicFactor = 0.0;
     const int shininess = std::clamp<int>(m.shininess, 0, 100);
     material.pbrMetallicRoughness.roughnessFactor = 1.0 - shininess / 100.0;
@@ -145,12 +165,14 @@ void AddMaterial(tinygltf::Model& model, const MeshMaterial& m) {
 
 }  // namespace
 
-Status EncodeGltf(const MeshScene& scene, bool binary, std::vector<std::uint8_t>& out) {
+Status EncodeGltf(const MeshScene& scene, bool binary, const std::map<std::string, std::string>& pictures,
+                  std::vector<std::uint8_t>& out) {
     out.clear();
     tinygltf::Model model;
     model.asset.version = "2.0";
     model.asset.generator = "Ostravel";
-    for (const MeshMaterial& m : scene.materials) AddMaterial(model, m);
+    Textures textures(model, pictures);
+    for (const MeshMaterial& m : scene.materials) AddMaterial(model, textures, m);
 
     Builder builder(model);
     // Room for the whole buffer at once: every corner may be a vertex of its

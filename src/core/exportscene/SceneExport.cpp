@@ -5,12 +5,17 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <map>
+#include <set>
 
 #include "export3ds/Write3DS.h"
 #include "exportscene/detail/ExportMesh.h"
+#include "exportscene/detail/TexturePictures.h"
 #include "exportscene/detail/Writers.h"
 #include "fileio/AtomicFile.h"
 #include "fileio/FilePath.h"
+#include "fileio/InputFile.h"
+#include "fileio/WholeFile.h"
 #include "mesh/MeshNormals.h"
 
 namespace ostravel {
@@ -90,9 +95,16 @@ std::size_t FloatChars(float v, char* text, std::size_t size) {
 }
 
 #ifndef OSTRAVEL_EXPORT_GLTF
-Status EncodeGltf(const MeshScene&, bool, std::vector<std::uint8_t>& out) {
+Status EncodeGltf(const MeshScene&, bool, const std::map<std::string, std::string>&, std::vector<std::uint8_t>& out) {
     out.clear();
     return Status::Failure("this build cannot write glTF files: it was made without tinygltf");
+}
+
+bool IsPngOrJpeg(std::span<const std::uint8_t>) { return true; }
+
+Status EncodeAsPng(std::span<const std::uint8_t>, std::vector<std::uint8_t>& png) {
+    png.clear();
+    return Status::Failure("this build cannot convert pictures");
 }
 #endif
 
@@ -148,13 +160,54 @@ bool CanWriteSceneFormat(SceneFormat format) {
     return format == SceneFormat::Obj || exportscene_detail::kCanWriteGltf;
 }
 
-std::vector<std::string> FilesOfSceneFile(const std::string& path, SceneFormat format) {
-    if (format == SceneFormat::Obj) return {WithExtension(path, ".mtl"), path};
-    return {path};
+namespace {
+
+// The largest texture read to be converted.
+constexpr std::uint64_t kLargestTextureFile = std::uint64_t{1} << 28;
+
+// The texture file that stands for the texture map name: the first of
+// textures whose file name it is, else the file of that name beside path.
+std::string TextureSource(const std::string& path, const std::string& name, const TexturePaths& textures) {
+    for (const std::string& t : textures) {
+        if (!t.empty() && LastPathComponent(t) == name) return t;
+    }
+    return path.substr(0, path.size() - LastPathComponent(path).size()) + name;
 }
 
-Status EncodeSceneFile(const std::string& path, SceneFormat format, const MeshScene& scene,
-                       std::vector<std::vector<std::uint8_t>>& files) {
+// Whether the texture file must be converted for glTF: it can be read, and
+// it does not start as a PNG or a JPEG.
+bool NeedsConversion(const std::string& texture) {
+    InputFile file;
+    std::vector<std::uint8_t> start;
+    if (!file.Open(texture) || !file.ReadStart(start, exportscene_detail::kPictureSignatureBytes)) return false;
+    return !exportscene_detail::IsPngOrJpeg(start);
+}
+
+}  // namespace
+
+std::string ConvertedTexturePath(const std::string& path, const std::string& textureName) {
+    const std::string name = LastPathComponent(path);
+    return path.substr(0, path.size() - name.size()) + name + "." + textureName + ".png";
+}
+
+std::vector<std::string> FilesOfSceneFile(const std::string& path, SceneFormat format, const TexturePaths& textures) {
+    if (format == SceneFormat::Obj) return {WithExtension(path, ".mtl"), path};
+    std::vector<std::string> files;
+    if (CanWriteSceneFormat(format)) {
+        std::set<std::string> named;
+        for (const std::string& texture : textures) {
+            if (texture.empty()) continue;
+            const std::string name = LastPathComponent(texture);
+            if (name.empty() || name == "." || name == "..") continue;  // names no file: the build refuses it
+            if (named.insert(name).second && NeedsConversion(texture)) files.push_back(ConvertedTexturePath(path, name));
+        }
+    }
+    files.push_back(path);
+    return files;
+}
+
+Status EncodeSceneFiles(const std::string& path, SceneFormat format, const MeshScene& scene,
+                        const TexturePaths& textures, std::vector<SceneFileImage>& files) {
     files.clear();
     if (!CanWriteSceneFormat(format)) {
         return Status::Failure(std::string("this build cannot write ") + SceneFormatName(format) +
@@ -163,21 +216,73 @@ Status EncodeSceneFile(const std::string& path, SceneFormat format, const MeshSc
     if (format == SceneFormat::Obj) {
         const std::vector<std::string> names = FilesOfSceneFile(path, format);
         files.resize(2);
-        exportscene_detail::EncodeObj(scene, LastPathComponent(names[0]), files[1], files[0]);
+        files[0].path = names[0];
+        files[1].path = names[1];
+        exportscene_detail::EncodeObj(scene, LastPathComponent(names[0]), files[1].bytes, files[0].bytes);
         return Status::Ok();
     }
-    files.resize(1);
-    return exportscene_detail::EncodeGltf(scene, format == SceneFormat::GltfBinary, files[0]);
+    // Each texture map once, in the order of the materials: a picture that
+    // glTF cannot carry is converted, one that cannot be read is named as
+    // it is.
+    std::map<std::string, std::string> pictures;
+    for (const MeshMaterial& material : scene.materials) {
+        const std::string name = exportscene_detail::TextureMapOf(material);
+        if (name.empty() || pictures.count(name) != 0) continue;
+        pictures[name] = name;
+        // Only a file name is looked for and converted beside the file; a
+        // name with a folder in it stays as it is.
+        if (LastPathComponent(name) != name || name == "." || name == "..") continue;
+        const std::string source = TextureSource(path, name, textures);
+        if (!NeedsConversion(source)) continue;
+        std::vector<std::uint8_t> picture;
+        if (Status read = ReadWholeFile(picture, source, kLargestTextureFile); !read) {
+            files.clear();
+            return Status::Failure("the texture \"" + source + "\" cannot be read: " + read.reason);
+        }
+        SceneFileImage png;
+        png.path = ConvertedTexturePath(path, name);
+        if (Status converted = exportscene_detail::EncodeAsPng(picture, png.bytes); !converted) {
+            files.clear();
+            return Status::Failure("the texture \"" + source +
+                                   "\" is neither PNG nor JPEG, the pictures glTF carries, and cannot be converted: " +
+                                   converted.reason);
+        }
+        pictures[name] = LastPathComponent(png.path);
+        files.push_back(std::move(png));
+    }
+    SceneFileImage gltf;
+    gltf.path = path;
+    if (Status encoded =
+            exportscene_detail::EncodeGltf(scene, format == SceneFormat::GltfBinary, pictures, gltf.bytes);
+        !encoded) {
+        files.clear();
+        return encoded;
+    }
+    files.push_back(std::move(gltf));
+    return Status::Ok();
+}
+
+Status EncodeSceneFile(const std::string& path, SceneFormat format, const MeshScene& scene,
+                       std::vector<std::vector<std::uint8_t>>& files) {
+    files.clear();
+    std::vector<SceneFileImage> images;
+    const Status encoded = EncodeSceneFiles(path, format, scene, {}, images);
+    for (SceneFileImage& image : images) files.push_back(std::move(image.bytes));
+    return encoded;
 }
 
 Status WriteSceneFile(const std::string& path, SceneFormat format, const MeshScene& scene, FileFaults* faults) {
-    std::vector<std::vector<std::uint8_t>> files;
-    if (Status encoded = EncodeSceneFile(path, format, scene, files); !encoded) {
+    return WriteSceneFile(path, format, scene, TexturePaths{}, faults);
+}
+
+Status WriteSceneFile(const std::string& path, SceneFormat format, const MeshScene& scene,
+                      const TexturePaths& textures, FileFaults* faults) {
+    std::vector<SceneFileImage> files;
+    if (Status encoded = EncodeSceneFiles(path, format, scene, textures, files); !encoded) {
         return Status::Failure("cannot write \"" + path + "\": " + encoded.reason);
     }
-    const std::vector<std::string> names = FilesOfSceneFile(path, format);
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (Status written = WriteFileAtomically(names[i], files[i], faults); !written) return written;
+    for (const SceneFileImage& file : files) {
+        if (Status written = WriteFileAtomically(file.path, file.bytes, faults); !written) return written;
     }
     return Status::Ok();
 }

@@ -53,7 +53,7 @@ Status WriteOtherFormat(const std::string& path, SceneFormat format, const AppSt
                         const TunnelSettings& settings) {
     MeshScene scene;
     BuildTunnelMesh(scene, state.tunnelShape, model, state.segmentPaths, settings);
-    return WriteSceneFile(path, format, scene);
+    return WriteSceneFile(path, format, scene, {settings.texturePath, settings.innerTexturePath});
 }
 
 }  // namespace ostravel

@@ -219,7 +219,8 @@ void TunnelSettingsDialog::Make() {
     request.otherFormat = OtherFormatOfFilter(dialogs_.ChosenFilterIndex());
     if (request.otherFormat) {
         request.otherPath = OtherFormatPath(outputPath, *request.otherFormat);
-        request.settings.otherOutputPaths = FilesOfSceneFile(request.otherPath, *request.otherFormat);
+        const TexturePaths textures = {request.settings.texturePath, request.settings.innerTexturePath};
+        request.settings.otherOutputPaths = FilesOfSceneFile(request.otherPath, *request.otherFormat, textures);
     }
     request.flagsChosen = tunnelFlags_ != flagsAsRead_;
     request.tunnelFlags = tunnelFlags_;

@@ -48,12 +48,15 @@ private:
 
 // How the value of an option or a positional argument is completed: not at
 // all, with file names (a value name such as "FILE.kvts" offers the files
-// ending in ".kvts", any other name every file), or with a list of words.
+// ending in ".kvts", a picture the picture files, any other name every
+// file), or with a list of words (one that ends in ':' is the start of a
+// longer value, so no space follows it).
 struct ValueCompletion {
     enum Kind { kNone, kFile, kWords };
     Kind kind = kNone;
-    std::string fileSuffix;          // kFile: ".kvts", or empty for any file
-    std::vector<std::string> words;  // kWords
+    std::vector<std::string> fileSuffixes;  // kFile: {".kvts"}, or none for any file
+    std::vector<std::string> words;         // kWords
+    bool everyValue = true;                 // kWords: the words are all it takes (the help lists them)
 };
 
 class CommandLine;
@@ -77,6 +80,12 @@ public:
     // option is set with ->type_name("FILE.kvts"); a positional's name is
     // its value name.
     CLI::Option* File(const std::string& names, std::string& path, const std::string& description = "");
+    // An option naming a picture: completed with the files of the picture
+    // types a texture may be, whatever the value name.
+    CLI::Option* Picture(const std::string& names, std::string& path, const std::string& description = "");
+    // Words offered for the value of an option that takes other values
+    // too, such as "fit" and "ride:" for a view.
+    void Offer(CLI::Option* option, std::vector<std::string> words);
     // The same for an option that may be given again and again, each time
     // with one file, all of them kept in order.
     CLI::Option* Files(const std::string& names, std::vector<std::string>& paths, const std::string& description = "");
@@ -197,6 +206,7 @@ private:
     std::map<const CLI::Option*, ValueCompletion> completions_;
     std::unique_ptr<HelpOptions> help_;  // what the help command was given
     const CLI::App* helpApp_ = nullptr;
+    const CLI::Option* version_ = nullptr;  // the tool's -V, --version
 };
 
 }  // namespace ostravel::cli

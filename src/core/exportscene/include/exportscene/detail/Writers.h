@@ -3,6 +3,7 @@
 // The encoders behind WriteSceneFile, one per format.
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ void EncodeObj(const MeshScene& scene, const std::string& mtlName, std::vector<s
                std::vector<std::uint8_t>& mtl);
 
 // The scene as a .glb (binary) or a .gltf with its buffer as a data URI.
-Status EncodeGltf(const MeshScene& scene, bool binary, std::vector<std::uint8_t>& out);
+// pictures gives the file that stands for each texture map, beside the
+// glTF file; a texture map it does not list is named as it is.
+Status EncodeGltf(const MeshScene& scene, bool binary, const std::map<std::string, std::string>& pictures,
+                  std::vector<std::uint8_t>& out);
 
 }  // namespace ostravel::exportscene_detail
