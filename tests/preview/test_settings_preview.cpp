@@ -13,7 +13,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSettings>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QWindow>
 #include <QtTest/QtTest>
 
@@ -68,13 +70,13 @@ struct Opening {
     QWidget owner;
     std::unique_ptr<TunnelSettingsDialog> dialog;
 
-    Opening() {
+    explicit Opening(QSettings* store = nullptr) {
         fs::copy_file(kTwinTunnels, Track());
         LoadPreShape(state.tunnelShape, state.shapeView, kPreShapeBox);
         if (!OpenTrackForBuild(state, Track().string()).ok || !state.trackTraced) Fail("not traced");
         owner.setGeometry(200, 150, 880, 720);
         owner.show();
-        dialog = std::make_unique<TunnelSettingsDialog>(state, dialogs, folder.path().string(), &owner);
+        dialog = std::make_unique<TunnelSettingsDialog>(state, dialogs, folder.path().string(), &owner, store);
         dialog->show();
         if (!QTest::qWaitForWindowExposed(dialog.get())) Fail("dialog not shown");
     }
@@ -165,6 +167,32 @@ private slots:
         opening.Control<QPushButton>("previewButton")->click();
         QCOMPARE(opening.dialog->Preview(), window);
         QCOMPARE(opening.dialog->findChildren<PreviewWindow*>().size(), 1);
+    }
+
+    void thePreviewsPlaceIsRemembered() {
+        // Moved and made smaller by the user, then closed: the next opening
+        // puts it there again, clear of the dialog.
+        QTemporaryDir storeFolder;
+        QSettings store(storeFolder.filePath("ostravel.conf"), QSettings::IniFormat);
+        QRect chosen;
+        {
+            Opening opening(&store);
+            PreviewWindow* window = opening.OpenPreview();
+            QVERIFY(window);
+            // The screen's top left corner, above where the dialog opens
+            // over its owner.
+            const QPoint at = window->screen()->availableGeometry().topLeft();
+            window->resize(400, 240);
+            window->move(at);
+            QTRY_COMPARE(window->pos(), at);
+            chosen = window->geometry();
+            window->close();
+        }
+        Opening again(&store);
+        PreviewWindow* window = again.OpenPreview();
+        QVERIFY(window);
+        if (window->frameGeometry().intersects(again.dialog->frameGeometry())) QFAIL("the preview covers the dialog");
+        QCOMPARE(window->geometry(), chosen);
     }
 
     void changingTheMeshsControlsRebuildsThePreview() {

@@ -726,6 +726,11 @@ void TestTunnelSettings::makeAsksBeforeReplacingADifferentTexture() {
         QVERIFY(dialog.LastBuildReport()->outcome == BuildOutcome::Built);
         QCOMPARE(bytes(beside), bytes(picked));
         QVERIFY(QFileInfo::exists(QString::fromStdString(mesh)));
+        // The message after the build names the texture it copied.
+        const auto messages = dialogs.Messages();
+        QCOMPARE(messages.size(), std::size_t(1));
+        QVERIFY2(QString::fromStdString(messages[0].text).contains("Texture: " + beside + ", copied beside it from " + picked),
+                 messages[0].text.c_str());
     } else {
         // Refused before the first write; the dialog stays open to try again.
         QVERIFY(dialog.LastBuildReport()->outcome == BuildOutcome::Refused);
