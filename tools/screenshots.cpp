@@ -1,4 +1,4 @@
-// ostravel-screenshots OUTPUT_FOLDER PROGRAM_FOLDER
+// ostravel-screenshots OUTPUT_FOLDER PROGRAM_FOLDER [FONT_PIXELS]
 //
 // Takes the documentation's pictures of the desktop program's windows: the
 // main window after a node was added to the Box (so that Undo is at hand and
@@ -14,8 +14,9 @@
 // Rounded shape, faceted (preview-flat.png) and with smooth walls of the
 // sample bricks (preview-smooth-textured.png). The settings dialog is shown
 // with smooth walls and the bricks chosen. It builds the windows the program
-// builds, over the same state, then ends. tools/screenshots.sh runs it in a
-// virtual X server.
+// builds, over the same state, then ends. FONT_PIXELS, when given, is the
+// application font's size, to look at the windows at a larger font.
+// tools/screenshots.sh runs it in a virtual X server.
 
 #include <cstdio>
 #include <memory>
@@ -25,6 +26,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFont>
 #include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -212,9 +214,14 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName("Ostravel");
     QGuiApplication::setDesktopFileName("org.ostravel.Ostravel");
     const QStringList args = QCoreApplication::arguments();
-    if (args.size() != 3) {
-        std::fprintf(stderr, "usage: ostravel-screenshots OUTPUT_FOLDER PROGRAM_FOLDER\n");
+    if (args.size() != 3 && args.size() != 4) {
+        std::fprintf(stderr, "usage: ostravel-screenshots OUTPUT_FOLDER PROGRAM_FOLDER [FONT_PIXELS]\n");
         return 2;
+    }
+    if (args.size() == 4) {
+        QFont font = QApplication::font();
+        font.setPixelSize(args[3].toInt());
+        QApplication::setFont(font);
     }
     const QString outputFolder = args[1];
     const std::string programFolder = args[2].toStdString();

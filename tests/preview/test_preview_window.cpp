@@ -299,6 +299,20 @@ private slots:
         QCOMPARE(PlacePreview(after, screen, after.adjusted(10, 10, 10, 10)).preview, PlacePreview(after, screen, {}).preview);
     }
 
+    void aSideTooNarrowForTheControlsIsNotTaken() {
+        // A large font on 1280 x 800: right of the moved dialog there are 352
+        // pixels, less than the controls need; below it the preview is lower
+        // than half the screen but wide enough.
+        const QRect screen(0, 0, 1280, 800);
+        const QRect dialog(180, 200, 920, 400);
+        const PreviewPlacement placed = PlacePreview(dialog, screen, std::nullopt, QSize(500, 200));
+        QVERIFY(placed.preview.width() >= 500);
+        QVERIFY(screen.contains(placed.preview));
+        const QRect after = placed.dialogAt ? QRect(*placed.dialogAt, dialog.size()) : dialog;
+        QVERIFY(!placed.preview.intersects(after));
+        QVERIFY(placed.preview.top() > after.bottom());
+    }
+
     void laidOutAtTheUsersFont_data() {
         QTest::addColumn<int>("pixels");
         QTest::newRow("10 px") << 10;

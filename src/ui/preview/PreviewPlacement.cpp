@@ -41,12 +41,13 @@ QRect Beside(const QRect& dialog, const QRect& available, QSize wanted, int side
 
 }  // namespace
 
-PreviewPlacement PlacePreview(const QRect& dialog, const QRect& available, const std::optional<QRect>& remembered) {
+PreviewPlacement PlacePreview(const QRect& dialog, const QRect& available, const std::optional<QRect>& remembered,
+                              QSize least) {
     if (remembered && available.contains(*remembered) && !remembered->intersects(dialog)) return {*remembered, {}};
 
-    const QSize wanted(available.width() * 3 / 4, available.height() * 3 / 4);
-    const int leastHeight = available.height() / 2;
-    const int leastWidth = available.width() / 4;
+    const QSize wanted = QSize(available.width() * 3 / 4, available.height() * 3 / 4).expandedTo(least);
+    const int leastHeight = std::max(available.height() / 2, least.height());
+    const int leastWidth = std::max(available.width() / 4, least.width());
     const auto candidate = [&](const QRect& at, std::optional<QPoint> dialogAt) {
         Candidate c{at, dialogAt};
         c.usable = at.height() >= leastHeight && at.width() >= leastWidth;
@@ -74,10 +75,15 @@ PreviewPlacement PlacePreview(const QRect& dialog, const QRect& available, const
     const Candidate* best = largest(here, true);
     if (!best) best = largest(moved, true);
     if (!best) {
+        // The largest room that the controls fit in, else the largest.
         std::vector<Candidate> all = here;
         all.insert(all.end(), moved.begin(), moved.end());
-        const Candidate* any = largest(all, false);
-        if (!any) return {QRect(available.topLeft(), wanted), {}};
+        std::vector<Candidate> wideEnough;
+        for (const Candidate& c : all)
+            if (c.preview.width() >= least.width() && c.preview.height() >= least.height()) wideEnough.push_back(c);
+        const Candidate* any = largest(wideEnough, false);
+        if (!any) any = largest(all, false);
+        if (!any) return {QRect(available.topLeft(), wanted.boundedTo(available.size())), {}};
         return {any->preview, any->dialogAt};
     }
     return {best->preview, best->dialogAt};

@@ -109,7 +109,8 @@ void PreviewWindow::PlaceBeside(QWidget& dialog, const std::optional<WindowPlace
     const QSize border = dialog.frameGeometry().size() - dialog.geometry().size();
     std::optional<QRect> before;
     if (remembered) before = QRect(remembered->position, remembered->size + border);
-    const PreviewPlacement placed = PlacePreview(dialog.frameGeometry(), screen->availableGeometry(), before);
+    const PreviewPlacement placed =
+        PlacePreview(dialog.frameGeometry(), screen->availableGeometry(), before, minimumSizeHint() + border);
     if (placed.dialogAt) dialog.move(*placed.dialogAt);
     resize(placed.preview.size() - border);
     move(placed.preview.topLeft());

@@ -26,7 +26,10 @@ inline constexpr int kPreviewGap = 8;
 // preview below it) or to its left edge (the preview right of it), else as
 // large as fits. It is at most three quarters of the screen each way. A
 // remembered place is taken as it was when it is on the screen and clear of
-// the dialog.
-PreviewPlacement PlacePreview(const QRect& dialog, const QRect& available, const std::optional<QRect>& remembered);
+// the dialog. least is the smallest frame the preview's controls fit in: a
+// side with less room is not taken while another has it, and the preview is
+// never made smaller.
+PreviewPlacement PlacePreview(const QRect& dialog, const QRect& available, const std::optional<QRect>& remembered,
+                              QSize least = {});
 
 }  // namespace ostravel
