@@ -15,6 +15,7 @@
 #include "ui/settings/BuildMessages.h"
 #include "ui/settings/DesktopBuild.h"
 #include "ui/settings/OtherFormats.h"
+#include "ui/settings/ShadowText.h"
 #include "ui/settings/WallsAndTexturePanel.h"
 #include "ui_TunnelSettingsDialog.h"
 
@@ -25,13 +26,6 @@ namespace {
 QString FromStd(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 QString Percent(int value) { return QString::number(value) + QLatin1Char('%'); }
-
-// Text in the system's dark 3-D shadow colour.
-void ShadowText(QWidget* label) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, palette.color(QPalette::Dark));
-    label->setPalette(palette);
-}
 
 // The detail list's items as the user reads them.
 QString DetailName(int position) {

@@ -12,6 +12,7 @@
 #include "preview/PreviewScene.h"
 #include "tunnel/TunnelSettings.h"
 #include "ui/dialogs/DialogLayer.h"
+#include "ui/settings/ShadowText.h"
 #include "ui/settings/UserSettings.h"
 #include "ui_WallsAndTexturePanel.h"
 
@@ -20,13 +21,6 @@ namespace ostravel {
 namespace {
 
 QString FromStd(const std::string& text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
-// Text in the system's dark 3-D shadow colour.
-void ShadowText(QWidget* label) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, palette.color(QPalette::Dark));
-    label->setPalette(palette);
-}
 
 void SetUpMetresBox(QDoubleSpinBox* box, double value) {
     box->setRange(0.05, 1000.0);
