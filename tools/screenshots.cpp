@@ -33,6 +33,7 @@
 #include <QTimer>
 
 #include "preview/PreviewScene.h"
+#include "render/PreviewTextures.h"
 #include "shape/ShapeViewOps.h"
 #include "tunnel/AppState.h"
 #include "tunnel/OpenTrack.h"
@@ -85,7 +86,7 @@ bool TakeLooksScreenshots(const std::string& track, const std::string& programFo
         ostravel::MeshScene mesh;
         ostravel::BuildTunnelMesh(mesh, state.tunnelShape, state.trackModel, state.segmentPaths, settings);
         const auto scene = std::make_shared<const ostravel::PreviewScene>(ostravel::MakePreviewScene(
-            std::move(mesh), state.segmentPaths, state.trackModel, {settings.texturePath}));
+            std::move(mesh), state.segmentPaths, state.trackModel, {settings.texturePath}, ostravel::ReadPreviewPicture));
         written = SaveRide(scene, at, folder + (looks ? "/preview-smooth-textured.png" : "/preview-flat.png")) &&
                   written;
     }

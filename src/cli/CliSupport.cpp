@@ -87,4 +87,10 @@ std::string DisplayText(std::string_view bytes) {
     return Windows1252ToUtf8(EscapeAscii(bytes));
 }
 
+void SayRemovedLeftOvers(std::ostream& err, const std::vector<std::string>& removed) {
+    for (const std::string& path : removed)
+        err << "removed " << EscapeControls(path)
+            << ", a temporary file that an Ostravel process left when it was killed\n";
+}
+
 }  // namespace ostravel::cli

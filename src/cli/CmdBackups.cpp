@@ -9,9 +9,11 @@
 
 #include "cli/Commands.h"
 #include "fileio/BackupGenerations.h"
+#include "fileio/FileIdentity.h"
 #include "fileio/InputFile.h"
 #include "fileio/TrackLock.h"
 #include "trackio/TrackFile.h"
+#include "tunnel/OutputGuard.h"
 
 namespace ostravel::cli {
 
@@ -56,8 +58,12 @@ void DeclareBackups(Declaration& d, BackupsOptions& o) {
     d.File("TRACK.kvtrack", o.trackPath)->required();
 }
 
-int RunBackups(const BackupsOptions& o, std::ostream& out, std::ostream& /*err*/) {
-    const std::vector<Generation> generations = ListGenerations(o.trackPath);
+int RunBackups(const BackupsOptions& o, std::ostream& out, std::ostream& err) {
+    // The backups lie beside the file itself, behind any link.
+    std::string track;
+    if (Status resolved = RealFilePath(o.trackPath, track); !resolved)
+        return FileError(err, "Error - Could not list the backups!", resolved.reason);
+    const std::vector<Generation> generations = ListGenerations(track);
     if (generations.empty()) {
         out << "no backups of " << EscapeControls(o.trackPath) << "\n";
         return kExitOk;
@@ -83,7 +89,10 @@ void DeclareRestore(Declaration& d, RestoreOptions& o) {
         "Replaces a track with one of its backup copies: N is the number backups\n"
         "lists, 0 (the default) for TRACK.bak. The version it replaces is kept as\n"
         "TRACK.bak, the others move one number up, so a restore can be undone with\n"
-        "another. A backup that is not a valid track is not restored.");
+        "another. No version is lost or kept twice: a version a backup already\n"
+        "holds becomes TRACK.bak instead of being copied again, and when all eleven\n"
+        "backups are taken the restored copy itself is moved into place. A backup\n"
+        "that is not a valid track is not restored.");
     d.File("TRACK.kvtrack", o.trackPath)->required();
     d.app.add_option("N", o.generation, "the backup to put back")
         ->transform(WholeNumberIn(0, kOlderGenerations))
@@ -92,9 +101,14 @@ void DeclareRestore(Declaration& d, RestoreOptions& o) {
 }
 
 int RunRestore(const RestoreOptions& o, std::ostream& out, std::ostream& err) {
-    const std::string from = GenerationPath(o.trackPath, o.generation);
+    // The track and its backups are the file itself and those beside it,
+    // behind any link, as backups lists them.
+    std::string track;
+    if (Status resolved = RealFilePath(o.trackPath, track); !resolved)
+        return FileError(err, "Error - Could not restore the track!", resolved.reason);
+    const std::string from = GenerationPath(track, o.generation);
     TrackLock lock;
-    if (Status locked = lock.Acquire(o.trackPath, std::chrono::seconds(o.lockWait)); !locked)
+    if (Status locked = lock.Acquire(track, std::chrono::seconds(o.lockWait)); !locked)
         return FileError(err, "Error - Could not restore the track!", locked.reason);
     InputFile backup;
     if (Status opened = backup.Open(from); !opened)
@@ -103,8 +117,15 @@ int RunRestore(const RestoreOptions& o, std::ostream& out, std::ostream& err) {
     TrackModel model;
     if (Status read = DecodeTrackFile(model, backup); !read)
         return FileError(err, kInvalidTrackMessage, from + ": " + read.reason);
+    WritePlan plan;
+    plan.inputs.push_back({from, "the backup restored", false});
+    plan.outputs.push_back(TrackOutput(track));
+    GuardReport guard;
+    if (Status ok = CheckWritePlan(plan, &guard); !ok)
+        return FileError(err, "Error - Could not restore the track!", ok.reason);
+    SayRemovedLeftOvers(err, guard.removedLeftOvers);
     Replacement replaced;
-    if (Status written = ReplaceKeepingGenerations(o.trackPath, backup, replaced); !written) {
+    if (Status written = RestoreGeneration(track, o.generation, replaced); !written) {
         const std::string step = replaced.keepingFailed ? "no copy of the current track could be kept: " : "";
         return FileError(err, "Error - Could not restore the track!", step + written.reason);
     }

@@ -16,6 +16,7 @@
 #include "cli/Commands.h"
 #include "cli/JsonWriter.h"
 #include "exportscene/SceneExport.h"
+#include "tunnel/BuildRequest.h"
 #include "tunnel/LockedBuild.h"
 #include "tunnel/TunnelSelection.h"
 #include "tunnel/TunnelBuilder.h"
@@ -54,7 +55,6 @@ private:
 };
 
 inline constexpr const char* kStageReading = "Reading the track";
-inline constexpr const char* kStageOtherFormats = "Writing the other formats";
 
 // The dialog's messages go to stderr; of the stages only a wait for the
 // track's lock is shown, so that a build that seems to hang says why. With
@@ -116,14 +116,6 @@ const char* OutcomeName(BuildOutcome outcome) {
     }
     return "failed";
 }
-
-// A file the build wrote (or left as it was).
-struct WrittenFile {
-    std::string role;  // mesh, track, backup, also
-    std::string format;
-    std::string path;
-    bool unchanged = false;
-};
 
 // What the report says.
 struct BuildSummary {
@@ -203,13 +195,15 @@ void WriteJsonReport(std::ostream& out, const BuildSummary& s, const StageClock&
     w.EndObject();
 }
 
-// The files of the report as far as the build got.
+// The files of the report as far as the build got: the mesh, the track and
+// its backup, the textures, the other formats (each group in the order
+// written).
 void AddBuildFiles(BuildSummary& s) {
-    const BuildReport& r = s.report;
-    if (!r.meshPath.empty()) s.files.push_back({"mesh", "3ds", r.meshPath});
-    if (!r.trackPath.empty()) s.files.push_back({"track", "kvtrack", r.trackPath, r.trackUnchanged});
-    if (!r.backupPath.empty()) s.files.push_back({"backup", "kvtrack", r.backupPath});
-    for (const auto& copied : r.texturesCopied) s.files.push_back({"texture", "image", copied.second});
+    for (const char* role : {"mesh", "track", "backup", "texture", "also"}) {
+        for (const WrittenFile& f : s.report.written) {
+            if (f.role == role) s.files.push_back(f);
+        }
+    }
 }
 
 std::string Trimmed(std::string text) {
@@ -248,7 +242,13 @@ void DeclareBuild(Declaration& d, BuildOptions& o) {
         "With --also the same mesh is written in another format too (glTF binary,\n"
         "glTF or Wavefront OBJ with its .mtl), in the track's units with y up; the\n"
         "track still names the .3ds. With --json the report is one JSON object on\n"
-        "stdout and nothing else is printed but usage errors.");
+        "stdout and nothing else is printed but usage errors.\n"
+        "Every file is checked before the first is written: none may be an input,\n"
+        "another output or a backup of the track, every name must be one Windows\n"
+        "can hold, an output replaces only a file of its own kind, and a texture\n"
+        "must be a sound PNG, JPEG or BMP picture. The track is written last; a\n"
+        "track with a second name (a hard link) is refused, and a track given as a\n"
+        "symbolic link keeps its backups beside the file it leads to.");
     c.footer("Exit status: 0 built, 1 invalid file, nothing to build or failed write,\n2 usage error.");
     d.File("TRACK.kvtrack", o.trackPath)->required();
     d.File("-o,--output", o.outputPath, "the mesh file to write")->type_name("OUT.3ds")->required();
@@ -281,82 +281,70 @@ int RunBuild(const BuildOptions& o, std::ostream& out, std::ostream& err) {
     std::ostringstream held;
     std::ostream& said = o.json ? held : err;
     AppState state;
-    if (const int failed = OpenTunnelInputs(state, o.trackPath, o, "build", said); failed != kExitOk) {
-        if (failed == kExitUsage) {
-            if (o.json) err << held.str();
-            return failed;
-        }
+    if (const int failed = LoadTunnelShape(state, o, said); failed != kExitOk) {
         summary.outcome = "invalid-input";
         summary.error = Trimmed(held.str());
         return finish(failed);
     }
 
-    TunnelSettings settings = TunnelSettingsOf(o, o.outputPath);
-    settings.trackOutputPath = o.trackOutputPath;
-    settings.shapePath = o.shapePath;
-    settings.jobs = o.jobs;
+    BuildRequest request;
+    request.trackPath = o.trackPath;
+    request.trackOutputPath = o.trackOutputPath;
+    request.shape = state.tunnelShape;
+    request.shapePath = o.shapePath;
+    request.settings = TunnelSettingsOf(o, o.outputPath);
+    request.settings.jobs = o.jobs;
+    request.settings.overwriteTexture = o.force;
+    request.lockWait = std::chrono::seconds(o.lockWait);
     // Each --also value was checked as the command line was read
     // (CheckAlsoPath): its format is known and can be written.
-    struct AlsoFile {
-        std::string path;
-        SceneFormat format;
-        std::vector<std::string> files;  // what writing it writes
-    };
-    std::vector<AlsoFile> also;
-    const TexturePaths textures = {settings.texturePath, settings.innerTexturePath};
-    for (const std::string& path : o.also) {
-        const SceneFormat format = SceneFormatOf(path).value();
-        also.push_back({path, format, FilesOfSceneFile(path, format, textures)});
-        settings.otherOutputPaths.insert(settings.otherOutputPaths.end(), also.back().files.begin(),
-                                         also.back().files.end());
-    }
-    settings.overwriteTexture = o.force;
-    // The track is read again under its lock; the segments chosen with
-    // --tunnels are chosen in that reading too. The other formats are made
-    // from the track as it was built.
-    const SegmentSelection chosen = TunnelFlagsOf(state.trackModel);
-    TrackModel built;
-    const auto prepare = [&](TrackModel& model) {
-        if (!o.tunnels.empty()) ApplyTunnelSelection(model, chosen);
-        if (!also.empty()) built = model;
+    for (const std::string& path : o.also) request.otherFormats.push_back({path, SceneFormatOf(path).value()});
+
+    // The segments chosen with --tunnels are chosen in the one reading of
+    // the track, under its lock.
+    std::string usage;
+    const auto heard = [&](TrackModel& model, const std::vector<SegmentPath>&) -> Status {
+        if (o.tunnels.empty()) return Status::Ok();
+        SegmentSelection selection;
+        if (Status parsed = ParseSegmentList(selection, o.tunnels, SegmentsOf(model)); !parsed) {
+            usage = "--tunnels: " + parsed.reason;
+            return parsed;
+        }
+        ApplyTunnelSelection(model, selection);
+        return Status::Ok();
     };
     CliFeedback feedback(err, o.json, clock);
-    summary.report = BuildTunnelLocked(state, settings, feedback, std::chrono::seconds(o.lockWait), prepare);
-    summary.tracedSegments = state.segmentPaths.size();
+    const BuildRequestReport result = RunBuildRequest(request, feedback, heard);
+    summary.report = result.build;
+    summary.tracedSegments = result.tracedSegments;
+    if (!o.json) SayRemovedLeftOvers(err, result.removedLeftOvers);
+    if (result.readRefused && !usage.empty()) {
+        if (o.json) err << held.str();
+        return UsageError(err, "build", usage);
+    }
+    if (result.trackUnreadable) {
+        FileError(said, kInvalidTrackMessage, result.readFailure);
+        summary.outcome = "invalid-input";
+        summary.error = Trimmed(held.str());
+        return finish(kExitFailure);
+    }
     AddBuildFiles(summary);
     if (summary.report.outcome != BuildOutcome::Built) {
-        summary.outcome = OutcomeName(summary.report.outcome);
+        summary.outcome = summary.report.otherFileFailed ? "also-write-failed" : OutcomeName(summary.report.outcome);
         summary.error = summary.report.error.empty() ? feedback.LastMessage() : summary.report.error;
         if (feedback.Asked()) {
             summary.error += " Give --force to replace it.";
             if (!o.json) err << "Give --force to replace it.\n";
         }
+        // What was written before the failure, so that nothing is a surprise.
+        if (!o.json) {
+            for (const WrittenFile& f : summary.report.written)
+                err << "already written: " << EscapeControls(f.path) << " (" << FileSizeText(f.path) << ")\n";
+            if (!summary.report.written.empty()) err << "the track was not changed\n";
+        }
         return finish(kExitFailure);
     }
 
-    if (!also.empty()) {
-        // The streamed build kept no mesh: the same objects are made again
-        // in memory, only for these files.
-        clock.Begin(kStageOtherFormats);
-        MeshScene scene;
-        BuildTunnelMesh(scene, state.tunnelShape, built, state.segmentPaths, settings);
-        for (const AlsoFile& a : also) {
-            if (Status written = WriteSceneFile(a.path, a.format, scene, textures); !written) {
-                summary.outcome = "also-write-failed";
-                summary.error = "The " + std::string(SceneFormatName(a.format)) + " file could not be written: " +
-                                written.reason;
-                if (!o.json) err << summary.error << "\n";
-                return finish(kExitFailure);
-            }
-            for (const std::string& file : a.files) {
-                // Beside the file itself: the OBJ's material library, the glTF's pictures.
-                const char* kind = file == a.path                     ? SceneFormatName(a.format)
-                                   : a.format == SceneFormat::Obj ? "mtl"
-                                                                  : "png";
-                summary.files.push_back({"also", kind, file});
-            }
-        }
-    }
     summary.outcome = OutcomeName(BuildOutcome::Built);
     if (o.json) return finish(kExitOk);
 

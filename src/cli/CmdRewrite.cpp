@@ -7,8 +7,10 @@
 #include <string>
 
 #include "cli/Commands.h"
+#include "fileio/FileIdentity.h"
 #include "fileio/TrackLock.h"
 #include "trackio/TrackFile.h"
+#include "tunnel/OutputGuard.h"
 
 namespace ostravel::cli {
 
@@ -27,7 +29,11 @@ void DeclareRewrite(Declaration& d, RewriteOptions& o) {
 }
 
 int RunRewrite(const RewriteOptions& o, std::ostream& out, std::ostream& err) {
-    const std::string finalPath = TrackPathWithExtension(o.outPath);
+    // A link at OUT is written through: its lock and backups are those of
+    // the file it leads to.
+    std::string finalPath;
+    if (Status resolved = RealFilePath(TrackPathWithExtension(o.outPath), finalPath); !resolved)
+        return FileError(err, "Error - Could not write the track file!", resolved.reason);
     // OUT is read from IN under OUT's lock, so that a build changing it
     // meanwhile is waited for and not undone.
     TrackLock lock;
@@ -35,6 +41,13 @@ int RunRewrite(const RewriteOptions& o, std::ostream& out, std::ostream& err) {
         return FileError(err, "Error - Could not write the track file!", locked.reason);
     TrackModel model;
     if (Status read = ReadTrackFile(model, o.inPath); !read) return FileError(err, kInvalidTrackMessage, read.reason);
+    WritePlan plan;
+    plan.inputs.push_back({o.inPath, "the track read", true});
+    plan.outputs.push_back(TrackOutput(finalPath, o.inPath));
+    GuardReport guard;
+    if (Status ok = CheckWritePlan(plan, &guard); !ok)
+        return FileError(err, "Error - Could not write the track file!", ok.reason);
+    SayRemovedLeftOvers(err, guard.removedLeftOvers);
 
     Replacement replaced;
     if (const Status written = ReplaceTrackFile(finalPath, model, replaced); !written) {

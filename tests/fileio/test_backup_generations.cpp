@@ -10,6 +10,7 @@
 #endif
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -222,6 +223,122 @@ TEST(BackupGenerations, NamesThatDoNotFitAreFoundBeforeAnythingIsWritten) {
             EXPECT_THAT(r.reason, HasSubstr("256 bytes"));
         }
     }
+}
+
+}  // namespace
+}  // namespace ostravel
+
+namespace ostravel {
+namespace {
+
+// Every version held by the file and its generations, as a multiset.
+std::multiset<std::string> Versions(const std::string& file) {
+    std::multiset<std::string> all;
+    const std::vector<std::uint8_t> now = ReadBytes(file);
+    all.insert(std::string(now.begin(), now.end()));
+    for (const std::string& held : Contents(file)) {
+        if (held != "-") all.insert(held);
+    }
+    return all;
+}
+
+// A file replaced n times from version 0 on: it holds version n.
+void Versioned(const std::string& file, int n, OldestCopy oldest = OldestCopy::Dropped) {
+    WriteBytes(file, Version(0));
+    for (int v = 1; v <= n; ++v) {
+        Replacement done;
+        ASSERT_TRUE(ReplaceKeepingGenerations(file, Version(v), done, nullptr, kOlderGenerations, oldest).ok);
+    }
+}
+
+// Restores never cost a version nor keep one twice: from twelve versions
+// (the file and eleven copies) any run of restores keeps all twelve.
+TEST(RestoreGeneration, RestoresInAFullListLoseAndDoubleNothing) {
+    TempFolder folder;
+    const std::string file = folder.File("x.kvtrack");
+    Versioned(file, 11);
+    std::multiset<std::string> twelve;
+    for (int v = 0; v <= 11; ++v) twelve.insert("version " + std::to_string(v));
+    ASSERT_EQ(Versions(file), twelve);
+    const struct {
+        int n;
+        int now;  // the version the file holds after it
+    } steps[] = {{2, 8}, {0, 11}, {0, 8}, {10, 0}, {5, 6}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE("restore " + std::to_string(step.n));
+        const std::vector<std::uint8_t> before = ReadBytes(file);
+        Replacement done;
+        const Status r = RestoreGeneration(file, step.n, done);
+        ASSERT_TRUE(r.ok) << r.reason;
+        EXPECT_EQ(ReadBytes(file), Version(step.now));
+        EXPECT_EQ(ReadBytes(file + ".bak"), before) << "the version replaced is the newest copy";
+        EXPECT_EQ(Versions(file), twelve);
+        EXPECT_EQ(folder.Names().size(), 12u) << "nothing else is left";
+    }
+}
+
+// With room in the list the restored copy stays in it, and a version the
+// list already holds is not copied again but becomes the newest.
+TEST(RestoreGeneration, WithRoomTheCopyStaysAndAHeldVersionMovesToTheFront) {
+    TempFolder folder;
+    const std::string file = folder.File("x.kvtrack");
+    Versioned(file, 3);  // 3; copies 2, 1, 0
+    Replacement done;
+    ASSERT_TRUE(RestoreGeneration(file, 2, done).ok);  // back to 0
+    EXPECT_EQ(ReadBytes(file), Version(0));
+    EXPECT_EQ(Contents(file), (std::vector<std::string>{"version 3", "version 2", "version 1", "version 0"}));
+    ASSERT_TRUE(RestoreGeneration(file, 0, done).ok);  // back to 3; 0 is held by .bak.3
+    EXPECT_EQ(ReadBytes(file), Version(3));
+    EXPECT_EQ(Contents(file), (std::vector<std::string>{"version 0", "version 3", "version 2", "version 1"}));
+    ASSERT_TRUE(RestoreGeneration(file, 1, done).ok);  // 3 again: nothing to do
+    EXPECT_TRUE(done.unchanged);
+    EXPECT_EQ(Contents(file), (std::vector<std::string>{"version 0", "version 3", "version 2", "version 1"}));
+}
+
+// More replacements in a row than the bound keeps the version from before
+// the first of them, when the oldest is pinned; the others rotate as ever.
+TEST(BackupGenerations, APinnedOldestCopyOutlivesAnyRunOfReplacements) {
+    TempFolder folder;
+    const std::string file = folder.File("x.kvtrack");
+    Versioned(file, 20, OldestCopy::Pinned);
+    std::vector<std::string> expected;
+    for (int v = 19; v >= 10; --v) expected.push_back("version " + std::to_string(v));
+    expected.push_back("version 0");
+    EXPECT_EQ(Contents(file), expected);
+    EXPECT_EQ(folder.Names().size(), 1u + 1u + kOlderGenerations);
+}
+
+// A rotation moves only files: a folder or a FIFO in the chain makes the
+// replacement fail before anything is written, naming it; the chain check
+// also refuses links and files of several names.
+TEST(BackupGenerations, OnlyTheFilesOwnCopiesAreMoved) {
+    TempFolder folder;
+    const std::string file = folder.File("x.kvtrack");
+    WriteBytes(file, Version(1));
+    WriteBytes(file + ".bak", Version(0));
+    std::filesystem::create_directory(file + ".bak.1");
+    Replacement done;
+    const Status refused = ReplaceKeepingGenerations(file, Version(2), done);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_THAT(refused.reason, HasSubstr("x.kvtrack.bak.1\" is a folder, not a copy of the file"));
+    EXPECT_EQ(ReadBytes(file), Version(1));
+    EXPECT_EQ(ReadBytes(file + ".bak"), Version(0));
+    EXPECT_EQ(folder.Names(), (std::set<std::string>{"x.kvtrack", "x.kvtrack.bak", "x.kvtrack.bak.1"}));
+    EXPECT_THAT(CheckGenerationChain(file).reason, HasSubstr("x.kvtrack.bak.1\" is a folder"));
+
+    std::filesystem::remove(file + ".bak.1");
+    EXPECT_TRUE(CheckGenerationChain(file).ok);
+    std::filesystem::create_hard_link(file, file + ".bak.2");
+    EXPECT_THAT(CheckGenerationChain(file).reason, HasSubstr("2 names (hard links)"));
+#ifndef _WIN32
+    std::filesystem::remove(file + ".bak.2");
+    std::filesystem::create_symlink("x.kvtrack", file + ".bak.3");
+    EXPECT_THAT(CheckGenerationChain(file).reason, HasSubstr("x.kvtrack.bak.3\" is a symbolic link"));
+    std::filesystem::remove(file + ".bak.3");
+    ASSERT_EQ(::mkfifo((file + ".bak.1").c_str(), 0600), 0);
+    EXPECT_THAT(ReplaceKeepingGenerations(file, Version(2), done).reason, HasSubstr("is a FIFO"));
+    EXPECT_TRUE(std::filesystem::is_fifo(file + ".bak.1")) << "the FIFO was not dropped";
+#endif
 }
 
 }  // namespace

@@ -75,7 +75,7 @@ public:
             TrackLock lock;
             const bool got = lock.Acquire(path, 5s).ok;
             const char said = got ? 'y' : 'n';
-            (void)::write(fds[1], &said, 1);
+            if (::write(fds[1], &said, 1) != 1) ::_exit(2);
             if (got) then();
             ::_exit(got ? 0 : 1);
         }

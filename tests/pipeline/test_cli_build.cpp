@@ -14,6 +14,7 @@
 #include "RunProgram.h"
 #include "shape/ShapeFile.h"
 #include "shape/TunnelShape.h"
+#include "support/PictureFixtures.h"
 #include "support/BuildFixtures.h"
 #include "tunnel/OpenTrack.h"
 #include "tunnel/TunnelBuilder.h"
@@ -117,8 +118,8 @@ TEST_F(CliBuild, OptionsReachTheBuild) {
 TEST_F(CliBuild, SmoothingAndTexturesReachTheBuildAndForceReplacesATexture) {
     std::filesystem::create_directory(dir / "pictures");
     {
-        std::ofstream(dir / "pictures/rock.png", std::ios::binary) << "rock";
-        std::ofstream(dir / "rock.png", std::ios::binary) << "another rock";
+        std::ofstream(dir / "pictures/rock.png", std::ios::binary) << testing::AsText(testing::PngPicture(2, 2));
+        std::ofstream(dir / "rock.png", std::ios::binary) << testing::AsText(testing::PngPicture(3, 3));
     }
     const std::vector<std::string> args = {track,       "-o", mesh, "--smooth", "50", "--texture",
                                            dir / "pictures/rock.png", "--texture-scale", "2", "3"};
@@ -128,14 +129,14 @@ TEST_F(CliBuild, SmoothingAndTexturesReachTheBuildAndForceReplacesATexture) {
     EXPECT_THAT(refused.err, HasSubstr("--force"));
     EXPECT_FALSE(Exists(mesh));
     EXPECT_EQ(Bytes(track), original);
-    EXPECT_EQ(ReadText(dir / "rock.png"), "another rock");
+    EXPECT_EQ(ReadText(dir / "rock.png"), testing::AsText(testing::PngPicture(3, 3)));
 
     std::vector<std::string> forced = args;
     forced.push_back("--force");
     const RunResult r = Cli(forced);
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_THAT(r.out, HasSubstr("copied the texture " + dir / "pictures/rock.png" + " to " + dir / "rock.png\n"));
-    EXPECT_EQ(ReadText(dir / "rock.png"), "rock");
+    EXPECT_EQ(ReadText(dir / "rock.png"), testing::AsText(testing::PngPicture(2, 2)));
 
     // The same build in memory gives the same file.
     AppState state;

@@ -18,7 +18,7 @@
 #include <memory>
 
 #include "PreviewFixtures.h"
-#include "preview/PreviewRenderer.h"
+#include "render/PreviewRenderer.h"
 #include "support/LayoutFaults.h"
 #include "ui/preview/PreviewGlWidget.h"
 #include "ui/preview/PreviewPlacement.h"

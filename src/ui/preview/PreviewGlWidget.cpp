@@ -172,7 +172,7 @@ void PreviewGlWidget::initializeGL() {
 void PreviewGlWidget::paintGL() {
     if (!renderer_.Initialized()) return;
     if (scene_ && !sceneUploaded_) {
-        renderer_.Upload(*scene_);
+        renderer_.Upload(scene_);
         sceneUploaded_ = true;
         stylesChanged_ = true;
     }

@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "mesh/MeshScene.h"
+#include "preview/PreviewDetail.h"
+#include "render/PreviewTextures.h"
 #include "tunnel/TunnelBuilder.h"
 
 namespace ostravel {
@@ -12,10 +14,12 @@ namespace ostravel {
 std::shared_ptr<const PreviewScene> BuildPreviewScene(const PreviewBuildInput& input) {
     MeshScene mesh;
     BuildTunnelMesh(mesh, *input.shape, *input.model, *input.segmentPaths, input.settings);
-    // The textures are read from where the user picked them.
+    // The textures are read from where the user picked them; far views draw
+    // the pieces of the tunnel coarser.
+    const PreviewSweepSource source{*input.shape, input.settings};
     return std::make_shared<const PreviewScene>(
         MakePreviewScene(std::move(mesh), *input.segmentPaths, *input.model,
-                         {input.settings.texturePath, input.settings.innerTexturePath}));
+                         {input.settings.texturePath, input.settings.innerTexturePath}, ReadPreviewPicture, &source));
 }
 
 PreviewRebuilder::PreviewRebuilder(QObject* parent, PreviewBuildFunction build)

@@ -9,7 +9,7 @@
 
 #include <cmath>
 
-#include "preview/PreviewScene.h"
+#include "render/PreviewTextures.h"
 #include "tunnel/TunnelSettings.h"
 #include "ui/dialogs/DialogLayer.h"
 #include "ui/settings/ShadowText.h"

@@ -81,6 +81,8 @@ TunnelSettings TunnelSettingsOf(const TunnelOptions& o, const std::string& outpu
 // 2 (a usage error of command) for a list naming a segment the track lacks.
 int OpenTunnelInputs(AppState& state, const std::string& trackPath, const TunnelOptions& o, std::string_view command,
                      std::ostream& err);
+// The first part of it: loads the shape the options name into state.
+int LoadTunnelShape(AppState& state, const TunnelOptions& o, std::ostream& err);
 // What build and preview say they traced, as "traced 12 segments: 3
 // tunnelled in 1 run".
 std::string TracedLine(std::size_t tracedSegments, int tunnelledSegments, int tunnelledRuns);
@@ -113,16 +115,33 @@ void DeclareRestore(Declaration& d, RestoreOptions& o);
 int RunRestore(const RestoreOptions& o, std::ostream& out, std::ostream& err);
 
 // The preview command exists where the preview module is built
-// (OSTRAVEL_CLI_PREVIEW).
+// (OSTRAVEL_CLI_PREVIEW). Its drawing loads Qt and OpenGL, so it is done in
+// a program of its own, the preview program, which runs the same command
+// line with a drawer (cli/PreviewDrawer.h); ostravel-cli itself has none and
+// starts that program with its arguments.
+class PreviewDrawer;
 inline constexpr const char* kDefaultPictureSize = "1280x720";
 struct PreviewOptions : TunnelOptions {
     std::string trackPath;
     std::string picturePath;
     std::string size = kDefaultPictureSize;
     std::string view = "fit";
+    std::vector<std::string> arguments;  // the command line after the program's name, as parsed
+    const PreviewDrawer* drawer = nullptr;  // null: the preview program draws
 };
 void DeclarePreview(Declaration& d, PreviewOptions& o);
 int RunPreview(const PreviewOptions& o, std::ostream& out, std::ostream& err);
+
+// The preview program and where ostravel-cli looks for it: beside itself (a
+// build folder), then in ../libexec/ostravel/ from its own folder (as
+// installed); never through PATH. toolFolder is the folder of the running
+// ostravel-cli.
+inline constexpr const char* kPreviewProgramName = "ostravel-cli-preview";
+std::vector<std::string> PreviewProgramCandidates(const std::string& toolFolder);
+// Replaces this process by the preview program run with arguments (the
+// command line after the program's name). Returns only when it cannot be
+// started: kExitFailure, after saying why on err.
+int StartPreviewProgram(const std::vector<std::string>& arguments, std::ostream& err);
 
 // Prints "ostravel-cli: <message>" and a one-line hint to err and returns
 // kExitUsage. command names the command whose help the hint points to (empty
@@ -135,6 +154,10 @@ int UsageError(std::ostream& err, std::string_view command, std::string_view mes
 inline constexpr std::string_view kInvalidTrackMessage = "Error - Invalid Track File!";
 inline constexpr std::string_view kInvalidShapeMessage = "Error - Invalid Tunnel Shape File!";
 int FileError(std::ostream& err, std::string_view message, std::string_view reason);
+
+// Tells on err of the temporary files that killed processes had left and
+// the checks before writing removed.
+void SayRemovedLeftOvers(std::ostream& err, const std::vector<std::string>& removed);
 
 // The size of the file at path, nothing when it cannot be opened. Through
 // the file layer, which takes the path as the UTF-8 it is on every system.

@@ -99,8 +99,10 @@ Status AtomicFileWriter::OpenAt(FinalLink finalLink, const InputFile* model) {
     }
     fd_ = temp_.fd();
     if (keeps) {
-        // Not allowed to everyone; then the file is the writing user's.
-        if (::fchown(fd_, owner, group) != 0) ::fchown(fd_, static_cast<uid_t>(-1), group);
+        // Not allowed to everyone; then the file keeps at least the group,
+        // or else it is the writing user's.
+        if (::fchown(fd_, owner, group) != 0 && ::fchown(fd_, static_cast<uid_t>(-1), group) != 0) {
+        }
         ::fchmod(fd_, mode);
     }
     buffer_.reserve(kBufferSize);

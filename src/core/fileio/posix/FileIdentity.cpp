@@ -126,6 +126,7 @@ Status IdentifyAt(const FileLocation& where, FileIdentity& out) {
         out.device = st.st_dev;
         out.inode = st.st_ino;
         out.type = st.st_mode & S_IFMT;
+        out.links = static_cast<std::uint32_t>(st.st_nlink);
         return Status::Ok();
     }
     const int err = errno;
@@ -154,6 +155,27 @@ std::string FileKindText(std::uint32_t type) {
 std::size_t LongestNameIn(const FileLocation& where) {
     const long longest = ::fpathconf(where.folder.get(), _PC_NAME_MAX);
     return longest > 0 ? static_cast<std::size_t>(longest) : std::size_t{NAME_MAX};
+}
+
+Status RealFilePath(const std::string& path, std::string& out) {
+    out = path;
+    for (int links = 0;; ++links) {
+        FileLocation at;
+        if (Status located = LocateFile(out, at, FinalLink::Keep); !located) return located;
+        struct stat st {};
+        if (::fstatat(at.folder.get(), at.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode))
+            return Status::Ok();
+        if (links == kMaxLinks)
+            return Status::Failure(Quoted(path) + " is a loop of symbolic links: " + std::strerror(ELOOP));
+        std::string target;
+        if (Status read = ReadLinkAt(at, target); !read) return read;
+        if (target.empty()) return Status::Failure(Quoted(path) + " is a symbolic link to nothing");
+        if (target[0] != '/') {
+            const std::size_t slash = out.find_last_of('/');
+            if (slash != std::string::npos) target = out.substr(0, slash + 1) + target;
+        }
+        out = target;
+    }
 }
 
 std::string FolderOfPath(const std::string& path) {

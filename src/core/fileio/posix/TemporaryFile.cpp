@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <dirent.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,7 +12,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <mutex>
+
+#include "fileio/detail/PlatformFile.h"
 
 namespace ostravel {
 
@@ -102,6 +107,13 @@ std::string RandomSuffix() {
     return suffix;
 }
 
+// A hidden name of this process.
+std::string HiddenName() { return platform::HiddenName(static_cast<std::uint32_t>(::getpid()), RandomSuffix()); }
+
+// Locks the file for as long as it is open: the sign that its process still
+// has it.
+void Claim(int fd) { (void)::flock(fd, LOCK_EX | LOCK_NB); }
+
 std::string ProcPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
 // Whether an unnamed file can be given a name later: through /proc, which
@@ -127,6 +139,7 @@ Status TemporaryFile::Create(int folder, std::uint32_t mode, bool unnamedAllowed
         const int fd = ::openat(folder_.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
         if (fd >= 0) {
             fd_.Reset(fd);
+            Claim(fd);  // before it ever has a name
             if (CanLinkUnnamed(fd)) return Status::Ok();
             fd_.Reset();
         } else if (!NoUnnamedFiles(errno)) {
@@ -138,13 +151,14 @@ Status TemporaryFile::Create(int folder, std::uint32_t mode, bool unnamedAllowed
 
 Status TemporaryFile::CreateNamed(std::uint32_t mode) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string name = ".ostravel-" + RandomSuffix();
+        const std::string name = HiddenName();
         // Listed before it exists, so that no moment is left in which a
         // signal would leave it behind.
         slot_ = Register(folder_.get(), name);
         const int fd = ::openat(folder_.get(), name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, mode);
         if (fd >= 0) {
             fd_.Reset(fd);
+            Claim(fd);
             name_ = name;
             return Status::Ok();
         }
@@ -175,7 +189,7 @@ Status TemporaryFile::Publish(const std::string& name) {
     if (err == 0) return Status::Ok();
     if (err != EEXIST) return Status::Failure(std::strerror(err));
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string hidden = ".ostravel-" + RandomSuffix();
+        const std::string hidden = HiddenName();
         slot_ = Register(folder_.get(), hidden);
         err = LinkAs(hidden);
         if (err != 0) {
@@ -197,6 +211,44 @@ void TemporaryFile::Discard() {
     name_.clear();
     Unregister(slot_);
     folder_.Reset();
+}
+
+namespace {
+
+bool ProcessIsGone(pid_t pid) { return ::kill(pid, 0) != 0 && errno == ESRCH; }
+
+}  // namespace
+
+std::vector<std::string> RemoveLeftOverTemporaries(const std::string& path) {
+    std::vector<std::string> removed;
+    FileLocation where;
+    if (!LocateFile(path, where, FinalLink::Follow)) return removed;
+    const int listing = ::openat(where.folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0) return removed;
+    DIR* folder = ::fdopendir(listing);
+    if (folder == nullptr) {
+        ::close(listing);
+        return removed;
+    }
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::uint32_t id = platform::ProcessOfHiddenName(entry->d_name);
+        // Only a process id the system can have (a larger one would name a group).
+        if (id == 0 || id > static_cast<std::uint32_t>(std::numeric_limits<pid_t>::max())) continue;
+        const pid_t pid = static_cast<pid_t>(id);
+        if (pid == ::getpid() || !ProcessIsGone(pid)) continue;
+        FileDescriptor file(::openat(where.folder.get(), entry->d_name,
+                                     O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        struct stat opened {}, named {};
+        if (!file.valid() || ::fstat(file.get(), &opened) != 0 || !S_ISREG(opened.st_mode)) continue;
+        // Held by a process of another view of the process ids: not ours to take.
+        if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) continue;
+        if (::fstatat(where.folder.get(), entry->d_name, &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+            named.st_ino != opened.st_ino || named.st_dev != opened.st_dev)
+            continue;
+        if (::unlinkat(where.folder.get(), entry->d_name, 0) == 0) removed.emplace_back(entry->d_name);
+    }
+    ::closedir(folder);
+    return removed;
 }
 
 }  // namespace ostravel

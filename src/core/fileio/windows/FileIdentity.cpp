@@ -200,6 +200,7 @@ Status IdentifyAt(const FileLocation& where, FileIdentity& out) {
             out.device = info.dwVolumeSerialNumber;
             out.inode = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
             out.type = KindOf(data.dwFileAttributes);
+            out.links = info.nNumberOfLinks;
             return Status::Ok();
         }
         err = ::GetLastError();
@@ -248,6 +249,24 @@ std::string FolderOfPath(const std::string& path) {
     if (slash == std::string::npos) return ".";
     if (slash == 0 || (slash == 2 && path[1] == ':')) return path.substr(0, slash + 1);
     return path.substr(0, slash);
+}
+
+
+Status RealFilePath(const std::string& path, std::string& out) {
+    out = path;
+    FileLocation at;
+    if (Status located = LocateFile(path, at, FinalLink::Keep); !located) return located;
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = ::FindFirstFileW(PathOf(at).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return Status::Ok();  // no file of that name yet
+    ::FindClose(search);
+    const std::string onDisk = Narrow(found.cFileName);
+    const std::size_t slash = path.find_last_of("/\\");
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    // Only a difference in case is taken from the folder: a short (8.3)
+    // spelling stays as it was given.
+    if (onDisk.size() == at.name.size()) out = folder + onDisk;
+    return Status::Ok();
 }
 
 }  // namespace ostravel

@@ -7,6 +7,7 @@
 #include <vector>
 #include <random>
 
+#include "fileio/detail/PlatformFile.h"
 #include "fileio/detail/WindowsFiles.h"
 
 namespace ostravel {
@@ -64,7 +65,9 @@ void Unregister(int& slot) {
 
 // Windows has no unnamed files: the temporary file always has the short
 // hidden name, and is removed when the write is given up or the console's
-// Ctrl+C, Ctrl+Break or close ends the process.
+// Ctrl+C, Ctrl+Break or close ends the process. The name holds the process
+// id, so that the file of a process that was killed is known as such
+// (RemoveLeftOverTemporaries).
 Status TemporaryFile::Create(int folder, std::uint32_t mode, bool) {
     Discard();
     HANDLE copy = INVALID_HANDLE_VALUE;
@@ -79,7 +82,7 @@ Status TemporaryFile::CreateNamed(std::uint32_t) {
     const std::wstring folder = FolderPath(AsHandle(folder_.get()));
     if (folder.empty()) return Status::Failure(ErrorText(::GetLastError()));
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string name = ".ostravel-" + RandomSuffix();
+        const std::string name = platform::HiddenName(::GetCurrentProcessId(), RandomSuffix());
         const std::wstring path = EntryPath(AsHandle(folder_.get()), name);
         // Listed before it exists, so that no moment is left in which Ctrl+C
         // would leave it behind.
@@ -175,6 +178,46 @@ void TemporaryFile::Discard() {
     name_.clear();
     Unregister(slot_);
     folder_.Reset();
+}
+
+namespace {
+
+// Whether no process has the id pid any longer (one that has ended but
+// whose handle is still held counts as gone).
+bool ProcessIsGone(DWORD pid) {
+    const HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, pid);
+    if (process == nullptr) return ::GetLastError() == ERROR_INVALID_PARAMETER;
+    const bool ended = ::WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+    ::CloseHandle(process);
+    return ended;
+}
+
+}  // namespace
+
+std::vector<std::string> RemoveLeftOverTemporaries(const std::string& path) {
+    std::vector<std::string> removed;
+    FileLocation where;
+    if (!LocateFile(path, where, FinalLink::Follow)) return removed;
+    const HANDLE folder = AsHandle(where.folder.get());
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = ::FindFirstFileW(EntryPath(folder, std::string(platform::kHiddenPrefix) + "*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return removed;
+    do {
+        const std::string name = Narrow(found.cFileName);
+        const DWORD pid = platform::ProcessOfHiddenName(name);
+        if (pid == 0 || pid == ::GetCurrentProcessId() || !ProcessIsGone(pid)) continue;
+        if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) continue;
+        // Opened without sharing: refused while anyone else has it open.
+        const HANDLE file = ::CreateFileW(EntryPath(folder, name).c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
+                                          FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (file == INVALID_HANDLE_VALUE) continue;
+        FILE_DISPOSITION_INFO dispose{};
+        dispose.DeleteFile = TRUE;
+        if (::SetFileInformationByHandle(file, FileDispositionInfo, &dispose, sizeof dispose)) removed.push_back(name);
+        ::CloseHandle(file);
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+    return removed;
 }
 
 }  // namespace ostravel

@@ -20,6 +20,12 @@ namespace ostravel {
 // The older generations kept besides PATH.bak.
 inline constexpr int kOlderGenerations = 10;
 
+// What a rotation that finds every number taken gives up: the oldest
+// generation, or (for a file whose first version must outlive any run of
+// replacements, a track) the one before it, so that the oldest stays the
+// version from before the whole run, pinned until the user removes it.
+enum class OldestCopy { Dropped, Pinned };
+
 // Generation n of the file at path: "PATH.bak" for 0, "PATH.bak.N" for N.
 std::string GenerationPath(const std::string& path, int n);
 
@@ -51,12 +57,37 @@ struct Replacement {
 // and no generation is made for it; when PATH.bak already holds what the
 // file holds, it is not copied again. On failure the file is as it was, and
 // so are the generations.
+//
+// Only regular files and symbolic links are moved: a folder, FIFO, device or
+// socket at a generation's name makes the replacement fail before anything
+// is written.
 Status ReplaceKeepingGenerations(const std::string& path, std::span<const std::uint8_t> bytes, Replacement& out,
-                                 FileFaults* faults = nullptr, int older = kOlderGenerations);
+                                 FileFaults* faults = nullptr, int older = kOlderGenerations,
+                                 OldestCopy oldest = OldestCopy::Dropped);
 
 // The same with the whole content of another file (copied sparse).
 Status ReplaceKeepingGenerations(const std::string& path, const InputFile& content, Replacement& out,
-                                 FileFaults* faults = nullptr, int older = kOlderGenerations);
+                                 FileFaults* faults = nullptr, int older = kOlderGenerations,
+                                 OldestCopy oldest = OldestCopy::Dropped);
+
+// Puts generation n of path back as the file, keeping what the file held as
+// the newest generation without losing or doubling a version:
+//   - a version the file holds that a generation already holds is not copied
+//     again; that generation becomes the newest (the others keep their order);
+//   - while some number is free the chosen generation is copied into place
+//     and stays in the list; when every number is taken it is moved into
+//     place (its number is what makes room, so no generation is dropped).
+// The numbers are closed up where a gap opened. A file that already holds
+// what generation n holds is left alone (out.unchanged). The caller checks
+// that generation n is what it wants to put back and holds the file's lock.
+Status RestoreGeneration(const std::string& path, int n, Replacement& out, FileFaults* faults = nullptr,
+                         int older = kOlderGenerations);
+
+// Whether every name of the generation chain of path that exists is a copy
+// of the file's own that a rotation may move: a regular file with no other
+// name (no symbolic link, no hard link, no folder or other kind of file).
+// The reason names the first that is not.
+Status CheckGenerationChain(const std::string& path, int older = kOlderGenerations);
 
 // Whether the generations a replacement of path would make have names that
 // fit their folder (which of them are made depends on which exist); the

@@ -69,8 +69,13 @@ struct FileIdentity {
     std::uint64_t inode = 0;
     std::string name;  // only when it does not exist
     std::uint32_t type = 0;  // the kind of file as the S_IFMT bits of POSIX, only when it exists
+    std::uint32_t links = 0;  // the names the file has (hard links), only when it exists
 
-    bool operator==(const FileIdentity&) const = default;
+    // One file is one identity whatever the number of its names.
+    bool operator==(const FileIdentity& other) const {
+        return exists == other.exists && device == other.device && inode == other.inode && name == other.name &&
+               type == other.type;
+    }
     bool IsRegular() const;
 };
 
@@ -90,5 +95,13 @@ std::size_t LongestNameIn(const FileLocation& where);
 
 // The folder part of a path as it is spelled ("." when it has none).
 std::string FolderOfPath(const std::string& path);
+
+// The path of the file itself that path names: on POSIX systems a symbolic
+// link at its end is followed (again and again) and the result is the
+// target's own folder and name, spelled relative to the link's folder where
+// the link is relative; on Windows the name is spelled as the folder holds
+// it (the case of its letters). A path that names no file yet, or no link,
+// comes back as it is. Fails for a loop of links.
+Status RealFilePath(const std::string& path, std::string& out);
 
 }  // namespace ostravel

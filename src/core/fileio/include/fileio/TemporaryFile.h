@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include <string>
+#include <vector>
 
 #include "fileio/FileIdentity.h"
 #include "fileio/Status.h"
@@ -12,11 +13,15 @@ namespace ostravel {
 // The new content of a file while it is written: a file in the target's
 // folder that is not the target yet. Where the filesystem can, it has no
 // name at all until it is published (O_TMPFILE), so a process that dies
-// leaves nothing behind. Elsewhere it has a short hidden name
-// (".ostravel-XXXXXX", short enough beside any name), which is removed if the
-// process is ended by SIGINT, SIGTERM or SIGHUP while the program leaves
-// those signals to their default action; other processes' files are never
-// touched.
+// leaves nothing behind. Elsewhere, and for the moment between giving an
+// unnamed file a name and renaming it over the file it replaces, it has a
+// short hidden name (".ostravel-PID-XXXXXX", short enough beside any name),
+// which is removed if the process is ended by SIGINT, SIGTERM or SIGHUP
+// while the program leaves those signals to their default action. On POSIX
+// systems the file is locked (flock) by its process for as long as it
+// exists, so that one that a killed process left is known by its free lock
+// and its process being gone (RemoveLeftOverTemporaries); other processes'
+// files are never touched.
 class TemporaryFile {
 public:
     TemporaryFile() = default;
@@ -51,5 +56,12 @@ private:
     std::string name_;  // the hidden name while it has one
     int slot_ = -1;     // its entry in the list the signal handler removes
 };
+
+// Removes the hidden temporary files in the folder of the file at path that
+// a process of ours left when it was killed at the moment it had one: a file
+// named ".ostravel-PID-XXXXXX" whose process PID is gone and that nobody
+// holds locked. Returns their names (nothing on Windows, where a temporary
+// file does not outlive its process).
+std::vector<std::string> RemoveLeftOverTemporaries(const std::string& path);
 
 }  // namespace ostravel

@@ -33,5 +33,6 @@ inline constexpr const char* kErrorTitle = "Error!";
 inline constexpr const char* kStageMesh = "Building the tunnel mesh";
 inline constexpr const char* kStageMeshFile = "Writing the 3DS file";
 inline constexpr const char* kStageTrackFile = "Writing the track";
+inline constexpr const char* kStageOtherFormats = "Writing the other formats";
 
 }  // namespace ostravel

@@ -1,12 +1,15 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "fileio/FileFaults.h"
+#include "fileio/Status.h"
 #include "tunnel/AppState.h"
+#include "tunnel/BuildChecks.h"
 #include "tunnel/BuildFeedback.h"
 #include "tunnel/TunnelSettings.h"
 
@@ -24,6 +27,14 @@ enum class BuildOutcome {
     TrackBusy,         // another process held the track's lock for longer than the wait; nothing written
 };
 
+// A file a build wrote, or left as it was.
+struct WrittenFile {
+    std::string role;    // "texture", "mesh", "also", "backup", "track"
+    std::string format;  // "image", "3ds", "glb", "gltf", "obj", "mtl", "kvtrack"
+    std::string path;
+    bool unchanged = false;  // the track already held what the build wrote
+};
+
 struct BuildReport {
     BuildOutcome outcome = BuildOutcome::NotLoaded;
     int tunnelledSegments = 0;
@@ -39,6 +50,23 @@ struct BuildReport {
     bool trackUnchanged = false;  // the track already held what the build wrote: left as it was, no copy made
     // The textures copied beside the .3ds: where from, where to.
     std::vector<std::pair<std::string, std::string>> texturesCopied;
+    // Every file written, in the order written, as far as the build got
+    // (also when it failed afterwards); the track comes last.
+    std::vector<WrittenFile> written;
+    // The build failed in writing a file beside the .3ds (BuildSteps::
+    // beforeTrack) and so did not touch the track.
+    bool otherFileFailed = false;
+};
+
+// What a caller adds to a build (the build request does): approve, after
+// every check of the build and before the first write, may refuse it (the
+// build then ends Refused with its reason); beforeTrack, after the .3ds and
+// before the track is replaced, writes further files and lists them in the
+// report; its failure leaves the track as it was (TrackWriteFailed,
+// otherFileFailed, its reason as the error).
+struct BuildSteps {
+    std::function<Status(const BuildCheck& ready)> approve;
+    std::function<Status(BuildReport& report)> beforeTrack;
 };
 
 // What BuildTunnelMesh made.
@@ -82,6 +110,8 @@ TunnelMeshCounts BuildTunnelMesh(MeshScene& scene, const TunnelShape& shape, con
 // are written, then the mesh file stage while the file is completed.
 BuildReport BuildTunnel(AppState& state, const TunnelSettings& settings, BuildFeedback& feedback,
                         FileFaults* faults = nullptr);
+BuildReport BuildTunnel(AppState& state, const TunnelSettings& settings, BuildFeedback& feedback, FileFaults* faults,
+                        const BuildSteps& steps);
 
 // The name of the copy kept of a track file before it is replaced.
 std::string TrackBackupPath(const std::string& trackPath);

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "preview/PreviewCamera.h"
-#include "preview/PreviewRenderer.h"
+#include "render/PreviewRenderer.h"
 #include "preview/PreviewScene.h"
 
 namespace ostravel {

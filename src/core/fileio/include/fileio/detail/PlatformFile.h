@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "fileio/FileIdentity.h"
 #include "fileio/Status.h"
@@ -54,5 +55,25 @@ struct LockTry {
 LockTry TryTrackLock(const std::string& path, const FileLocation& where);
 // Gives up what a held track lock holds.
 void GiveUpTrackLock(FileDescriptor& file, FileDescriptor& place);
+
+// The hidden name of a temporary file of process pid: the prefix, the
+// process id, a dash and six random letters and digits.
+inline constexpr std::string_view kHiddenPrefix = ".ostravel-";
+inline std::string HiddenName(std::uint32_t pid, const std::string& suffix) {
+    return std::string(kHiddenPrefix) + std::to_string(pid) + "-" + suffix;
+}
+
+// The process id a hidden name of ours holds, 0 for a name that is no such
+// name.
+inline std::uint32_t ProcessOfHiddenName(std::string_view name) {
+    if (name.substr(0, kHiddenPrefix.size()) != kHiddenPrefix) return 0;
+    name.remove_prefix(kHiddenPrefix.size());
+    std::uint64_t pid = 0;
+    std::size_t digits = 0;
+    while (digits < name.size() && digits < 10 && name[digits] >= '0' && name[digits] <= '9')
+        pid = pid * 10 + static_cast<std::uint64_t>(name[digits++] - '0');
+    if (digits == 0 || pid > 0xFFFFFFFFu || name.size() != digits + 7 || name[digits] != '-') return 0;
+    return static_cast<std::uint32_t>(pid);
+}
 
 }  // namespace ostravel::platform

@@ -7,8 +7,10 @@
 // segment, tunnelled segments wider and brighter, the nodes as dots, both
 // seen faintly through what hides them; the ground grid; the sky behind.
 //
-// The scene is uploaded once into a few large buffers; a frame changes only
-// the matrices and the lighting uniforms. Every call needs the OpenGL
+// The scene is uploaded into a few large buffers; a frame changes only the
+// matrices and the lighting uniforms. A build's pieces are drawn at the
+// coarsest level of detail the view allows (preview/PreviewDetail.h), each
+// level uploaded as a frame first needs it. Every call needs the OpenGL
 // context the renderer was initialised in to be current.
 
 #include <QSurfaceFormat>
@@ -24,9 +26,18 @@
 
 namespace ostravel {
 
+namespace render_detail {
+struct RendererGl;
+}
+
 // The surface format the renderer draws in: OpenGL 3.3 core with depth and
 // stencil, and `samples` samples per pixel (0 for none).
 QSurfaceFormat PreviewSurfaceFormat(int samples);
+
+// A part of a picture: the pixels x .. x + width - 1, y .. y + height - 1.
+struct PictureTile {
+    int x = 0, y = 0, width = 1, height = 1;
+};
 
 struct PreviewStyle {
     bool showTrack = true;
@@ -57,8 +68,11 @@ public:
     Status Initialize();
     bool Initialized() const;
 
-    // Uploads a scene, replacing the one before; the renderer keeps no
-    // reference to it. The centre line starts with the scene's own flags.
+    // Uploads a scene, replacing the one before. The renderer draws from
+    // it until the next Upload or Release: this one keeps it alive as long,
+    // the other needs the caller to. The centre line starts with the
+    // scene's own flags.
+    void Upload(std::shared_ptr<const PreviewScene> scene);
     void Upload(const PreviewScene& scene);
     // The centre line's highlights: the tunnel flags to show (one per
     // segment) and the segment under the cursor (-1 for none).
@@ -68,15 +82,20 @@ public:
 
     // Draws one frame into the framebuffer bound now, of the viewport's size.
     void Render(const PreviewCamera& camera, Viewport viewport);
+    // Draws the part of a picture of the viewport's size that the tile
+    // covers (pixels from the top-left corner) into the framebuffer bound
+    // now, of the tile's size: the pictures of the tiles side by side are
+    // the picture.
+    void Render(const PreviewCamera& camera, Viewport viewport, const PictureTile& tile);
 
+    // The triangles uploaded so far, over every level.
     std::int64_t UploadedTriangles() const;
 
     // Releases every OpenGL object; the context they belong to must be current.
     void Release();
 
 private:
-    struct Gl;
-    std::unique_ptr<Gl> gl_;
+    std::unique_ptr<render_detail::RendererGl> gl_;
     PreviewStyle style_;
 };
 

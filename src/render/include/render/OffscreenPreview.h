@@ -17,7 +17,7 @@
 
 #include "fileio/Status.h"
 #include "preview/PreviewCamera.h"
-#include "preview/PreviewRenderer.h"
+#include "render/PreviewRenderer.h"
 #include "preview/PreviewScene.h"
 #include "preview/PreviewView.h"
 
@@ -52,23 +52,39 @@ public:
     void Upload(const PreviewScene& scene);
     // Draws a frame into the framebuffer; Finish waits until it is drawn.
     void Draw(const PreviewCamera& camera);
+    // Draws the tile of a picture of another size (see
+    // PreviewRenderer::Render); the tile must fit the framebuffer, and fills
+    // its bottom rows of Picture().
+    void Draw(const PreviewCamera& camera, Viewport picture, const PictureTile& tile);
     void Finish();
     // The last frame drawn.
     QImage Picture();
+    // The tile last drawn (see Draw with a tile), resolved and read into
+    // its place in picture, a 24-bit RGB image of the whole picture's size.
+    void ReadTile(const PictureTile& tile, QImage& picture);
 
     // What the context's OpenGL reports: version and renderer.
     std::string Description() const;
 
 private:
     OffscreenPreview() = default;
+    struct Target;
     struct Context;
     std::unique_ptr<Context> context_;
     PreviewRenderer renderer_;
     Viewport size_;
 };
 
-// A picture of the scene from the view, of the given size: the whole path
-// from context to image in one call. Needs a QGuiApplication.
+// Pictures larger than this are drawn tile by tile, each at most this many
+// pixels and kMaxTileSide wide, into a framebuffer of the tile's size, so
+// that what a picture needs beyond its own pixels stays bounded.
+inline constexpr int kMaxTileSide = 2048;
+inline constexpr long kMaxTilePixels = 2048L * 1024L;
+Viewport TileSizeFor(Viewport picture);
+
+// A picture of the scene from the view, of the given size, in 24-bit RGB:
+// the whole path from context to image in one call. Needs a
+// QGuiApplication.
 Status RenderPreviewImage(QImage& image, const PreviewScene& scene, const PreviewView& view, Viewport size,
                           const PreviewStyle& style = {});
 

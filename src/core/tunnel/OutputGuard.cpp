@@ -1,0 +1,143 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "tunnel/OutputGuard.h"
+
+#include <optional>
+
+#include "fileio/BackupGenerations.h"
+#include "fileio/FileIdentity.h"
+#include "fileio/FileNames.h"
+#include "fileio/FilePath.h"
+#include "fileio/TemporaryFile.h"
+
+namespace ostravel {
+
+namespace {
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+// A file the plan names, as it is on disk.
+struct Named {
+    std::string path;
+    std::string role;
+    FileIdentity identity;
+    bool input = false;  // an input itself, not a backup name
+};
+
+std::optional<Named> Identified(const std::string& path, const std::string& role, FinalLink link) {
+    Named named{path, role, {}, false};
+    if (path.empty() || !IdentifyFile(path, named.identity, link)) return std::nullopt;
+    return named;
+}
+
+// Whether path can be written at all: something that is a regular file or
+// nothing, behind no loop of links, in a folder that exists, under a name
+// the folder takes.
+Status Writable(const std::string& path, const std::string& what) {
+    const std::string name = LastPathComponent(path);
+    if (Status portable = CheckPortableFileName(name); !portable)
+        return Status::Failure("cannot write " + what + " " + Quoted(path) + ": " + portable.reason);
+    FileLocation where;
+    if (Status located = LocateFile(path, where); !located) return Status::Failure(Quoted(path) + ": " + located.reason);
+    FileIdentity there;
+    if (Status looked = IdentifyAt(where, there); !looked) return Status::Failure(Quoted(path) + ": " + looked.reason);
+    if (there.exists && !there.IsRegular())
+        return Status::Failure("cannot write " + what + " " + Quoted(path) + ": it is " + FileKindText(there.type) +
+                               ", not a file");
+    if (where.name.size() > LongestNameIn(where)) {
+        return Status::Failure("the name of " + Quoted(path) + " is " + std::to_string(where.name.size()) +
+                               " bytes long, more than its folder takes (" + std::to_string(LongestNameIn(where)) + ")");
+    }
+    return Status::Ok();
+}
+
+Status Clash(const std::string& path, const std::string& what, const Named& other) {
+    return Status::Failure(Quoted(path) + ", " + what + ", is " + other.role + " " + Quoted(other.path) +
+                           "; a command never writes over it");
+}
+
+}  // namespace
+
+ReplaceableKinds MeshOutputKinds() { return {{FileKind::Mesh3ds}, "the 3DS file"}; }
+ReplaceableKinds TrackOutputKinds() { return {{FileKind::Track}, "the track"}; }
+ReplaceableKinds PictureOutputKinds() { return {{FileKind::Png}, "the preview picture"}; }
+ReplaceableKinds TextureCopyKinds() { return {{FileKind::Png, FileKind::Picture}, "the texture's copy"}; }
+ReplaceableKinds ShapeOutputKinds() { return {{FileKind::Shape}, "the tunnel shape"}; }
+
+ReplaceableKinds SceneOutputKinds(const std::string& path) {
+    std::string name = LastPathComponent(path);
+    for (char& c : name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    const auto ends = [&](const std::string& end) {
+        return name.size() >= end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0;
+    };
+    if (ends(".mtl")) return {{FileKind::Mtl}, "the material library"};
+    if (ends(".png")) return {{FileKind::Png}, "the glTF file's picture"};
+    if (ends(".obj")) return {{FileKind::Obj}, "the OBJ file"};
+    return {{FileKind::Gltf}, "the glTF file"};
+}
+
+GuardedOutput TrackOutput(const std::string& path, const std::string& trackRead) {
+    GuardedOutput out{path, TrackOutputKinds(), true, trackRead};
+    return out;
+}
+
+Status CheckWritePlan(const WritePlan& plan, GuardReport* report) {
+    if (report != nullptr) {
+        for (const GuardedOutput& out : plan.outputs) {
+            for (std::string& name : RemoveLeftOverTemporaries(out.path))
+                report->removedLeftOvers.push_back(FolderOfPath(out.path) + "/" + name);
+        }
+    }
+    // Every file the outputs must not be: the inputs, and each track's
+    // backup names, as the names themselves and as what they lead to.
+    std::vector<Named> taken;
+    const auto takeGenerations = [&](const std::string& track) {
+        for (const std::string& g : GenerationPaths(track)) {
+            for (FinalLink link : {FinalLink::Keep, FinalLink::Follow}) {
+                if (std::optional<Named> known = Identified(g, "a backup copy", link))
+                    taken.push_back(*known);
+            }
+        }
+    };
+    for (const GuardedInput& in : plan.inputs) {
+        if (std::optional<Named> known = Identified(in.path, in.role, FinalLink::Follow)) {
+            known->input = true;
+            taken.push_back(*known);
+        }
+        if (in.keepsGenerations) takeGenerations(in.path);
+    }
+    for (const GuardedOutput& out : plan.outputs) {
+        if (out.keepsGenerations) takeGenerations(out.path);
+    }
+    std::vector<Named> written;
+    for (const GuardedOutput& out : plan.outputs) {
+        const std::string& what = out.replaces.what;
+        if (Status ok = Writable(out.path, what); !ok) return ok;
+        std::optional<Named> self = Identified(out.path, what, FinalLink::Follow);
+        if (!self) continue;  // Writable has said why it cannot be looked at
+        FileIdentity allowed;
+        const bool mayBe = !out.mayBe.empty() && IdentifyFile(out.mayBe, allowed).ok;
+        for (const Named& other : taken) {
+            if (mayBe && other.input && other.identity == allowed) continue;
+            if (other.identity == self->identity) return Clash(out.path, what, other);
+        }
+        for (const Named& other : written) {
+            if (other.identity == self->identity) return Clash(out.path, what, other);
+        }
+        if (const KindCheck kind = CheckReplaceable(out.path, out.replaces); !kind.ok) return Status::Failure(kind.reason);
+        if (out.keepsGenerations) {
+            if (self->identity.exists && self->identity.links > 1) {
+                return Status::Failure(Quoted(out.path) + " has " + std::to_string(self->identity.links) +
+                                       " names (hard links); replacing it would part them, the other names keeping "
+                                       "the old content. Copy it to a file of its own and use that");
+            }
+            if (self->identity.IsRegular()) {
+                if (Status ok = CheckGenerationNames(out.path); !ok) return ok;
+            }
+            if (Status ok = CheckGenerationChain(out.path); !ok) return ok;
+        }
+        written.push_back(*self);
+    }
+    return Status::Ok();
+}
+
+}  // namespace ostravel
