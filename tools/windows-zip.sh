@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 build="$(realpath "${1:-build-windows}")"
 exe="$build/src/cli/ostravel-cli.exe"
 if [ ! -f "$exe" ]; then
-  echo "windows-zip: no $exe; build it first (see the README's Windows section)" >&2
+  echo "windows-zip: no $exe; build it first (see docs/building.md, Windows)" >&2
   exit 1
 fi
 version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")"
