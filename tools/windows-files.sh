@@ -8,8 +8,9 @@
 #
 # stage_windows_files puts into DEST: ostravel-cli.exe and, where the build
 # made it, ostravel.exe (both stripped of the debugging information a
-# RelWithDebInfo build carries), the samples, README-windows.txt and
-# LICENSE.txt (both with Windows line ends). The zip has the samples in
+# RelWithDebInfo build carries), with the desktop program its user guide in
+# doc, the samples, README-windows.txt and LICENSE.txt (both with Windows
+# line ends). The zip has the samples in
 # tracks, elements and textures beside the programs and an empty objects
 # folder (the desktop program's own folders, so that the unpacked folder is
 # used in place); the installer has them in samples. It sets
@@ -46,6 +47,10 @@ stage_windows_files() {
   if [ -f "$desktop" ]; then
     x86_64-w64-mingw32-strip -o "$dest/ostravel.exe" "$desktop"
     windows_desktop=1
+    # Help's user guide, where the program looks for it beside itself.
+    mkdir -p "$dest/doc"
+    cp docs/user-guide.md "$dest/doc/"
+    cp -r docs/screenshots "$dest/doc/"
   fi
   case "$layout" in
     zip) samples="$dest"; mkdir -p "$dest/objects"; keep=zip; drop=installer ;;

@@ -1,10 +1,10 @@
 // The desktop program: the main window over the program-wide state, with the
-// system's dialogs and the user's settings (~/.config/ostravel/ostravel.conf;
-// on Windows the registry, HKEY_CURRENT_USER\Software\ostravel). It takes
-// one optional file, as a file manager's "Open with" (or, on Windows, a
-// double click on a file of a type the installer registered) gives it: a
-// track starts the track command on it, a tunnel shape is opened in the
-// editor.
+// system's dialogs and the user's settings file (~/.config/ostravel/
+// ostravel.conf; on Windows %LOCALAPPDATA%\ostravel\ostravel.conf), in the
+// user's language. It takes one optional file, as a file manager's "Open
+// with" (or, on Windows, a double click on a file of a type the installer
+// registered) gives it: a track starts the track command on it, a tunnel
+// shape is opened in the editor.
 
 #include <cstdint>
 #include <cstdio>
@@ -24,9 +24,10 @@
 #include "fileio/InputFile.h"
 #include "ostravel/Version.h"
 #include "tunnel/AppState.h"
-#include "ui/ProgramFolder.h"
-#include "ui/QtDialogLayer.h"
-#include "ui/frmMain.h"
+#include "ui/dialogs/ProgramFolder.h"
+#include "ui/dialogs/QtDialogLayer.h"
+#include "ui/main/MainWindow.h"
+#include "ui/main/ProgramSetup.h"
 
 namespace {
 
@@ -58,6 +59,17 @@ std::string ProgramFolder() {
     ostravel::ProgramFolderChoice choice = ostravel::ChooseProgramFolder(places);
     for (const std::string& problem : choice.problems) std::fprintf(stderr, "ostravel: %s\n", problem.c_str());
     return choice.folder;
+}
+
+// Help's user guide: beside the executable in the build tree (doc/), else
+// installed in share/doc/ostravel.
+std::string UserGuide() {
+    const QDir executable(QCoreApplication::applicationDirPath());
+    for (const QString& candidate : {QStringLiteral("doc/user-guide.md"), QStringLiteral(OSTRAVEL_GUIDE_FROM_BINDIR)}) {
+        const QString path = QDir::cleanPath(executable.filePath(candidate));
+        if (QFileInfo(path).isFile()) return ToUtf8(path);
+    }
+    return {};
 }
 
 enum class FileKind { Track, Shape };
@@ -118,6 +130,9 @@ int main(int argc, char* argv[]) {
 
     QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName("org.ostravel.Ostravel");
+    ostravel::InstallTranslations(app, QLocale::system());
+    // Qt's file and colour dialogs keep no state of their own.
+    ostravel::KeepQtDialogStateOut();
     QCommandLineParser parser;
     DeclareOptions(parser);
     parser.process(app);  // an unknown option or a second file: said on stderr, exit 1
@@ -130,11 +145,11 @@ int main(int argc, char* argv[]) {
 
     const std::string programFolder = ProgramFolder();
 
-    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("ostravel"),
-                       QStringLiteral("ostravel"));
+    QSettings settings(ostravel::ProgramSettingsFile(), QSettings::IniFormat);
     ostravel::AppState state;
     ostravel::QtDialogLayer dialogs;
-    ostravel::frmMain window(state, dialogs, programFolder, &settings);
+    ostravel::MainWindow window(state, dialogs, programFolder, &settings);
+    window.SetUserGuidePath(UserGuide());
     // The session ends. Where no question can be answered any more (Linux's
     // SIGTERM) the window closes without asking.
     ostravel::CloseWindowsOnTermination(&app, [&window] { window.EndSession(); });
@@ -153,9 +168,12 @@ int main(int argc, char* argv[]) {
                 window.OpenShapeFile(file);
             } else {
                 std::fprintf(stderr, "ostravel: %s is neither a track nor a tunnel shape\n", file.c_str());
-                dialogs.ShowMessage("Ostravel opens tracks (.kvtrack) and tunnel shapes (.kvts) only.", "Error!",
-                                    ostravel::DialogLayer::MessageIcon::Exclamation, &window,
-                                    file + " is neither a track nor a tunnel shape.");
+                dialogs.ShowMessage(
+                    QCoreApplication::translate("main", "Ostravel opens tracks (.kvtrack) and tunnel shapes (.kvts) only.")
+                        .toStdString(),
+                    QCoreApplication::translate("main", "Error!").toStdString(),
+                    ostravel::DialogLayer::MessageIcon::Exclamation, &window,
+                    file + " is neither a track nor a tunnel shape.");
             }
         });
     }

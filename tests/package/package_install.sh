@@ -81,6 +81,7 @@ expected=(
   /usr/share/ostravel/elements/Box.kvts /usr/share/ostravel/elements/Rounded.kvts
   /usr/share/ostravel/textures/bricks.png
   /usr/share/doc/ostravel/copyright /usr/share/doc/ostravel/changelog.gz
+  /usr/share/doc/ostravel/user-guide.md
   /usr/share/mime/packages/$icon.xml
   /usr/share/thumbnailers/ostravel.thumbnailer
 )

@@ -14,7 +14,7 @@
 
 #include "tunnel/OpenTrack.h"
 #include "tunnel/TunnelSelection.h"
-#include "ui/PreviewRebuilder.h"
+#include "ui/preview/PreviewRebuilder.h"
 
 using namespace ostravel;
 
