@@ -15,7 +15,7 @@
 
 #include "shape/ShapeViewOps.h"
 #include "support/TrackGenerator.h"
-#include "ui/ShapeRaster.h"
+#include "ui/main/ShapeRaster.h"
 
 namespace ostravel {
 namespace {

@@ -31,7 +31,9 @@
 
 #include <QGuiApplication>
 
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -40,9 +42,11 @@
 #include <utility>
 #include <vector>
 
-#include "preview/OffscreenPreview.h"
 #include "preview/PreviewCamera.h"
+#include "preview/PreviewDetail.h"
 #include "preview/PreviewScene.h"
+#include "render/OffscreenPreview.h"
+#include "render/PreviewTextures.h"
 #include "shape/ShapeView.h"
 #include "support/TempFolder.h"
 #include "support/TrackGenerator.h"
@@ -56,7 +60,8 @@
 namespace ostravel {
 namespace {
 
-constexpr Viewport kSize{1280, 720};
+constexpr Viewport kSize{1280, 720};       // ostravel-cli preview's default picture
+constexpr Viewport kOrbitSize{960, 540};   // the orbit view's window
 
 // A track, its cross-section and the settings it is built with.
 struct Input {
@@ -107,10 +112,9 @@ Case& CaseNamed(const std::string& name) {
         const std::string looks = "/looks";
         const bool withLooks = name.size() > looks.size() && name.ends_with(looks);
         const std::string base = withLooks ? name.substr(0, name.size() - looks.size()) : name;
-        if (base == "units:1700/nodes:8")
-            c->input = GeneratedLap(1700, 8);
-        else if (base == "units:5000/nodes:64")
-            c->input = GeneratedLap(5000, 64);
+        int units = 0, nodes = 0;
+        if (std::sscanf(base.c_str(), "units:%d/nodes:%d", &units, &nodes) == 2)
+            c->input = GeneratedLap(units, nodes);
         else
             c->input = SampleTrack(base);
         if (withLooks) {
@@ -129,6 +133,7 @@ Case& CaseNamed(const std::string& name) {
 struct SharedOffscreen {
     std::unique_ptr<OffscreenPreview> preview;
     int samples = -1;
+    Viewport size;
 };
 
 SharedOffscreen& Shared() {
@@ -136,20 +141,22 @@ SharedOffscreen& Shared() {
     return shared;
 }
 
-OffscreenPreview* Offscreen(benchmark::State& state, int samples) {
+OffscreenPreview* Offscreen(benchmark::State& state, int samples, Viewport size = kSize) {
     std::unique_ptr<OffscreenPreview>& preview = Shared().preview;
-    if (!preview || Shared().samples != samples) {
+    if (!preview || Shared().samples != samples || Shared().size.width != size.width ||
+        Shared().size.height != size.height) {
         preview.reset();
-        if (const Status made = OffscreenPreview::Create(preview, kSize, samples); !made) {
+        if (const Status made = OffscreenPreview::Create(preview, size, samples); !made) {
             state.SkipWithError(made.reason.c_str());
             return nullptr;
         }
         Shared().samples = samples;
+        Shared().size = size;
         // Compile and use every shader once, on a small scene.
         const Case& warm = CaseNamed("oval.kvtrack");
         const PreviewScene scene = MakePreviewScene(warm.mesh, warm.input.paths, warm.input.model);
         preview->Upload(scene);
-        preview->Draw(CameraForView(scene, PreviewView{}, kSize));
+        preview->Draw(CameraForView(scene, PreviewView{}, size));
         preview->Finish();
     }
     return preview.get();
@@ -211,7 +218,15 @@ void BM_Make(benchmark::State& state, const std::string& name) {
     Describe(state, c);
 }
 
-void BM_FirstFrame(benchmark::State& state, const std::string& name) {
+// The scene of a case as the programs make it: with the far view's levels
+// of detail, or (far = false) every object drawn as it is.
+PreviewScene SceneOf(MeshScene mesh, const Case& c, bool far) {
+    const PreviewSweepSource source{c.input.shape, c.input.settings};
+    return MakePreviewScene(std::move(mesh), c.input.paths, c.input.model, {c.input.settings.texturePath},
+                            ReadPreviewPicture, far ? &source : nullptr);
+}
+
+void BM_FirstFrame(benchmark::State& state, const std::string& name, bool far) {
     Case& c = CaseNamed(name);
     OffscreenPreview* preview = Offscreen(state, 4);
     if (preview == nullptr) return;
@@ -221,7 +236,7 @@ void BM_FirstFrame(benchmark::State& state, const std::string& name) {
         scene.reset();
         MeshScene mesh = c.mesh;  // the build's scene, handed over
         state.ResumeTiming();
-        scene.emplace(MakePreviewScene(std::move(mesh), c.input.paths, c.input.model, {c.input.settings.texturePath}));
+        scene.emplace(SceneOf(std::move(mesh), c, far));
         preview->Upload(*scene);
         preview->Draw(CameraForView(*scene, PreviewView{}, kSize));
         preview->Finish();
@@ -229,13 +244,62 @@ void BM_FirstFrame(benchmark::State& state, const std::string& name) {
     Describe(state, c);
 }
 
-void BM_Orbit(benchmark::State& state, const std::string& name, int samples) {
+// The whole build as "Make" does it, and straight after it in the same
+// iteration the first frame of its mesh (from the mesh's arrival: scene,
+// upload, draw, glFinish), so that both see the same machine.
+void BM_Ratio(benchmark::State& state, const std::string& name) {
     Case& c = CaseNamed(name);
-    OffscreenPreview* preview = Offscreen(state, samples);
+    OffscreenPreview* preview = Offscreen(state, 4);
     if (preview == nullptr) return;
-    const PreviewScene scene = MakePreviewScene(c.mesh, c.input.paths, c.input.model, {c.input.settings.texturePath});
+    const testing::TempFolder folder;
+    TunnelSettings settings = c.input.settings;
+    settings.outputPath = folder.File("tunnel.3ds");
+    Quiet quiet;
+    double buildSeconds = 0.0, frameSeconds = 0.0;
+    for (auto _ : state) {
+        auto app = std::make_unique<AppState>();
+        app->trackModel = c.input.model;
+        app->segmentPaths = c.input.paths;
+        app->tunnelShape = c.input.shape;
+        app->currentTrackPath = folder.File("track.kvtrack");
+        app->trackLoaded = app->trackTraced = true;
+        if (!WriteTrackFile(app->currentTrackPath, app->trackModel)) {
+            state.SkipWithError("cannot write the track");
+            break;
+        }
+        MeshScene mesh = c.mesh;  // the build's scene, handed over
+        const auto start = std::chrono::steady_clock::now();
+        const BuildReport report = BuildTunnel(*app, settings, quiet);
+        const auto built = std::chrono::steady_clock::now();
+        if (report.outcome != BuildOutcome::Built) {
+            state.SkipWithError(report.error.c_str());
+            break;
+        }
+        {
+            const PreviewScene scene = SceneOf(std::move(mesh), c, true);
+            preview->Upload(scene);
+            preview->Draw(CameraForView(scene, PreviewView{}, kSize));
+            preview->Finish();
+            const auto drawn = std::chrono::steady_clock::now();
+            buildSeconds += std::chrono::duration<double>(built - start).count();
+            frameSeconds += std::chrono::duration<double>(drawn - built).count();
+            state.SetIterationTime(std::chrono::duration<double>(drawn - start).count());
+        }
+    }
+    Describe(state, c);
+    const double n = std::max<double>(1.0, static_cast<double>(state.iterations()));
+    state.counters["build_ms"] = 1000.0 * buildSeconds / n;
+    state.counters["frame_ms"] = 1000.0 * frameSeconds / n;
+    state.counters["ratio"] = buildSeconds > 0.0 ? frameSeconds / buildSeconds : 0.0;
+}
+
+void BM_Orbit(benchmark::State& state, const std::string& name, int samples, bool far) {
+    Case& c = CaseNamed(name);
+    OffscreenPreview* preview = Offscreen(state, samples, kOrbitSize);
+    if (preview == nullptr) return;
+    const PreviewScene scene = SceneOf(c.mesh, c, far);
     preview->Upload(scene);
-    OrbitView orbit = FitView(FitPoints(scene), kSize);
+    OrbitView orbit = FitView(FitPoints(scene), kOrbitSize);
     const PreviewBounds drawn = DrawnBounds(scene);
     for (auto _ : state) {
         orbit.yaw += 0.02;  // a drag of a few pixels per frame
@@ -250,34 +314,32 @@ void BM_Orbit(benchmark::State& state, const std::string& name, int samples) {
 }
 
 void RegisterAll() {
-    const char* const cases[] = {"oval.kvtrack", "hills.kvtrack", "twin-tunnels.kvtrack", "units:1700/nodes:8",
-                                 "units:5000/nodes:64"};
-    for (const char* name : cases) {
+    const auto ms = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->UseRealTime(); };
+    for (const char* name : {"oval.kvtrack", "hills.kvtrack", "twin-tunnels.kvtrack"}) {
         const std::string n = name;
-        benchmark::RegisterBenchmark(("Preview/Build/" + n).c_str(), BM_Build, n)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
-        benchmark::RegisterBenchmark(("Preview/Make/" + n).c_str(), BM_Make, n)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
-        benchmark::RegisterBenchmark(("Preview/FirstFrame/" + n).c_str(), BM_FirstFrame, n)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
+        ms(benchmark::RegisterBenchmark(("Preview/Build/" + n).c_str(), BM_Build, n));
+        ms(benchmark::RegisterBenchmark(("Preview/Make/" + n).c_str(), BM_Make, n));
+        ms(benchmark::RegisterBenchmark(("Preview/FirstFrame/" + n).c_str(), BM_FirstFrame, n, true));
     }
-    for (const char* name : {"units:1700/nodes:8/looks", "units:5000/nodes:64/looks"}) {
-        const std::string n = name;
-        benchmark::RegisterBenchmark(("Preview/FirstFrame/" + n).c_str(), BM_FirstFrame, n)
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
-    }
-    for (const char* name :
-         {"units:1700/nodes:8", "units:5000/nodes:64", "units:1700/nodes:8/looks", "units:5000/nodes:64/looks"}) {
-        const std::string n = name;
-        for (int samples : {4, 0})
-            benchmark::RegisterBenchmark(("Preview/Orbit/" + n + "/samples:" + std::to_string(samples)).c_str(),
-                                         BM_Orbit, n, samples)
+    for (const char* laps : {"units:1250/nodes:64", "units:5000/nodes:64", "units:20000/nodes:64"}) {
+        for (const char* looks : {"", "/looks"}) {
+            const std::string n = std::string(laps) + looks;
+            benchmark::RegisterBenchmark(("Preview/Ratio/" + n).c_str(), BM_Ratio, n)
                 ->Unit(benchmark::kMillisecond)
-                ->UseRealTime();
+                ->UseManualTime();
+            ms(benchmark::RegisterBenchmark(("Preview/FirstFrame/" + n).c_str(), BM_FirstFrame, n, true));
+            ms(benchmark::RegisterBenchmark(("Preview/FirstFrameFull/" + n).c_str(), BM_FirstFrame, n, false));
+        }
+    }
+    for (const char* name : {"units:5000/nodes:64", "units:5000/nodes:64/looks"}) {
+        const std::string n = name;
+        for (int samples : {4, 0}) {
+            ms(benchmark::RegisterBenchmark(("Preview/Orbit/" + n + "/samples:" + std::to_string(samples)).c_str(),
+                                            BM_Orbit, n, samples, true));
+            ms(benchmark::RegisterBenchmark(
+                ("Preview/OrbitFull/" + n + "/samples:" + std::to_string(samples)).c_str(), BM_Orbit, n, samples,
+                false));
+        }
     }
 }
 

@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::span<const std::uint8_t> trackBytes(data + 3 + shapeSize, size - 3 - shapeSize);
 
     AppState state;
-    if (!DecodeShapeFile(state.tunnelShape, state.shapeView, shapeBytes)) return 0;
+    if (!DecodeShapeFile(state.tunnelShape, shapeBytes)) return 0;
     if (!DecodeTrackFile(state.trackModel, trackBytes)) return 0;
 
     TunnelSettings settings = MakeTunnelSettings(0x406080, flags % 8 % 5, 25, 50, (flags & 0x10) != 0,

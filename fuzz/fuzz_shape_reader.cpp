@@ -16,12 +16,10 @@ using namespace ostravel;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> bytes(data, size);
     TunnelShape shape;
-    ShapeView view;
     AppendNode(shape, {1, 2, 3});
-    view.selectedNode = 0;
-    if (const Status decoded = DecodeShapeFile(shape, view, bytes); !decoded) {
+    if (const Status decoded = DecodeShapeFile(shape, bytes); !decoded) {
         // A refused file leaves the output alone and always says why.
-        if (shape.nodeRing.size() != 1 || view.selectedNode != 0 || decoded.reason.empty()) std::abort();
+        if (shape.nodeRing.size() != 1 || decoded.reason.empty()) std::abort();
         return 0;
     }
     std::vector<std::uint8_t> image;
@@ -33,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     TunnelShape again;
     std::vector<std::uint8_t> second;
-    if (!DecodeShapeFile(again, view, image) || !EncodeShapeFile(second, again) || second != image) std::abort();
+    if (!DecodeShapeFile(again, image) || !EncodeShapeFile(second, again) || second != image) std::abort();
 
     // Drive a few edits at a node picked by the last byte (-1 and one past the end included).
     const std::int32_t n = static_cast<std::int32_t>(shape.nodeRing.size());

@@ -5,8 +5,11 @@
 # count) and docs/bench/results.md (every median, the build against the I/O
 # limit on one thread and on all cores, each format beside the .3ds against
 # writing its files, the peak memory of ostravel-cli builds on one thread and
-# on all cores, with and without the other formats, and the Windows build
-# under Wine against the Linux one).
+# on all cores, with and without the other formats, the Windows build under
+# Wine against the Linux one, the preview's first frame against the build,
+# its orbit's frame rate, the preview process against the build process with
+# its memory against the .3ds, and the tool's start-up against a bare
+# program, each pair measured side by side).
 #
 #   tools/plot-bench.sh [BUILD_DIR]     run everything (about 20 minutes) and plot
 #   tools/plot-bench.sh --plot-only DIR re-plot the JSON files an earlier run left in DIR
@@ -31,6 +34,8 @@ else
   work=$(mktemp -d "${TMPDIR:-/tmp}/ostravel-plot-XXXXXX")
   bench=$build/bench/ostravel-bench
   draw=$build/bench/ostravel-bench-draw
+  preview=$build/bench/ostravel-bench-preview
+  start=$build/bench/ostravel-bench-start
   cli=$build/src/cli/ostravel-cli
   for tool in "$bench" "$cli"; do
     [ -x "$tool" ] || { echo "missing $tool: build the targets ostravel-bench and ostravel-cli first" >&2; exit 1; }
@@ -41,6 +46,24 @@ else
   if [ -x "$draw" ]; then
     echo "benchmarks (drawing) ..." >&2
     "$draw" "${common[@]}" --benchmark_out="$work/draw.json" >&2
+  fi
+  if [ -x "$preview" ]; then
+    # The first frame beside the whole build, drawn as ostravel-cli preview
+    # draws (headless when there is no display); the orbit in a virtual X
+    # server when there is one to start, as the window draws it.
+    echo "benchmarks (preview) ..." >&2
+    "$preview" "${common[@]}" --benchmark_filter='Preview/(Ratio|FirstFrame|FirstFrameFull)/units' \
+      --benchmark_out="$work/preview.json" >&2
+    orbit=("$preview" "${common[@]}" --benchmark_filter='Preview/(Orbit|OrbitFull)/' --benchmark_out="$work/orbit.json")
+    if command -v xvfb-run >/dev/null 2>&1; then
+      xvfb-run -a -s "-screen 0 1280x1024x24" "${orbit[@]}" >&2
+    else
+      "${orbit[@]}" >&2
+    fi
+  fi
+  if [ -x "$start" ]; then
+    echo "benchmarks (whole processes) ..." >&2
+    "$start" "${common[@]}" --benchmark_out="$work/start.json" >&2
   fi
   # Peak resident memory of whole builds, as a user runs them, on one thread
   # and on all cores; with the input (track and shape files) and what its
@@ -280,6 +303,57 @@ EOF
     echo "| nodes | zoom | ms per picture |"
     echo "|---:|---:|---:|"
     awk -F'\t' '{ printf "| %d | %d | %.3g |\n", $1, $2, $3 }' "$work/draw.tsv"
+  fi
+  if [ -f "$work/preview.json" ]; then
+    echo
+    echo "## The preview's first frame against the whole build, side by side"
+    echo
+    echo "Each iteration builds as \"Make\" does (the .3ds, the backup and the track written), then draws the first frame"
+    echo "of the same mesh at 1280 x 720 from its arrival: scene, upload, draw, glFinish (the context made beforehand)."
+    echo "Target: first frame / build at most 0.5. The full mesh's first frame, without the far view's levels, for comparison."
+    echo
+    echo "| case | triangles | whole build ms | first frame ms | frame / build | first frame, full mesh ms |"
+    echo "|---|---:|---:|---:|---:|---:|"
+    jq -r '.benchmarks[] | select(.aggregate_name == "median")
+           | [(.run_name | sub("Preview/"; "") | sub("/(manual|real)_time$"; "")), .triangles, (.build_ms // 0), (.frame_ms // 0), (.ratio // 0), .real_time] | @tsv' \
+      "$work/preview.json" | awk -F'\t' '
+        { split($1, parts, "/"); kind = parts[1]; key = substr($1, length(kind) + 2)
+          if (kind == "Ratio") { tri[key] = $2; b[key] = $3; f[key] = $4; r[key] = $5; order[n++] = key }
+          if (kind == "FirstFrameFull") full[key] = $6 }
+        END { for (i = 0; i < n; i++) { k = order[i]
+                printf "| %s | %d | %.4g | %.4g | %.2f | %.4g |\n", k, tri[k], b[k], f[k], r[k], full[k] } }'
+  fi
+  if [ -f "$work/orbit.json" ]; then
+    echo
+    echo "## The orbit view at 960 x 540 on the machine's OpenGL"
+    echo
+    echo "Frames of the orbit view turning around the track, each finished. Target: at least 24 frames per second at 2.4 M triangles."
+    echo
+    echo "| case | frames per second | frames per second, full mesh |"
+    echo "|---|---:|---:|"
+    jq -r '.benchmarks[] | select(.aggregate_name == "median") | [(.run_name | sub("Preview/"; "") | sub("/(manual|real)_time$"; "")), .["frames/s"]] | @tsv' \
+      "$work/orbit.json" | awk -F'\t' '
+        { split($1, parts, "/"); kind = parts[1]; key = substr($1, length(kind) + 2)
+          if (kind == "Orbit") { fps[key] = $2; order[n++] = key } else full[key] = $2 }
+        END { for (i = 0; i < n; i++) { k = order[i]; printf "| %s | %.1f | %.1f |\n", k, fps[k], full[k] } }'
+  fi
+  if [ -f "$work/start.json" ]; then
+    echo
+    echo "## Whole ostravel-cli processes, side by side"
+    echo
+    echo "\`ostravel-cli help\` against a bare C++ program and /bin/true (target: at most 2 x a bare process), and"
+    echo "\`ostravel-cli preview\` of a generated lap (Extreme detail, 64 nodes) against \`ostravel-cli build\` of it"
+    echo "(target: at most 1 x from 2.4 M triangles up), with the preview's peak memory against the .3ds (target: at most 2 x)."
+    echo
+    jq -r '.benchmarks[] | select(.aggregate_name == "median") | select(.run_name | startswith("Start/Ratio"))
+           | "help \(.help_ms * 1000 | round / 1000) ms, bare program \(.bare_ms * 1000 | round / 1000) ms, /bin/true \(.true_ms * 1000 | round / 1000) ms: \(.ratio * 100 | round / 100) x the bare program, \(.ratio_true * 100 | round / 100) x /bin/true"' \
+      "$work/start.json"
+    echo
+    echo "| lap | .3ds MiB | build ms | preview ms | preview / build | preview peak MiB | peak / .3ds |"
+    echo "|---|---:|---:|---:|---:|---:|---:|"
+    jq -r '.benchmarks[] | select(.aggregate_name == "median") | select(.run_name | startswith("Process/Ratio/"))
+           | [(.run_name | sub("Process/Ratio/"; "") | sub("/(manual|real)_time$"; "")), .mesh_MiB, .build_ms, .preview_ms, .ratio, .preview_peak_MiB, .peak_per_mesh] | @tsv' \
+      "$work/start.json" | awk -F'\t' '{ printf "| %s | %.1f | %.4g | %.4g | %.2f | %.1f | %.2f |\n", $1, $2, $3, $4, $5, $6, $7 }'
   fi
   if [ -s "$work/memory.tsv" ]; then
     echo

@@ -1,4 +1,4 @@
-// ostravel-screenshots OUTPUT_FOLDER PROGRAM_FOLDER
+// ostravel-screenshots OUTPUT_FOLDER PROGRAM_FOLDER [FONT_PIXELS]
 //
 // Takes the documentation's pictures of the desktop program's windows: the
 // main window after a node was added to the Box (so that Undo is at hand and
@@ -14,8 +14,9 @@
 // Rounded shape, faceted (preview-flat.png) and with smooth walls of the
 // sample bricks (preview-smooth-textured.png). The settings dialog is shown
 // with smooth walls and the bricks chosen. It builds the windows the program
-// builds, over the same state, then ends. tools/screenshots.sh runs it in a
-// virtual X server.
+// builds, over the same state, then ends. FONT_PIXELS, when given, is the
+// application font's size, to look at the windows at a larger font.
+// tools/screenshots.sh runs it in a virtual X server.
 
 #include <cstdio>
 #include <memory>
@@ -25,37 +26,39 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFont>
 #include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include "preview/PreviewScene.h"
+#include "render/PreviewTextures.h"
 #include "shape/ShapeViewOps.h"
 #include "tunnel/AppState.h"
 #include "tunnel/OpenTrack.h"
 #include "tunnel/TunnelBuilder.h"
-#include "ui/PreviewRebuilder.h"
-#include "ui/ProgramFolder.h"
-#include "ui/QtDialogLayer.h"
-#include "ui/TunnelPreview.h"
-#include "ui/frmMain.h"
-#include "ui/frmPreview.h"
-#include "ui/frmTunnelSettings.h"
-#include "ui/UserSettings.h"
+#include "ui/preview/PreviewRebuilder.h"
+#include "ui/dialogs/ProgramFolder.h"
+#include "ui/dialogs/QtDialogLayer.h"
+#include "ui/main/MainWindow.h"
+#include "ui/preview/PreviewGlWidget.h"
+#include "ui/preview/PreviewWindow.h"
+#include "ui/settings/TunnelSettingsDialog.h"
+#include "ui/settings/UserSettings.h"
 
 namespace {
 
 // The preview window over a built scene, riding `at`, saved as `file`.
 bool SaveRide(const std::shared_ptr<const ostravel::PreviewScene>& scene, ostravel::RidePosition at, const QString& file) {
-    ostravel::frmPreview preview;
+    ostravel::PreviewWindow preview;
     preview.resize(960, 640);
     preview.SetScene(scene);
     preview.SetTunnelFlagsAsRead(scene->tunnel);
     preview.show();
     QCoreApplication::processEvents();
-    preview.preview()->SetRiding(true);
-    preview.preview()->SetRideDistance(scene->ride.DistanceOf(at));
+    preview.View()->SetRiding(true);
+    preview.View()->SetRideDistance(scene->ride.DistanceOf(at));
     QCoreApplication::processEvents();
     const bool written = preview.grab().save(file);
     preview.close();
@@ -83,7 +86,7 @@ bool TakeLooksScreenshots(const std::string& track, const std::string& programFo
         ostravel::MeshScene mesh;
         ostravel::BuildTunnelMesh(mesh, state.tunnelShape, state.trackModel, state.segmentPaths, settings);
         const auto scene = std::make_shared<const ostravel::PreviewScene>(ostravel::MakePreviewScene(
-            std::move(mesh), state.segmentPaths, state.trackModel, {settings.texturePath}));
+            std::move(mesh), state.segmentPaths, state.trackModel, {settings.texturePath}, ostravel::ReadPreviewPicture));
         written = SaveRide(scene, at, folder + (looks ? "/preview-smooth-textured.png" : "/preview-flat.png")) &&
                   written;
     }
@@ -100,15 +103,15 @@ bool TakePreviewScreenshots(ostravel::AppState& state, const ostravel::TunnelSet
     ostravel::BuildTunnelMesh(mesh, state.tunnelShape, state.trackModel, state.segmentPaths, settings);
     const auto scene = std::make_shared<const ostravel::PreviewScene>(
         ostravel::MakePreviewScene(std::move(mesh), state.segmentPaths, state.trackModel));
-    ostravel::frmPreview preview;
+    ostravel::PreviewWindow preview;
     preview.resize(960, 640);
     preview.SetScene(scene);
     preview.SetTunnelFlagsAsRead(scene->tunnel);  // as the settings dialog opens it, with "Reset"
     preview.show();
     QCoreApplication::processEvents();
     bool written = preview.grab().save(folder + "/preview-orbit.png");
-    preview.preview()->SetRiding(true);
-    preview.preview()->SetRideDistance(scene->ride.DistanceOf({13, 0.4}));
+    preview.View()->SetRiding(true);
+    preview.View()->SetRideDistance(scene->ride.DistanceOf({13, 0.4}));
     QCoreApplication::processEvents();
     written = preview.grab().save(folder + "/preview-ride.png") && written;
     preview.close();
@@ -121,21 +124,21 @@ bool TakePreviewScreenshots(ostravel::AppState& state, const ostravel::TunnelSet
 bool TakeDialogPreviewScreenshot(ostravel::AppState& state, ostravel::DialogLayer& dialogs, QWidget& window,
                                  const std::string& programFolder, const std::string& track, const QString& folder) {
     if (!ostravel::OpenTrackForBuild(state, track) || !state.trackTraced) return false;
-    ostravel::frmTunnelSettings settings(state, dialogs, programFolder, &window);
+    ostravel::TunnelSettingsDialog settings(state, dialogs, programFolder, &window);
     settings.show();
     QCoreApplication::processEvents();
-    settings.btnPreview_Click();
-    ostravel::frmPreview* preview = settings.PreviewWindow();
+    settings.OpenPreview();
+    ostravel::PreviewWindow* preview = settings.Preview();
     if (!preview) return false;
     const auto settle = [&] {
         QElapsedTimer waited;
         waited.start();
-        while ((settings.Rebuilder().Busy() || !preview->preview()->Scene()) && waited.elapsed() < 10000)
+        while ((settings.Rebuilder().Busy() || !preview->View()->Scene()) && waited.elapsed() < 10000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QCoreApplication::processEvents();
     };
     settle();
-    preview->pvPreview_SegmentClicked(6);
+    preview->ToggleSegment(6);
     settle();
     const QRect both = settings.frameGeometry().united(preview->frameGeometry());
     const bool written =
@@ -146,29 +149,29 @@ bool TakeDialogPreviewScreenshot(ostravel::AppState& state, ostravel::DialogLaye
 }
 
 // Returns whether all seven pictures were written.
-bool TakeScreenshots(ostravel::AppState& state, ostravel::DialogLayer& dialogs, ostravel::frmMain& window,
+bool TakeScreenshots(ostravel::AppState& state, ostravel::DialogLayer& dialogs, ostravel::MainWindow& window,
                      const std::string& programFolder, const QString& folder) {
     QDir().mkpath(folder);
     // A roof on the Box: a node inserted after the top-right one, then
     // dragged up.
     const ostravel::ShapePoint node = ostravel::ShapeToScreen(state.shapeView, 2.0f, 3.0f);
-    window.pbShape_MouseDown(Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, node.x, node.y);
-    window.pbShape_MouseUp(Qt::LeftButton, Qt::NoButton, Qt::NoModifier, node.x, node.y);
-    window.btnShapeTools_Click(1);
+    window.PressOnEditor(Qt::LeftButton, Qt::NoModifier, node.x, node.y);
+    window.ReleaseOnEditor(Qt::LeftButton, node.x, node.y);
+    window.InsertNode();
     const ostravel::ShapePoint middle = ostravel::ShapeToScreen(state.shapeView, 0.0f, 3.0f);
     const ostravel::ShapePoint roof = ostravel::ShapeToScreen(state.shapeView, 0.0f, 4.5f);
-    window.pbShape_MouseDown(Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, middle.x, middle.y);
-    window.pbShape_MouseMove(Qt::LeftButton, Qt::NoModifier, roof.x, roof.y);
-    window.pbShape_MouseUp(Qt::LeftButton, Qt::NoButton, Qt::NoModifier, roof.x, roof.y);
+    window.PressOnEditor(Qt::LeftButton, Qt::NoModifier, middle.x, middle.y);
+    window.MoveOnEditor(Qt::LeftButton, Qt::NoModifier, roof.x, roof.y);
+    window.ReleaseOnEditor(Qt::LeftButton, roof.x, roof.y);
     // and its outside point above it.
     const ostravel::ShapePoint outside = ostravel::ShapeToScreen(state.shapeView, 0.5f, 3.5f);
     const ostravel::ShapePoint ridge = ostravel::ShapeToScreen(state.shapeView, 0.0f, 5.0f);
-    window.pbShape_MouseDown(Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, outside.x, outside.y);
-    window.pbShape_MouseMove(Qt::LeftButton, Qt::NoModifier, ridge.x, ridge.y);
-    window.pbShape_MouseUp(Qt::LeftButton, Qt::NoButton, Qt::NoModifier, ridge.x, ridge.y);
-    window.pbShape_MouseDown(Qt::LeftButton, Qt::LeftButton, Qt::NoModifier, node.x, node.y);
-    window.pbShape_MouseUp(Qt::LeftButton, Qt::NoButton, Qt::NoModifier, node.x, node.y);
-    window.pbShape_MouseMove(Qt::NoButton, Qt::NoModifier, node.x - 60, node.y + 40);
+    window.PressOnEditor(Qt::LeftButton, Qt::NoModifier, outside.x, outside.y);
+    window.MoveOnEditor(Qt::LeftButton, Qt::NoModifier, ridge.x, ridge.y);
+    window.ReleaseOnEditor(Qt::LeftButton, ridge.x, ridge.y);
+    window.PressOnEditor(Qt::LeftButton, Qt::NoModifier, node.x, node.y);
+    window.ReleaseOnEditor(Qt::LeftButton, node.x, node.y);
+    window.MoveOnEditor(Qt::NoButton, Qt::NoModifier, node.x - 60, node.y + 40);
     QCoreApplication::processEvents();  // the status bar laid out for its new texts
     bool written = window.grab().save(folder + "/main-window.png");
 
@@ -189,14 +192,14 @@ bool TakeScreenshots(ostravel::AppState& state, ostravel::DialogLayer& dialogs, 
         choices.texturePath = window.ProgramFolderPlus("textures") + "/bricks.png";
         choices.textureScaleU = choices.textureScaleV = 2.0;
         ostravel::UserSettings(&store).SetTunnelChoices(choices);
-        ostravel::frmTunnelSettings settings(state, dialogs, programFolder, &window, &store);
+        ostravel::TunnelSettingsDialog settings(state, dialogs, programFolder, &window, &store);
         settings.show();
         QCoreApplication::processEvents();
         written = settings.grab().save(folder + "/settings-dialog.png") && written;
         settings.close();
     }
     {
-        ostravel::frmTunnelSettings settings(state, dialogs, programFolder, &window);
+        ostravel::TunnelSettingsDialog settings(state, dialogs, programFolder, &window);
         built = settings.SettingsFromControls("");
     }
     const std::string twinTunnels = tracks.filePath("twin-tunnels.kvtrack").toStdString();
@@ -212,16 +215,21 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName("Ostravel");
     QGuiApplication::setDesktopFileName("org.ostravel.Ostravel");
     const QStringList args = QCoreApplication::arguments();
-    if (args.size() != 3) {
-        std::fprintf(stderr, "usage: ostravel-screenshots OUTPUT_FOLDER PROGRAM_FOLDER\n");
+    if (args.size() != 3 && args.size() != 4) {
+        std::fprintf(stderr, "usage: ostravel-screenshots OUTPUT_FOLDER PROGRAM_FOLDER [FONT_PIXELS]\n");
         return 2;
+    }
+    if (args.size() == 4) {
+        QFont font = QApplication::font();
+        font.setPixelSize(args[3].toInt());
+        QApplication::setFont(font);
     }
     const QString outputFolder = args[1];
     const std::string programFolder = args[2].toStdString();
 
     ostravel::AppState state;
     ostravel::QtDialogLayer dialogs;
-    ostravel::frmMain window(state, dialogs, programFolder);
+    ostravel::MainWindow window(state, dialogs, programFolder);
     QApplication::setWindowIcon(window.windowIcon());
     window.show();
 

@@ -1,8 +1,10 @@
 // The desktop program: the main window over the program-wide state, with the
 // system's dialogs and the user's settings file (~/.config/ostravel/
-// ostravel.conf). It takes one optional file, as a file manager's "Open
-// with" gives it: a track starts the track command on it, a tunnel shape is
-// opened in the editor.
+// ostravel.conf; on Windows %LOCALAPPDATA%\ostravel\ostravel.conf), in the
+// user's language. It takes one optional file, as a file manager's "Open
+// with" (or, on Windows, a double click on a file of a type the installer
+// registered) gives it: a track starts the track command on it, a tunnel
+// shape is opened in the editor.
 
 #include <cstdint>
 #include <cstdio>
@@ -22,31 +24,52 @@
 #include "fileio/InputFile.h"
 #include "ostravel/Version.h"
 #include "tunnel/AppState.h"
-#include "ui/ProgramFolder.h"
-#include "ui/QtDialogLayer.h"
-#include "ui/frmMain.h"
+#include "ui/dialogs/ProgramFolder.h"
+#include "ui/dialogs/QtDialogLayer.h"
+#include "ui/main/MainWindow.h"
+#include "ui/main/ProgramSetup.h"
 
 namespace {
 
 std::string ToUtf8(const QString& text) { return text.toUtf8().toStdString(); }
 
 // The folder whose tracks/, elements/ and objects/ the file dialogs start in:
-// the executable's own where it has them and may be written (the build tree),
-// else ~/.local/share/ostravel, given the samples installed in
-// OSTRAVEL_SAMPLES_FROM_BINDIR (../share/ostravel, seen from bin/) on first start.
+// the executable's own where it has them and may be written (the build tree,
+// the unpacked Windows zip), else ~/.local/share/ostravel (on Windows
+// %APPDATA%\Ostravel), given the samples installed in
+// OSTRAVEL_SAMPLES_FROM_BINDIR (../share/ostravel, seen from bin/; on Windows
+// the installer's samples folder beside the executable) on first start.
 std::string ProgramFolder() {
     const QString executable = QCoreApplication::applicationDirPath();
     ostravel::ProgramFolderPlaces places;
     places.executableFolder = ToUtf8(executable);
+#ifdef _WIN32
+    // The roaming application data, named as the program is, where Windows
+    // programs keep what the user makes with them.
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (!data.isEmpty()) places.dataFolder = ToUtf8(data);
+#else
     // The data folder is named as the settings' folder is, in lower case;
     // the application name "Ostravel" stays what windows show.
     const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     if (!data.isEmpty()) places.dataFolder = ToUtf8(QDir(data).filePath(QStringLiteral("ostravel")));
+#endif
     const QString samples = QDir(executable).filePath(QStringLiteral(OSTRAVEL_SAMPLES_FROM_BINDIR));
     places.samplesFolder = ToUtf8(QDir::cleanPath(samples));
     ostravel::ProgramFolderChoice choice = ostravel::ChooseProgramFolder(places);
     for (const std::string& problem : choice.problems) std::fprintf(stderr, "ostravel: %s\n", problem.c_str());
     return choice.folder;
+}
+
+// Help's user guide: beside the executable in the build tree (doc/), else
+// installed in share/doc/ostravel.
+std::string UserGuide() {
+    const QDir executable(QCoreApplication::applicationDirPath());
+    for (const QString& candidate : {QStringLiteral("doc/user-guide.md"), QStringLiteral(OSTRAVEL_GUIDE_FROM_BINDIR)}) {
+        const QString path = QDir::cleanPath(executable.filePath(candidate));
+        if (QFileInfo(path).isFile()) return ToUtf8(path);
+    }
+    return {};
 }
 
 enum class FileKind { Track, Shape };
@@ -107,6 +130,9 @@ int main(int argc, char* argv[]) {
 
     QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName("org.ostravel.Ostravel");
+    ostravel::InstallTranslations(app, QLocale::system());
+    // Qt's file and colour dialogs keep no state of their own.
+    ostravel::KeepQtDialogStateOut();
     QCommandLineParser parser;
     DeclareOptions(parser);
     parser.process(app);  // an unknown option or a second file: said on stderr, exit 1
@@ -119,12 +145,13 @@ int main(int argc, char* argv[]) {
 
     const std::string programFolder = ProgramFolder();
 
-    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("ostravel"),
-                       QStringLiteral("ostravel"));
+    QSettings settings(ostravel::ProgramSettingsFile(), QSettings::IniFormat);
     ostravel::AppState state;
     ostravel::QtDialogLayer dialogs;
-    ostravel::frmMain window(state, dialogs, programFolder, &settings);
-    // The session ends: no question can be answered any more.
+    ostravel::MainWindow window(state, dialogs, programFolder, &settings);
+    window.SetUserGuidePath(UserGuide());
+    // The session ends. Where no question can be answered any more (Linux's
+    // SIGTERM) the window closes without asking.
     ostravel::CloseWindowsOnTermination(&app, [&window] { window.EndSession(); });
     QApplication::setWindowIcon(window.windowIcon());
     window.PlaceOnScreen();
@@ -141,9 +168,12 @@ int main(int argc, char* argv[]) {
                 window.OpenShapeFile(file);
             } else {
                 std::fprintf(stderr, "ostravel: %s is neither a track nor a tunnel shape\n", file.c_str());
-                dialogs.ShowMessage("Ostravel opens tracks (.kvtrack) and tunnel shapes (.kvts) only.", "Error!",
-                                    ostravel::DialogLayer::MessageIcon::Exclamation, &window,
-                                    file + " is neither a track nor a tunnel shape.");
+                dialogs.ShowMessage(
+                    QCoreApplication::translate("main", "Ostravel opens tracks (.kvtrack) and tunnel shapes (.kvts) only.")
+                        .toStdString(),
+                    QCoreApplication::translate("main", "Error!").toStdString(),
+                    ostravel::DialogLayer::MessageIcon::Exclamation, &window,
+                    file + " is neither a track nor a tunnel shape.");
             }
         });
     }

@@ -1,44 +1,28 @@
 // ostravel-cli preview: the desktop tool's 3-D preview as a picture. It
-// builds the tunnel in memory as build does, draws it on its track from the
+// sweeps the tunnel as build does, draws it on its track from the
 // view asked for and writes the picture as a PNG file; nothing else is
-// written.
-
-#include <QBuffer>
-#include <QByteArray>
-#include <QGuiApplication>
-#include <QImage>
-#include <QImageWriter>
+// written. The drawing is the preview program's (cli/PreviewDrawer.h):
+// ostravel-cli hands the whole command over to that program.
 
 #include <climits>
 #include <cstdint>
-#include <memory>
 #include <ostream>
 #include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "cli/Commands.h"
+#include "cli/PreviewDrawer.h"
 #include "fileio/AtomicFile.h"
-#include "mesh/MeshScene.h"
-#include "preview/OffscreenPreview.h"
+#include "preview/PreviewDetail.h"
 #include "preview/PreviewScene.h"
 #include "preview/PreviewView.h"
 #include "tunnel/BuildRequest.h"
-#include "tunnel/TunnelBuilder.h"
 
 namespace ostravel::cli {
 
 namespace {
-
-// The picture as PNG bytes, encoded in memory.
-bool EncodePng(const QImage& image, QByteArray& bytes, std::string& why) {
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    if (writer.write(image)) return true;
-    why = writer.errorString().toStdString();
-    return false;
-}
 
 // "N" as "NxN"; any other text as it is.
 std::string SquareSizeText(const std::string& text) {
@@ -66,7 +50,8 @@ void DeclarePreview(Declaration& d, PreviewOptions& o) {
     d.File("TRACK.kvtrack", o.trackPath)->required();
     d.File("-o,--output", o.picturePath, "the picture to write")->type_name("PICTURE.png")->required();
     DeclareTunnelOptions(d, o);
-    c.add_option("--size", o.size, "the picture's width and height in pixels (N alone for a square, as thumbnails ask)")
+    c.add_option("--size", o.size,
+                 "the picture's width and height in pixels, each 16 to 8192 (N alone for a square, as thumbnails ask)")
         ->type_name("WIDTHxHEIGHT")
         ->transform(CLI::Validator(
             [](std::string& text) -> std::string {
@@ -89,6 +74,9 @@ void DeclarePreview(Declaration& d, PreviewOptions& o) {
 }
 
 int RunPreview(const PreviewOptions& o, std::ostream& out, std::ostream& err) {
+    if (o.drawer == nullptr) return StartPreviewProgram(o.arguments, err);
+    const PreviewDrawer& drawer = *o.drawer;
+
     AppState state;
     if (const int failed = OpenTunnelInputs(state, o.trackPath, o, "preview", err); failed != kExitOk) return failed;
     if (!state.trackTraced) {
@@ -111,39 +99,31 @@ int RunPreview(const PreviewOptions& o, std::ostream& out, std::ostream& err) {
     }
     SayRemovedLeftOvers(err, guard.removedLeftOvers);
 
-    MeshScene mesh;
-    const TunnelMeshCounts built =
-        BuildTunnelMesh(mesh, state.tunnelShape, state.trackModel, state.segmentPaths, settings);
-    // The textures are read from where the options name them.
-    const PreviewScene scene = MakePreviewScene(std::move(mesh), state.segmentPaths, state.trackModel,
-                                                {settings.texturePath, settings.innerTexturePath});
+    // The tunnel as build sweeps it, each piece swept as the picture needs
+    // it: coarser where its rings and nodes fall within a pixel, as the
+    // build makes it close up. The textures are read from where the options
+    // name them.
+    const PreviewSweepSource source{state.tunnelShape, settings};
+    const PreviewScene scene =
+        MakeSweptPreviewScene(source, state.trackModel, state.segmentPaths,
+                              {settings.texturePath, settings.innerTexturePath},
+                              [&drawer](const std::string& path) { return drawer.ReadPicture(path); });
+    const int tunnelled = scene.farDetail ? scene.farDetail->tunnelledSegments : 0;
+    const int runs = scene.farDetail ? scene.farDetail->tunnelledRuns : 0;
 
-    int argc = 1;
-    char name[] = "ostravel-cli";
-    char* argv[] = {name, nullptr};
-    const std::unique_ptr<QGuiApplication> application = CreatePreviewApplication(argc, argv);
-    QImage picture;
-    if (Status drawn = RenderPreviewImage(picture, scene, view, size); !drawn) {
+    std::vector<std::uint8_t> png;
+    if (Status drawn = drawer.DrawPng(scene, view, size, png); !drawn) {
         err << kProgramName << ": " << drawn.reason << "\n";
         return kExitFailure;
     }
-
-    QByteArray png;
-    std::string why;
-    if (!EncodePng(picture.convertToFormat(QImage::Format_RGB888), png, why)) {
-        err << kProgramName << ": cannot encode the picture as PNG: " << why << "\n";
-        return kExitFailure;
-    }
-    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(png.constData()),
-                                              static_cast<std::size_t>(png.size()));
-    if (Status written = WriteFileAtomically(o.picturePath, bytes); !written) {
+    if (Status written = WriteFileAtomically(o.picturePath, png); !written) {
         err << kProgramName << ": cannot write " << EscapeControls(o.picturePath) << ": " << written.reason << "\n";
         return kExitFailure;
     }
 
-    out << TracedLine(state.segmentPaths.size(), built.tunnelledSegments, built.tunnelledRuns) << "\n";
+    out << TracedLine(state.segmentPaths.size(), tunnelled, runs) << "\n";
     out << "wrote " << EscapeControls(o.picturePath) << " (" << size.width << "x" << size.height << ", "
-        << bytes.size() << " bytes)\n";
+        << png.size() << " bytes)\n";
     return kExitOk;
 }
 

@@ -7,7 +7,6 @@
 
 #include "cli/Commands.h"
 #include "shape/ShapeFile.h"
-#include "shape/ShapeView.h"
 #include "shape/TunnelShape.h"
 
 namespace ostravel::cli {
@@ -30,8 +29,7 @@ void DeclareShapeInfo(Declaration& d, ShapeInfoOptions& o) {
 
 int RunShapeInfo(const ShapeInfoOptions& o, std::ostream& out, std::ostream& err) {
     TunnelShape shape;
-    ShapeView view;
-    if (Status read = ReadShapeFile(shape, view, o.shapePath); !read)
+    if (Status read = ReadShapeFile(shape, o.shapePath); !read)
         return FileError(err, kInvalidShapeMessage, read.reason);
 
     out << "shape: " << EscapeControls(o.shapePath) << "\n";

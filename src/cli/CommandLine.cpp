@@ -167,7 +167,7 @@ CommandLine::Entry& CommandLine::AddEntry(const char* name, std::unique_ptr<Comm
     return *entries_.back();
 }
 
-CommandLine::CommandLine() : root_(kToolDescription, kProgramName) {
+CommandLine::CommandLine(const PreviewDrawer* drawer) : root_(kToolDescription, kProgramName) {
     root_.set_help_flag("-h,--help", "show this help; after a command, that command's help");
     // Answered by Parse before anything else is parsed.
     version_ = root_.add_flag("-V,--version")->description("print the version and exit");
@@ -192,6 +192,9 @@ CommandLine::CommandLine() : root_(kToolDescription, kProgramName) {
     Add<RestoreOptions>("restore", DeclareRestore, RunRestore);
 #ifdef OSTRAVEL_CLI_PREVIEW
     Add<PreviewOptions>("preview", DeclarePreview, RunPreview);
+    static_cast<CommandWith<PreviewOptions>&>(*entries_.back()->command).options.drawer = drawer;
+#else
+    (void)drawer;
 #endif
 
     // help [COMMAND]: parsed like the others, answered by Parse.
@@ -459,6 +462,7 @@ CommandLine::Parsed CommandLine::Parse(const std::vector<std::string>& args, std
         out << Help(*named->app);
         return {nullptr, kExitOk};
     }
+    entry->command->SetArguments(args);
     return {entry->command.get(), kExitOk};
 }
 

@@ -175,7 +175,7 @@ int LoadTunnelShape(AppState& state, const TunnelOptions& o, std::ostream& err) 
     ResetShape(state.tunnelShape, state.shapeView);
     LoadPreShape(state.tunnelShape, state.shapeView, o.preShape);
     if (!o.shapePath.empty()) {
-        if (Status read = ReadShapeFile(state.tunnelShape, state.shapeView, o.shapePath); !read)
+        if (Status read = ReadShapeFile(state.tunnelShape, o.shapePath); !read)
             return FileError(err, kInvalidShapeMessage, read.reason);
     }
     return kExitOk;

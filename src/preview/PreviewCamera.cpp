@@ -150,7 +150,9 @@ std::vector<Vec3d> FitPoints(const PreviewScene& scene) {
     for (const std::vector<Vector3D>& line : scene.centreLines)
         for (const Vector3D& p : line) points.push_back(ToVec3d(p));
     for (const Vector3D& p : scene.nodes) points.push_back(ToVec3d(p));
-    for (const PreviewBounds& box : scene.objectBounds)
+    // The boxes of the build's pieces where the scene knows them (it may
+    // hold no objects), else of its objects.
+    for (const PreviewBounds& box : scene.farDetail ? scene.pieceBounds : scene.objectBounds)
         if (!box.Empty())
             for (int i = 0; i < 8; ++i) points.push_back(box.Corner(i));
     return points;

@@ -1,8 +1,5 @@
 #include "preview/PreviewScene.h"
 
-#include <QFileInfo>
-#include <QImageReader>
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -11,7 +8,10 @@
 #include <thread>
 #include <utility>
 
+#include "fileio/FilePath.h"
 #include "mesh/MeshNormals.h"
+#include "preview/OnCores.h"
+#include "preview/PreviewDetail.h"
 
 namespace ostravel {
 namespace {
@@ -65,18 +65,32 @@ bool RayMeetsBox(const PreviewBounds& box, Vec3d origin, Vec3d direction, double
     return true;
 }
 
-QString FromUtf8(const std::string& text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // The file a texture map names: the first of the build's texture files
 // with its file name, else the name itself.
 std::string TextureFileOf(const std::string& textureMap, const std::vector<std::string>& texturePaths) {
-    const QString name = QFileInfo(FromUtf8(textureMap)).fileName();
+    const std::string name = LastPathComponent(textureMap);
     for (const std::string& path : texturePaths) {
-        if (!path.empty() && QFileInfo(FromUtf8(path)).fileName() == name) return path;
+        if (!path.empty() && LastPathComponent(path) == name) return path;
     }
     return textureMap;
+}
+
+// The box of a list of points, in one pass over their floats: the same box
+// as including them one by one (min and max are exact, and a coordinate
+// that is not a number is passed over in both).
+PreviewBounds BoundsOf(const std::vector<Vector3D>& points) {
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    float lo[3] = {kInfinity, kInfinity, kInfinity}, hi[3] = {-kInfinity, -kInfinity, -kInfinity};
+    for (const Vector3D& p : points) {
+        lo[0] = std::min(lo[0], p.x), hi[0] = std::max(hi[0], p.x);
+        lo[1] = std::min(lo[1], p.y), hi[1] = std::max(hi[1], p.y);
+        lo[2] = std::min(lo[2], p.z), hi[2] = std::max(hi[2], p.z);
+    }
+    PreviewBounds box;
+    if (!(lo[0] <= hi[0] && lo[1] <= hi[1] && lo[2] <= hi[2])) return box;
+    box.min = {lo[0], lo[1], lo[2]};
+    box.max = {hi[0], hi[1], hi[2]};
+    return box;
 }
 
 bool SameBits(const Vector3D& a, const Vector3D& b) { return std::memcmp(&a, &b, sizeof(Vector3D)) == 0; }
@@ -86,38 +100,7 @@ bool HasSmoothing(const MeshObject& object) {
                        [](std::uint32_t group) { return group != 0; });
 }
 
-// Runs work(i) for every i below count, on as many threads as there are
-// cores (each i once; the calls share nothing but what work shares).
-template <typename Work>
-void ForEachOnCores(std::size_t count, const Work& work) {
-    const std::size_t threads =
-        std::min<std::size_t>(count, std::max(1u, std::thread::hardware_concurrency()));
-    std::atomic<std::size_t> next{0};
-    const auto run = [&] {
-        for (std::size_t i = next++; i < count; i = next++) work(i);
-    };
-    std::vector<std::thread> helpers;
-    for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(run);
-    run();
-    for (std::thread& helper : helpers) helper.join();
-}
-
 }  // namespace
-
-QImage LoadPreviewTexture(const std::string& path) {
-    if (path.empty()) return {};
-    QImageReader reader(FromUtf8(path));
-    reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    if (size.isValid() && std::max(size.width(), size.height()) > kMaxPreviewTextureSide)
-        reader.setScaledSize(size.scaled(kMaxPreviewTextureSide, kMaxPreviewTextureSide, Qt::KeepAspectRatio));
-    QImage image = reader.read();
-    if (image.isNull()) return {};
-    if (std::max(image.width(), image.height()) > kMaxPreviewTextureSide)
-        image = image.scaled(kMaxPreviewTextureSide, kMaxPreviewTextureSide, Qt::KeepAspectRatio,
-                             Qt::SmoothTransformation);
-    return image.convertToFormat(QImage::Format_RGBA8888);
-}
 
 PreviewSurface MakePreviewSurface(const MeshObject& object, bool mapped) {
     PreviewSurface surface;
@@ -178,42 +161,66 @@ void PreviewBounds::Include(const PreviewBounds& other) {
     Include(other.max);
 }
 
-PreviewScene MakePreviewScene(MeshScene mesh, const std::vector<SegmentPath>& segmentPaths, const TrackModel& model,
-                              const std::vector<std::string>& texturePaths) {
+namespace {
+
+// The scene of a mesh, or with swept of a build's materials alone (see
+// MakeSweptPreviewScene).
+PreviewScene MakeScene(MeshScene mesh, const std::vector<SegmentPath>& segmentPaths, const TrackModel& model,
+                       const std::vector<std::string>& texturePaths, const PictureReader& readPicture,
+                       const PreviewSweepSource* source, bool swept) {
     PreviewScene scene;
     scene.mesh = std::move(mesh);
     scene.mesh.openMesh = OpenMesh{};  // only finished objects are drawn; its weld index is large
     for (const MeshMaterial& material : scene.mesh.materials) {
         // Materials that name one file share its picture.
-        QImage texture;
-        if (!material.textureMap.empty()) {
+        std::shared_ptr<const PreviewPicture> texture;
+        if (!material.textureMap.empty() && readPicture) {
             const std::size_t m = scene.textures.size();
             for (std::size_t other = 0; other < m; ++other) {
                 if (scene.mesh.materials[other].textureMap == material.textureMap) texture = scene.textures[other];
             }
-            if (texture.isNull()) texture = LoadPreviewTexture(TextureFileOf(material.textureMap, texturePaths));
+            if (!texture) texture = readPicture(TextureFileOf(material.textureMap, texturePaths));
+            if (texture && texture->Empty()) texture.reset();
         }
         scene.textures.push_back(texture);
     }
-    for (const MeshObject& object : scene.mesh.objects) {
-        PreviewBounds box;
-        for (const Vector3D& v : object.vertices) box.Include(ToVec3d(v));
-        scene.objectBounds.push_back(box);
-        scene.meshBounds.Include(box);
+    // The objects' boxes, and their surfaces, are independent of each
+    // other: they are made on every core.
+    const std::size_t objects = scene.mesh.objects.size();
+    scene.objectBounds.resize(objects);
+    ForEachOnCores(objects, [&](std::size_t i) { scene.objectBounds[i] = BoundsOf(scene.mesh.objects[i].vertices); });
+    std::int64_t triangles = 0;
+    for (std::size_t i = 0; i < objects; ++i) {
+        scene.meshBounds.Include(scene.objectBounds[i]);
+        triangles += static_cast<std::int64_t>(scene.mesh.objects[i].faces.size());
     }
-    // The objects' surfaces are independent of each other: they are made on
-    // every core (a large smooth mesh takes most of the scene's time).
-    const auto texturedObject = [&scene](const MeshObject& object) {
-        const auto material = static_cast<std::size_t>(object.materialIndex);
-        return object.hasMapping && material < scene.textures.size() && !scene.textures[material].isNull();
-    };
-    scene.surfaces.resize(scene.mesh.objects.size());
-    if (std::any_of(scene.mesh.objects.begin(), scene.mesh.objects.end(),
-                    [&](const MeshObject& o) { return texturedObject(o) || HasSmoothing(o); })) {
-        ForEachOnCores(scene.mesh.objects.size(), [&](std::size_t i) {
+    if (source) {
+        std::shared_ptr<PreviewFarDetail> detail = MakeFarDetail(*source, model, segmentPaths);
+        if (detail) {
+            detail->sweepsFullDetail = swept;
+            scene.farDetail = std::move(detail);
+        }
+    }
+    if (scene.farDetail && swept) {
+        // The boxes of the pieces from the points their rings place.
+        scene.pieceBounds.resize(scene.farDetail->pieces.size());
+        ForEachOnCores(scene.pieceBounds.size(),
+                       [&](std::size_t p) { scene.pieceBounds[p] = SweptPieceBounds(*scene.farDetail, p); });
+        for (const PreviewBounds& box : scene.pieceBounds) scene.meshBounds.Include(box);
+    } else if (scene.farDetail) {
+        for (const SweepPiece& piece : scene.farDetail->pieces) {
+            PreviewBounds box;
+            for (std::int64_t o = piece.firstObject; o < piece.firstObject + piece.objects; ++o)
+                if (static_cast<std::size_t>(o) < objects) box.Include(scene.objectBounds[static_cast<std::size_t>(o)]);
+            scene.pieceBounds.push_back(box);
+        }
+    }
+    scene.surfaces.resize(objects);
+    scene.surfacesMade = !(scene.farDetail && triangles > kEagerSurfaceTriangles);
+    if (scene.surfacesMade) {
+        ForEachOnCores(objects, [&](std::size_t i) {
             const MeshObject& object = scene.mesh.objects[i];
-            const bool textured = texturedObject(object);
-            if (textured || HasSmoothing(object)) scene.surfaces[i] = MakePreviewSurface(object, textured);
+            if (DrawnWithSurface(scene, object)) scene.surfaces[i] = SurfaceFor(scene, object);
         });
     }
 
@@ -242,6 +249,40 @@ PreviewScene MakePreviewScene(MeshScene mesh, const std::vector<SegmentPath>& se
     const PreviewBounds all = SceneBounds(scene);
     scene.grid = GridUnder(all, all.Empty() ? 0.0 : all.min.y);
     return scene;
+}
+
+}  // namespace
+
+PreviewScene MakePreviewScene(MeshScene mesh, const std::vector<SegmentPath>& segmentPaths, const TrackModel& model,
+                              const std::vector<std::string>& texturePaths, const PictureReader& readPicture,
+                              const PreviewSweepSource* source) {
+    return MakeScene(std::move(mesh), segmentPaths, model, texturePaths, readPicture, source, false);
+}
+
+PreviewScene MakeSweptPreviewScene(const PreviewSweepSource& source, const TrackModel& model,
+                                   const std::vector<SegmentPath>& segmentPaths,
+                                   const std::vector<std::string>& texturePaths, const PictureReader& readPicture) {
+    MeshScene materials;
+    std::int16_t outer = 0, inner = 0;
+    StartTunnelScene(materials, source.settings, outer, inner);
+    return MakeScene(std::move(materials), segmentPaths, model, texturePaths, readPicture, &source, true);
+}
+
+namespace {
+
+bool Textured(const PreviewScene& scene, const MeshObject& object) {
+    const auto material = static_cast<std::size_t>(object.materialIndex);
+    return object.hasMapping && material < scene.textures.size() && scene.textures[material] != nullptr;
+}
+
+}  // namespace
+
+bool DrawnWithSurface(const PreviewScene& scene, const MeshObject& object) {
+    return Textured(scene, object) || HasSmoothing(object);
+}
+
+PreviewSurface SurfaceFor(const PreviewScene& scene, const MeshObject& object) {
+    return MakePreviewSurface(object, Textured(scene, object));
 }
 
 PreviewBounds SceneBounds(const PreviewScene& scene) {

@@ -70,7 +70,7 @@ done
 dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|; s|/$||' | sort >"$scratch/contents"
 icon=org.ostravel.Ostravel
 expected=(
-  /usr/bin/ostravel /usr/bin/ostravel-cli
+  /usr/bin/ostravel /usr/bin/ostravel-cli /usr/libexec/ostravel/ostravel-cli-preview
   /usr/share/applications/$icon.desktop
   /usr/share/metainfo/$icon.metainfo.xml
   /usr/share/icons/hicolor/scalable/apps/$icon.svg
@@ -81,6 +81,7 @@ expected=(
   /usr/share/ostravel/elements/Box.kvts /usr/share/ostravel/elements/Rounded.kvts
   /usr/share/ostravel/textures/bricks.png
   /usr/share/doc/ostravel/copyright /usr/share/doc/ostravel/changelog.gz
+  /usr/share/doc/ostravel/user-guide.md
   /usr/share/mime/packages/$icon.xml
   /usr/share/thumbnailers/ostravel.thumbnailer
 )
@@ -94,8 +95,8 @@ for type in "${types[@]}"; do expected+=("/usr/share/icons/hicolor/scalable/mime
 for path in "${expected[@]}"; do
   grep -qxF "$path" "$scratch/contents" || fail "the package lacks $path"
 done
-stray=$(grep -vE '^/usr(/bin|/share)?(/|$)' "$scratch/contents" | head -n 5)
-[ -z "$stray" ] || fail "files outside /usr/bin and /usr/share: $stray"
+stray=$(grep -vE '^/usr(/bin|/share|/libexec)?(/|$)' "$scratch/contents" | head -n 5)
+[ -z "$stray" ] || fail "files outside /usr/bin, /usr/libexec and /usr/share: $stray"
 stray=$(grep -E '\.(a|h|o)$|/include/|test' "$scratch/contents" | head -n 5)
 [ -z "$stray" ] || fail "build files in the package: $stray"
 # The MIME database is built by the system's trigger, never shipped.
@@ -112,8 +113,8 @@ if grep -qE '^[EW]: ' "$scratch/lintian.log"; then fail "lintian reports an erro
 
 root="$scratch/root"
 dpkg -x "$deb" "$root" || fail "dpkg -x failed"
-for program in ostravel ostravel-cli; do
-  if readelf -S "$root/usr/bin/$program" | grep -qE '\.(symtab|debug_info)'; then fail "$program is not stripped"; fi
+for program in bin/ostravel bin/ostravel-cli libexec/ostravel/ostravel-cli-preview; do
+  if readelf -S "$root/usr/$program" | grep -qE '\.(symtab|debug_info)'; then fail "$program is not stripped"; fi
 done
 
 # The copyright file (machine-readable, the licence GPL-3.0-or-later) and
@@ -257,6 +258,14 @@ status=$?
 [ "$status" -ne 0 ] && [ "$status" -lt 128 ] || fail "the thumbnailer ended with status $status on a broken track"
 [ ! -e "$scratch/thumbs/broken.png" ] || fail "the thumbnailer wrote a picture of a broken track"
 [ "$(wc -l <"$scratch/thumbs/broken.err")" -le 1 ] || fail "the thumbnailer said more than a line: $(cat "$scratch/thumbs/broken.err")"
+
+# Its preview command finds the preview program where the package puts it
+# (drawing without a display, through surfaceless EGL).
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/usr/bin/ostravel-cli" preview \
+  "$root/usr/share/ostravel/tracks/twin-tunnels.kvtrack" -o "$scratch/installed/view.png" --size 64x48 >/dev/null \
+  || fail "the installed ostravel-cli preview failed"
+[ "$(head -c 8 "$scratch/installed/view.png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] \
+  || fail "the installed ostravel-cli preview wrote no PNG"
 
 # The desktop program by the menu entry's command, found on PATH in the
 # scratch root, offscreen, with a HOME of its own.

@@ -102,8 +102,7 @@ std::function<void(const std::string&)> Generated(int segments, double length, s
 std::function<TunnelShape()> ShapeFile(const std::string& name) {
     return [name] {
         TunnelShape shape;
-        ShapeView view;
-        EXPECT_TRUE(ReadShapeFile(shape, view, (kSamples / "elements" / name).string()).ok);
+        EXPECT_TRUE(ReadShapeFile(shape, (kSamples / "elements" / name).string()).ok);
         return shape;
     };
 }

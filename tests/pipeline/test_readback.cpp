@@ -174,7 +174,7 @@ TEST(Samples, EveryBundledTrackBuildsAndReadsBack) {
             const std::vector<std::uint8_t> original = testing::Bytes(track);
 
             AppState state;
-            const Status shapeRead = ReadShapeFile(state.tunnelShape, state.shapeView, shapeFile.string());
+            const Status shapeRead = ReadShapeFile(state.tunnelShape, shapeFile.string());
             ASSERT_TRUE(shapeRead.ok) << shapeRead.reason;
             const Status opened = OpenTrackForBuild(state, track);
             ASSERT_TRUE(opened.ok) << opened.reason;

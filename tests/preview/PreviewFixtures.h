@@ -12,7 +12,10 @@
 #include <vector>
 
 #include "geometry/Matrix3D.h"
+#include "preview/PreviewDetail.h"
 #include "preview/PreviewScene.h"
+#include "render/PreviewTextures.h"
+#include "support/TrackGenerator.h"
 #include "shape/ShapeView.h"
 #include "shape/TunnelShape.h"
 #include "trace/TraceTrack.h"
@@ -105,6 +108,31 @@ inline PreviewScene SampleTrackScene(const std::string& name, int detail = kDefa
     BuildTunnelMesh(state.meshScene, state.tunnelShape, state.trackModel, state.segmentPaths, settings);
     MarkMaterials(state.meshScene);
     return MakePreviewScene(std::move(state.meshScene), state.segmentPaths, state.trackModel);
+}
+
+// A generated lap (one segment per 25 units, all tunnelled) swept at
+// Extreme detail with a round section of `nodes` nodes, materials marked;
+// with looks, smooth walls and the sample bricks as texture. With far, the
+// scene draws far pieces coarser, as the programs' scenes do.
+inline PreviewScene LapScene(int units, int nodes, bool looks, bool far) {
+    generated::ClosedTrackOptions options;
+    options.segmentCount = units / 25;
+    options.totalLength = units;
+    const TrackModel model = generated::GenerateClosedTrack(options);
+    std::vector<SegmentPath> paths;
+    if (!TraceTrack(paths, model)) return {};
+    const TunnelShape shape = generated::RoundShape(nodes);
+    TunnelSettings settings = MakeTunnelSettings(kDefaultTunnelColour, 0, 0, 50, true, true, true, false, "");
+    if (looks) {
+        settings.smoothWalls = true;
+        settings.texturePath = std::string(OSTRAVEL_SOURCE_DIR) + "/samples/textures/bricks.png";
+    }
+    MeshScene mesh;
+    BuildTunnelMesh(mesh, shape, model, paths, settings);
+    MarkMaterials(mesh);
+    const PreviewSweepSource source{shape, settings};
+    return MakePreviewScene(std::move(mesh), paths, model, {settings.texturePath}, ReadPreviewPicture,
+                            far ? &source : nullptr);
 }
 
 // What a pixel shows: the red outer material, the green inner one, or

@@ -14,6 +14,7 @@
 
 #include "mesh/MeshScene.h"
 #include "preview/PreviewScene.h"
+#include "render/PreviewTextures.h"
 
 namespace ostravel::testing {
 
@@ -64,7 +65,8 @@ inline MeshScene SceneOf(MeshObject object, MeshMaterial material = GreyMaterial
 
 inline PreviewScene PreviewOf(MeshObject object, MeshMaterial material = GreyMaterial(),
                               const std::vector<std::string>& texturePaths = {}) {
-    return MakePreviewScene(SceneOf(std::move(object), std::move(material)), {}, TrackModel{}, texturePaths);
+    return MakePreviewScene(SceneOf(std::move(object), std::move(material)), {}, TrackModel{}, texturePaths,
+                            ReadPreviewPicture);
 }
 
 // A picture of four quarters: red at the top left, green at the top right,

@@ -24,7 +24,7 @@
 
 #include "PreviewFixtures.h"
 #include "RunProgram.h"
-#include "preview/OffscreenPreview.h"
+#include "render/OffscreenPreview.h"
 #include "preview/PreviewCamera.h"
 #include "preview/PreviewView.h"
 #include "support/TempFolder.h"

@@ -13,13 +13,16 @@
 #include <QWheelEvent>
 #include <QtTest/QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
 #include "PreviewFixtures.h"
-#include "preview/PreviewRenderer.h"
-#include "ui/TunnelPreview.h"
-#include "ui/frmPreview.h"
+#include "render/PreviewRenderer.h"
+#include "support/LayoutFaults.h"
+#include "ui/preview/PreviewGlWidget.h"
+#include "ui/preview/PreviewPlacement.h"
+#include "ui/preview/PreviewWindow.h"
 
 using namespace ostravel;
 
@@ -32,7 +35,7 @@ std::shared_ptr<const PreviewScene> TwinTunnels() {
     return std::make_shared<const PreviewScene>(testing::SampleTrackScene("twin-tunnels.kvtrack"));
 }
 
-QPointF MidpointOf(const TunnelPreview& preview, int segment) {
+QPointF MidpointOf(const PreviewGlWidget& preview, int segment) {
     const std::vector<Vector3D>& line = preview.Scene()->centreLines[static_cast<std::size_t>(segment)];
     return preview.WidgetPosition(line[line.size() / 2]).value_or(QPointF(-1, -1));
 }
@@ -55,8 +58,8 @@ class TestPreviewWindow : public QObject {
 
 private:
     std::shared_ptr<const PreviewScene> scene_;
-    std::unique_ptr<frmPreview> window_;
-    TunnelPreview* preview() const { return window_->preview(); }
+    std::unique_ptr<PreviewWindow> window_;
+    PreviewGlWidget* preview() const { return window_->View(); }
 
 private slots:
     void initTestCase() {
@@ -65,7 +68,7 @@ private slots:
     }
 
     void init() {
-        window_ = std::make_unique<frmPreview>();
+        window_ = std::make_unique<PreviewWindow>();
         window_->resize(900, 600);
         window_->SetScene(scene_);
         window_->show();
@@ -77,7 +80,7 @@ private slots:
     void cleanup() { window_.reset(); }
 
     void aClickAtASegmentsMidpointTogglesThatSegmentAndNoOther() {
-        QSignalSpy toggled(window_.get(), &frmPreview::segmentToggled);
+        QSignalSpy toggled(window_.get(), &PreviewWindow::segmentToggled);
         const std::vector<bool> fromFile = scene_->tunnel;
         QCOMPARE(window_->TunnelFlags(), fromFile);
         for (int segment = 0; segment < kSegments; ++segment) {
@@ -106,17 +109,17 @@ private slots:
         QVERIFY2(Near(now, SegmentLineStyleFor(segment, true, false).colour) ||
                      Near(now, SegmentLineStyleFor(segment, true, true).colour),
                  qPrintable(now.name()));
-        QVERIFY(window_->findChild<QLabel*>("lblTunnels")->text().contains("0-2,6,12-15"));
+        QVERIFY(window_->findChild<QLabel*>("tunnelsLabel")->text().contains("0-2,6,12-15"));
     }
 
     void aClickAwayFromTheTrackTogglesNothing() {
-        QSignalSpy toggled(window_.get(), &frmPreview::segmentToggled);
+        QSignalSpy toggled(window_.get(), &PreviewWindow::segmentToggled);
         QTest::mouseClick(preview(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
         QCOMPARE(toggled.count(), 0);
     }
 
     void dragsOrbitAndPanWithoutToggling() {
-        QSignalSpy toggled(window_.get(), &frmPreview::segmentToggled);
+        QSignalSpy toggled(window_.get(), &PreviewWindow::segmentToggled);
         const QPoint start = MidpointOf(*preview(), 6).toPoint();
         const OrbitView before = preview()->Orbit();
 
@@ -183,9 +186,9 @@ private slots:
 
     void theRideFollowsItsControlsAndKeys() {
         const RidePath& ride = scene_->ride;
-        auto* rideBox = window_->findChild<QCheckBox*>("chkRide");
-        auto* slider = window_->findChild<QSlider*>("hsRide");
-        auto* label = window_->findChild<QLabel*>("lblRidePosition");
+        auto* rideBox = window_->findChild<QCheckBox*>("rideBox");
+        auto* slider = window_->findChild<QSlider*>("rideSlider");
+        auto* label = window_->findChild<QLabel*>("positionLabel");
         QVERIFY(rideBox && slider && label);
         QCOMPARE(slider->maximum(), static_cast<int>(std::lround(ride.Length() * 10)));
 
@@ -216,7 +219,7 @@ private slots:
         QCOMPARE(preview()->RideDistance(), ride.Length() - 1.0);  // round the lap
 
         // Playing moves on at the chosen speed until paused.
-        window_->findChild<QComboBox*>("cmbSpeed")->setCurrentIndex(4);
+        window_->findChild<QComboBox*>("speedList")->setCurrentIndex(4);
         QCOMPARE(preview()->RideSpeed(), kRideSpeeds[4]);
         preview()->SetRideDistance(0.0);
         QTest::keyClick(preview(), Qt::Key_Space);
@@ -229,14 +232,114 @@ private slots:
         QCOMPARE(preview()->RideDistance(), paused);
 
         // "Fit" ends the ride.
-        window_->findChild<QPushButton*>("btnFit")->click();
+        window_->findChild<QPushButton*>("fitButton")->click();
         QVERIFY(!preview()->Riding());
         QVERIFY(!rideBox->isChecked());
     }
 
+    void spacePlaysWhicheverControlHasTheFocus() {
+        // Space, F and R are the window's: they play, fit and ride whether the
+        // view, a button, the ride box, the speed list or the slider has the
+        // keyboard, and leave those controls as they were.
+        window_->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+        for (const char* name : {"view", "fitButton", "rideBox", "playButton", "speedList", "rideSlider"}) {
+            auto* control = window_->findChild<QWidget*>(name);
+            QVERIFY2(control, name);
+            control->setFocus();
+            QCOMPARE(QApplication::focusWidget(), control);
+            const bool riding = preview()->Riding();
+            QTest::keyClick(control, Qt::Key_Space);
+            QVERIFY2(preview()->Playing(), name);
+            QTest::keyClick(control, Qt::Key_Space);
+            QVERIFY2(!preview()->Playing(), name);
+            QCOMPARE(window_->findChild<QCheckBox*>("rideBox")->isChecked(), preview()->Riding());
+            QVERIFY(riding || preview()->Riding());  // playing rides
+            QTest::keyClick(control, Qt::Key_R);
+            QVERIFY2(!preview()->Riding(), name);
+            QTest::keyClick(control, Qt::Key_R);
+            QVERIFY2(preview()->Riding(), name);
+            QTest::keyClick(control, Qt::Key_F);
+            QVERIFY2(!preview()->Riding(), name);
+            QCOMPARE(window_->findChild<QComboBox*>("speedList")->currentIndex(), kDefaultRideSpeed);
+        }
+    }
+
+    void placedBesideTheDialogAndRemembered_data() {
+        QTest::addColumn<QRect>("dialog");
+        QTest::addColumn<QRect>("screen");
+        QTest::addColumn<bool>("dialogMoves");
+        // Room beside the dialog on a wide screen; on 1280 x 800 and 1280 x
+        // 1024 none at half the height, so the dialog goes to the top and the
+        // preview below it.
+        QTest::newRow("wide screen") << QRect(640, 400, 640, 300) << QRect(0, 0, 1920, 1080) << false;
+        QTest::newRow("1280 x 800") << QRect(320, 250, 640, 300) << QRect(0, 0, 1280, 800) << true;
+        QTest::newRow("1280 x 1024 below a panel") << QRect(320, 362, 640, 300) << QRect(0, 24, 1280, 1000) << true;
+        QTest::newRow("a dialog as wide as the screen") << QRect(0, 100, 1280, 600) << QRect(0, 0, 1280, 800) << true;
+    }
+
+    void placedBesideTheDialogAndRemembered() {
+        QFETCH(QRect, dialog);
+        QFETCH(QRect, screen);
+        QFETCH(bool, dialogMoves);
+        const PreviewPlacement placed = PlacePreview(dialog, screen, std::nullopt);
+        const QRect after = placed.dialogAt ? QRect(*placed.dialogAt, dialog.size()) : dialog;
+        QCOMPARE(placed.dialogAt.has_value(), dialogMoves);
+        QVERIFY(screen.contains(placed.preview));
+        QVERIFY(screen.contains(after));
+        QVERIFY(!placed.preview.intersects(after));
+        // At least half the screen high, or what is left above or below the
+        // dialog where even that does not fit.
+        QVERIFY(placed.preview.height() >= std::min(screen.height() / 2, screen.height() - dialog.height() - kPreviewGap));
+        QVERIFY(placed.preview.width() >= screen.width() / 4);
+        // A remembered place is taken while it is on the screen and clear of
+        // the dialog; else the preview is placed afresh.
+        const QRect remembered(screen.right() - 500, screen.bottom() - 400, 480, 380);
+        if (!remembered.intersects(after)) QCOMPARE(PlacePreview(after, screen, remembered).preview, remembered);
+        QCOMPARE(PlacePreview(after, screen, after.adjusted(10, 10, 10, 10)).preview, PlacePreview(after, screen, {}).preview);
+    }
+
+    void aSideTooNarrowForTheControlsIsNotTaken() {
+        // A large font on 1280 x 800: right of the moved dialog there are 352
+        // pixels, less than the controls need; below it the preview is lower
+        // than half the screen but wide enough.
+        const QRect screen(0, 0, 1280, 800);
+        const QRect dialog(180, 200, 920, 400);
+        const PreviewPlacement placed = PlacePreview(dialog, screen, std::nullopt, QSize(500, 200));
+        QVERIFY(placed.preview.width() >= 500);
+        QVERIFY(screen.contains(placed.preview));
+        const QRect after = placed.dialogAt ? QRect(*placed.dialogAt, dialog.size()) : dialog;
+        QVERIFY(!placed.preview.intersects(after));
+        QVERIFY(placed.preview.top() > after.bottom());
+    }
+
+    void laidOutAtTheUsersFont_data() {
+        QTest::addColumn<int>("pixels");
+        QTest::newRow("10 px") << 10;
+        QTest::newRow("16 px") << 16;
+        QTest::newRow("24 px") << 24;
+    }
+
+    void laidOutAtTheUsersFont() {
+        QFETCH(int, pixels);
+        const QFont before = QApplication::font();
+        QFont font = before;
+        font.setPixelSize(pixels);
+        QApplication::setFont(font);
+        PreviewWindow window;
+        window.SetScene(scene_);
+        window.SetTunnelFlagsAsRead(scene_->tunnel);
+        window.ToggleSegment(6);  // "Reset" comes alive, the line is at its longest
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QStringList faults = testing::LayoutFaults(&window);
+        QApplication::setFont(before);
+        QVERIFY2(faults.isEmpty(), qPrintable(testing::Faults(faults)));
+    }
+
     void aClickPicksInTheRidersViewToo() {
         // Riding inside tunnel 12-15, the track ahead is segment 13's.
-        QSignalSpy toggled(window_.get(), &frmPreview::segmentToggled);
+        QSignalSpy toggled(window_.get(), &PreviewWindow::segmentToggled);
         preview()->SetRiding(true);
         preview()->SetRideDistance(scene_->ride.DistanceOf({13, 0.2}));
         const std::vector<Vector3D>& line = scene_->centreLines[13];

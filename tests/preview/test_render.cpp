@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QImage>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -22,9 +23,11 @@
 #include "PreviewFixtures.h"
 #include "PreviewMeshes.h"
 #include "support/TempFolder.h"
-#include "preview/OffscreenPreview.h"
+#include "support/TrackGenerator.h"
+#include "render/OffscreenPreview.h"
 #include "preview/PreviewCamera.h"
-#include "preview/PreviewRenderer.h"
+#include "preview/PreviewDetail.h"
+#include "render/PreviewRenderer.h"
 #include "preview/PreviewView.h"
 
 namespace ostravel {
@@ -131,6 +134,10 @@ TEST(PreviewPicture, FacesAreSingleSidedUnlessTheBuildWasDoubleSided) {
     EXPECT_EQ(Draw(testing::StraightTunnelScene(0, true), inWall).SeenWhere({3, 1, -25}), Seen::Outer);
 }
 
+int Difference(const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+}
+
 TEST(PreviewPicture, ATransparentWallShowsWhatLiesBehindIt) {
     const Picture opaque = Draw(testing::StraightTunnelScene(0), kSideView);
     const Picture half = Draw(testing::StraightTunnelScene(50), kSideView);
@@ -146,12 +153,44 @@ TEST(PreviewPicture, ATransparentWallShowsWhatLiesBehindIt) {
     EXPECT_TRUE(IsBackground(Draw(invisible, kSideView).At({2.5, 1, -25}))) << "100 % is not drawn at all";
 }
 
+TEST(PreviewPicture, ATransparentWallShowsAsMuchOfWhatLiesBehindItAsItsPercentage) {
+    // Whatever order the walls are drawn in, at t % a pixel moves at most t %
+    // of the way from the opaque picture's colour (the sum of its three
+    // channels by at most 7.65 t), up to the rounding of the blend and the
+    // edges that multisampling smooths. At 1 % the picture is the opaque one.
+    const PreviewStyle withTrack = [] {
+        PreviewStyle style = MeshOnly();
+        style.showTrack = style.showNodes = true;
+        return style;
+    }();
+    const struct View {
+        const char* name;
+        CameraPose pose;
+        PreviewStyle style;
+    } views[] = {{"side", kSideView, MeshOnly()},
+                 {"down the tunnel", kEndView, MeshOnly()},
+                 {"side, with the centre line inside", kSideView, withTrack}};
+    for (const View& v : views) {
+        const QImage opaque = Draw(testing::StraightTunnelScene(0), v.pose, v.style).image;
+        for (const int percent : {1, 5, 20}) {
+            SCOPED_TRACE(std::string(v.name) + ", " + std::to_string(percent) + " %");
+            const QImage seen = Draw(testing::StraightTunnelScene(percent), v.pose, v.style).image;
+            long beyond = 0;
+            int worst = 0;
+            for (int y = 0; y < opaque.height(); ++y)
+                for (int x = 0; x < opaque.width(); ++x) {
+                    const int moved = Difference(opaque.pixelColor(x, y), seen.pixelColor(x, y));
+                    worst = std::max(worst, moved);
+                    beyond += moved > 7.65 * percent + 12;
+                }
+            EXPECT_LT(static_cast<double>(beyond) / (opaque.width() * opaque.height()), 0.002)
+                << "the worst pixel moved by " << worst;
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Smooth shading and textures, on hand-made meshes.
-
-int Difference(const QColor& a, const QColor& b) {
-    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
-}
 
 TEST(PreviewShading, ARidgeInOneSmoothingGroupShowsRoundAndInTwoSharp) {
     // From above the roof, looking down: the sun stands to the left, so
@@ -297,6 +336,170 @@ TEST(PreviewPicture, HasTheSizeAsked) {
         EXPECT_EQ(image.height(), size.height);
         EXPECT_FALSE(image.hasAlphaChannel());
     }
+}
+
+TEST(PreviewPicture, ALargePictureDrawnTileByTileIsTheWholePicture) {
+    // Wider than a tile, and taller than one: each drawn in two tiles, and
+    // compared with the same picture drawn in one framebuffer.
+    const PreviewScene scene = testing::SampleTrackScene("twin-tunnels.kvtrack");
+    for (const Viewport size : {Viewport{3000, 400}, Viewport{900, 2500}}) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        const Viewport tile = TileSizeFor(size);
+        ASSERT_TRUE(tile.width < size.width || tile.height < size.height);
+        QImage tiled;
+        ASSERT_TRUE(RenderPreviewImage(tiled, scene, PreviewView{}, size).ok);
+        std::unique_ptr<OffscreenPreview> whole;
+        ASSERT_TRUE(OffscreenPreview::Create(whole, size).ok);
+        whole->Upload(scene);
+        whole->Draw(CameraForView(scene, PreviewView{}, size));
+        const QImage expected = whole->Picture();
+        ASSERT_EQ(tiled.size(), expected.size());
+        long differ = 0;
+        for (int y = 0; y < size.height; ++y)
+            for (int x = 0; x < size.width; ++x) differ += Difference(tiled.pixelColor(x, y), expected.pixelColor(x, y)) > 6;
+        EXPECT_LT(differ, size.width * size.height / 1000) << differ << " pixels differ";
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The far view's level of detail.
+
+struct Counted {
+    QImage image;
+    std::int64_t triangles = 0;  // uploaded for the frame
+};
+
+Counted DrawCounted(const PreviewScene& scene, const PreviewCamera& camera) {
+    std::unique_ptr<OffscreenPreview> preview;
+    const Status made = OffscreenPreview::Create(preview, kSize);
+    EXPECT_TRUE(made.ok) << made.reason;
+    if (!made) return {};
+    preview->Upload(scene);
+    preview->Draw(camera);
+    return {preview->Picture(), preview->Renderer().UploadedTriangles()};
+}
+
+TEST(PreviewFarDetail, FarPiecesDrawnCoarserLookAsTheFullMeshDoes) {
+    // The same views of one build drawn with the far view's levels and
+    // without: the walls cover the same pixels (a few edge pixels aside),
+    // while the whole-track view needs far fewer triangles. Close up the
+    // ride keeps the build's own objects.
+    const struct Case {
+        const char* name;
+        int units, nodes;
+        bool looks;
+        const char* view;
+        double fewerAtLeast;  // full triangles / far triangles
+    } cases[] = {
+        {"a lap, the whole track", 1250, 64, false, "fit", 8.0},
+        {"a lap with smooth textured walls, the whole track", 1250, 64, true, "fit", 8.0},
+        {"a lap, riding inside the tunnel", 1250, 64, false, "ride:20:0.5", 1.5},
+        {"a lap of few nodes, the whole track", 2500, 8, false, "fit", 4.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PreviewScene full = testing::LapScene(c.units, c.nodes, c.looks, false);
+        const PreviewScene far = testing::LapScene(c.units, c.nodes, c.looks, true);
+        ASSERT_TRUE(far.farDetail != nullptr);
+        PreviewView view;
+        ASSERT_TRUE(ParsePreviewView(view, c.view, static_cast<int>(full.centreLines.size())).ok);
+        const PreviewCamera camera = CameraForView(full, view, kSize);
+        const Counted a = DrawCounted(full, camera), b = DrawCounted(far, camera);
+        long differ = 0, walls = 0;
+        for (int y = 0; y < kSize.height; ++y)
+            for (int x = 0; x < kSize.width; ++x) {
+                const Seen seen = SeenAt(a.image, x, y);
+                walls += seen != Seen::Other;
+                differ += SeenAt(b.image, x, y) != seen;
+            }
+        EXPECT_GT(walls, 500) << "the walls are in the picture";
+        EXPECT_LT(static_cast<double>(differ), 0.03 * static_cast<double>(walls) + 20.0) << "of " << walls;
+        for (const Seen what : {Seen::Outer, Seen::Inner})
+            EXPECT_NEAR(ShareSeen(b.image, what), ShareSeen(a.image, what), 0.002);
+        EXPECT_GT(static_cast<double>(a.triangles), c.fewerAtLeast * static_cast<double>(b.triangles))
+            << a.triangles << " against " << b.triangles;
+    }
+}
+
+TEST(PreviewFarDetail, ASceneSweptWithoutTheMeshIsTheMeshsScene) {
+    // ostravel-cli preview sweeps every piece as the picture needs it: the
+    // pieces' boxes are those of the build's objects, and a ride close up
+    // shows the build's own objects.
+    const struct Case {
+        const char* name;
+        int units, nodes;
+        bool looks;
+        bool doubleSided;
+    } cases[] = {{"a lap", 1250, 16, false, false},
+                 {"double-sided, smooth and textured", 1250, 16, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        generated::ClosedTrackOptions options;
+        options.segmentCount = c.units / 25;
+        options.totalLength = c.units;
+        TrackModel model = generated::GenerateClosedTrack(options);
+        // Two runs, so that the pieces include caps.
+        for (int s : {3, 4, 30}) model.segments[static_cast<std::size_t>(s)].tunnel = false;
+        std::vector<SegmentPath> paths;
+        ASSERT_TRUE(TraceTrack(paths, model));
+        const TunnelShape shape = generated::RoundShape(c.nodes);
+        TunnelSettings settings =
+            MakeTunnelSettings(kDefaultTunnelColour, 1, 0, 50, true, true, true, c.doubleSided, "");
+        if (c.looks) {
+            settings.smoothWalls = true;
+            settings.texturePath = std::string(OSTRAVEL_SOURCE_DIR) + "/samples/textures/bricks.png";
+        }
+        MeshScene mesh;
+        BuildTunnelMesh(mesh, shape, model, paths, settings);
+        const PreviewSweepSource source{shape, settings};
+        const PreviewScene built =
+            MakePreviewScene(std::move(mesh), paths, model, {settings.texturePath}, ReadPreviewPicture, &source);
+        const PreviewScene swept = MakeSweptPreviewScene(source, model, paths, {settings.texturePath}, ReadPreviewPicture);
+        ASSERT_EQ(swept.pieceBounds.size(), built.pieceBounds.size());
+        for (std::size_t p = 0; p < built.pieceBounds.size(); ++p) {
+            const PreviewBounds &a = built.pieceBounds[p], &b = swept.pieceBounds[p];
+            EXPECT_TRUE(a.min.x == b.min.x && a.min.y == b.min.y && a.min.z == b.min.z && a.max.x == b.max.x &&
+                        a.max.y == b.max.y && a.max.z == b.max.z)
+                << "piece " << p;
+        }
+        EXPECT_TRUE(swept.mesh.objects.empty());
+        EXPECT_EQ(swept.mesh.materials.size(), built.mesh.materials.size());
+        PreviewView ride;
+        ASSERT_TRUE(ParsePreviewView(ride, "ride:10:0.5", static_cast<int>(built.centreLines.size())).ok);
+        const PreviewCamera camera = CameraForView(built, ride, kSize);
+        const Counted a = DrawCounted(built, camera), b = DrawCounted(swept, camera);
+        EXPECT_EQ(a.triangles, b.triangles);
+        long differ = 0;
+        for (int y = 0; y < kSize.height; ++y)
+            for (int x = 0; x < kSize.width; ++x) differ += a.image.pixel(x, y) != b.image.pixel(x, y);
+        EXPECT_EQ(differ, 0);
+    }
+}
+
+TEST(PreviewFarDetail, ALevelIsChosenByTheSizeOfAPixelAtThePiece) {
+    const PreviewScene scene = testing::LapScene(1250, 64, false, true);
+    ASSERT_TRUE(scene.farDetail != nullptr);
+    const PreviewFarDetail& detail = *scene.farDetail;
+    ASSERT_EQ(detail.pieces.size(), scene.pieceBounds.size());
+    // Looking at piece 0 from inside it, from nearby and from far away.
+    const PreviewBounds& box = scene.pieceBounds[0];
+    int last = -1;
+    for (const double away : {0.0, 20.0, 200.0, 2000.0, 20000.0}) {
+        PreviewCamera camera;
+        camera.pose.eye = box.Centre() + Vec3d{0, away, 0};
+        camera.pose.forward = {0, -1, 0};
+        camera.pose.up = {0, 0, -1};
+        const int level = FarLevelOf(detail, 0, box, camera, kSize);
+        EXPECT_GE(level, last) << away;
+        if (away == 0.0) {
+            EXPECT_EQ(level, 0) << "inside the piece: the build's own objects";
+        }
+        last = level;
+    }
+    EXPECT_EQ(last, kFarLevels) << "a whole lap's width away: the coarsest";
+    // Every level's error is what a pixel allows there.
+    for (std::size_t p = 0; p < detail.errors.size(); ++p)
+        EXPECT_TRUE(std::is_sorted(detail.errors[p].begin(), detail.errors[p].end())) << p;
 }
 
 // ---------------------------------------------------------------------------

@@ -13,7 +13,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSettings>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QWindow>
 #include <QtTest/QtTest>
 
 #include <algorithm>
@@ -31,10 +34,10 @@
 #include "support/TempFolder.h"
 #include "tunnel/OpenTrack.h"
 #include "tunnel/TunnelSelection.h"
-#include "ui/PreviewRebuilder.h"
-#include "ui/TunnelPreview.h"
-#include "ui/frmPreview.h"
-#include "ui/frmTunnelSettings.h"
+#include "ui/preview/PreviewRebuilder.h"
+#include "ui/preview/PreviewGlWidget.h"
+#include "ui/preview/PreviewWindow.h"
+#include "ui/settings/TunnelSettingsDialog.h"
 
 using namespace ostravel;
 namespace fs = std::filesystem;
@@ -65,15 +68,15 @@ struct Opening {
     AppState state;
     ScriptedDialogLayer dialogs;
     QWidget owner;
-    std::unique_ptr<frmTunnelSettings> dialog;
+    std::unique_ptr<TunnelSettingsDialog> dialog;
 
-    Opening() {
+    explicit Opening(QSettings* store = nullptr) {
         fs::copy_file(kTwinTunnels, Track());
         LoadPreShape(state.tunnelShape, state.shapeView, kPreShapeBox);
         if (!OpenTrackForBuild(state, Track().string()).ok || !state.trackTraced) Fail("not traced");
         owner.setGeometry(200, 150, 880, 720);
         owner.show();
-        dialog = std::make_unique<frmTunnelSettings>(state, dialogs, folder.path().string(), &owner);
+        dialog = std::make_unique<TunnelSettingsDialog>(state, dialogs, folder.path().string(), &owner, store);
         dialog->show();
         if (!QTest::qWaitForWindowExposed(dialog.get())) Fail("dialog not shown");
     }
@@ -83,17 +86,17 @@ struct Opening {
     W* Control(const char* name) const {
         return dialog->findChild<W*>(QString::fromLatin1(name));
     }
-    QString TrackLine() const { return Control<QLabel>("lblTrack")->text(); }
+    QString TrackLine() const { return Control<QLabel>("trackLine")->text(); }
 
     // Opens the preview and waits for its first picture.
-    frmPreview* OpenPreview() {
-        Control<QPushButton>("btnPreview")->click();
-        frmPreview* window = dialog->PreviewWindow();
+    PreviewWindow* OpenPreview() {
+        Control<QPushButton>("previewButton")->click();
+        PreviewWindow* window = dialog->Preview();
         if (!window) return nullptr;
         if (!QTest::qWaitForWindowExposed(window)) Fail("preview not shown");
-        if (!QTest::qWaitFor([&] { return window->preview()->Scene() != nullptr; }, 10000))
+        if (!QTest::qWaitFor([&] { return window->View()->Scene() != nullptr; }, 10000))
             Fail("no scene");
-        window->preview()->grabFramebuffer();  // drawn once, at its size
+        window->View()->grabFramebuffer();  // drawn once, at its size
         return window;
     }
     // Waits for the scene of the newest request.
@@ -103,7 +106,7 @@ struct Opening {
     }
     // Clicks the middle of a segment's centre line as the camera shows it.
     void ClickSegment(int segment) {
-        TunnelPreview* view = dialog->PreviewWindow()->preview();
+        PreviewGlWidget* view = dialog->Preview()->View();
         const std::vector<Vector3D>& line = view->Scene()->centreLines[static_cast<std::size_t>(segment)];
         const std::optional<QPointF> at = view->WidgetPosition(line[line.size() / 2]);
         QVERIFY(at && view->rect().contains(at->toPoint()));
@@ -129,27 +132,20 @@ private slots:
 
     void previewOpensBesideTheDialogWithTheControlsMesh() {
         Opening opening;
-        auto* button = opening.Control<QPushButton>("btnPreview");
+        auto* button = opening.Control<QPushButton>("previewButton");
         QVERIFY(button && button->isEnabled());
         QCOMPARE(button->text(), QString("Preview..."));
-        QCOMPARE(button->geometry(), QRect(360, 208, 73, 21));
-        // Inside the free corner of "Track Modifications", clear of every
-        // control of the dialog.
-        QVERIFY(opening.Control<QWidget>("Frame2")->geometry().contains(button->geometry()));
-        for (QWidget* other : opening.dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-            if (other == button || other->objectName() == "Frame2" || !other->isVisible() || other->isWindow())
-                continue;
-            QVERIFY2(!other->geometry().intersects(button->geometry()), qPrintable(other->objectName()));
-        }
-        for (QWidget* inFrame : opening.Control<QWidget>("Frame2")->findChildren<QWidget*>()) {
-            const QRect placed(inFrame->mapTo(opening.dialog.get(), QPoint(0, 0)), inFrame->size());
-            QVERIFY2(!placed.intersects(button->geometry()), qPrintable(inFrame->objectName()));
-        }
+        // In "Track Modifications", under the note.
+        QCOMPARE(button->parentWidget()->objectName(), QString("modificationsGroup"));
 
-        frmPreview* window = opening.OpenPreview();
+        PreviewWindow* window = opening.OpenPreview();
         QVERIFY(window);
-        // Beside the dialog (on the side with the most room), a small gap
-        // between them.
+        // The dialog's own window, kept above it (and so above the main
+        // window, which owns the dialog).
+        QVERIFY(window->windowHandle() && opening.dialog->windowHandle());
+        QCOMPARE(window->windowHandle()->transientParent(), opening.dialog->windowHandle());
+        // Beside the dialog, a small gap between them, at least half the
+        // screen high.
         const QRect dialog = opening.dialog->frameGeometry(), beside = window->frameGeometry();
         QVERIFY2(!beside.intersects(dialog), qPrintable(QString("%1,%2 %3x%4").arg(beside.x()).arg(beside.y())
                                                             .arg(beside.width()).arg(beside.height())));
@@ -158,64 +154,91 @@ private slots:
         QVERIFY(std::count(std::begin(gaps), std::end(gaps), 8) == 1);
         QVERIFY(window->screen()->availableGeometry().contains(window->frameGeometry()));
         QVERIFY(window->width() >= 320);
-        const PreviewScene& scene = *window->preview()->Scene();
+        QVERIFY(window->frameGeometry().height() >= window->screen()->availableGeometry().height() / 2);
+        const PreviewScene& scene = *window->View()->Scene();
         QCOMPARE(scene.tunnel, kAsRead);
         QCOMPARE(scene.mesh.materials.size(), std::size_t{2});
         QVERIFY(FacesOf(scene) > 0);
-        QVERIFY(window->preview()->Failure().isEmpty());
+        QVERIFY(window->View()->Failure().isEmpty());
         // Nothing is written by a preview.
         QCOMPARE(opening.folder.Names(), (std::set<std::string>{"twin-tunnels.kvtrack"}));
 
         // Pressed again it brings the same window forward.
-        opening.Control<QPushButton>("btnPreview")->click();
-        QCOMPARE(opening.dialog->PreviewWindow(), window);
-        QCOMPARE(opening.dialog->findChildren<frmPreview*>().size(), 1);
+        opening.Control<QPushButton>("previewButton")->click();
+        QCOMPARE(opening.dialog->Preview(), window);
+        QCOMPARE(opening.dialog->findChildren<PreviewWindow*>().size(), 1);
+    }
+
+    void thePreviewsPlaceIsRemembered() {
+        // Moved and made smaller by the user, then closed: the next opening
+        // puts it there again, clear of the dialog.
+        QTemporaryDir storeFolder;
+        QSettings store(storeFolder.filePath("ostravel.conf"), QSettings::IniFormat);
+        QRect chosen;
+        {
+            Opening opening(&store);
+            PreviewWindow* window = opening.OpenPreview();
+            QVERIFY(window);
+            // The screen's top left corner, above where the dialog opens
+            // over its owner.
+            const QPoint at = window->screen()->availableGeometry().topLeft();
+            window->resize(400, 240);
+            window->move(at);
+            QTRY_COMPARE(window->pos(), at);
+            chosen = window->geometry();
+            window->close();
+        }
+        Opening again(&store);
+        PreviewWindow* window = again.OpenPreview();
+        QVERIFY(window);
+        if (window->frameGeometry().intersects(again.dialog->frameGeometry())) QFAIL("the preview covers the dialog");
+        QCOMPARE(window->geometry(), chosen);
     }
 
     void changingTheMeshsControlsRebuildsThePreview() {
         Opening opening;
-        frmPreview* window = opening.OpenPreview();
+        PreviewWindow* window = opening.OpenPreview();
         QVERIFY(window);
         QSignalSpy ready(&opening.dialog->Rebuilder(), &PreviewRebuilder::sceneReady);
-        const std::int64_t normalFaces = FacesOf(*window->preview()->Scene());
+        const std::int64_t normalFaces = FacesOf(*window->View()->Scene());
 
-        opening.Control<QComboBox>("cmbDetail")->setCurrentIndex(0);  // "Extreme"
+        opening.Control<QComboBox>("detailList")->setCurrentIndex(0);  // "Extreme"
         auto scene = opening.Rebuilt(ready);
         QVERIFY(scene);
         QVERIFY(FacesOf(*scene) > normalFaces);
-        QCOMPARE(window->preview()->Scene(), scene);
+        QCOMPARE(window->View()->Scene(), scene);
 
         opening.dialogs.AnswerColour(0x00FF00);  // blue 0, green 255, red 0
-        opening.dialog->lblTColor_Click();
+        opening.dialog->ChooseColour();
         scene = opening.Rebuilt(ready);
         QVERIFY(scene);
         QCOMPARE(scene->mesh.materials[0].diffuse.green, std::uint8_t{255});
         QCOMPARE(scene->mesh.materials[0].diffuse.red, std::uint8_t{0});
 
-        opening.Control<QScrollBar>("hsTrans")->setValue(35);
+        opening.Control<QScrollBar>("transparencyBar")->setValue(35);
         scene = opening.Rebuilt(ready);
         QVERIFY(scene);
         QCOMPARE(scene->mesh.materials[1].transparency, std::int16_t{35});
 
         const std::int64_t singleFaces = FacesOf(*scene);
-        opening.Control<QCheckBox>("chkDoubleSided")->setChecked(true);
+        opening.Control<QCheckBox>("doubleSidedBox")->setChecked(true);
         scene = opening.Rebuilt(ready);
         QVERIFY(scene);
         QCOMPARE(FacesOf(*scene), 2 * singleFaces);
 
         // The modifications do not change the mesh: no rebuild.
         ready.clear();
-        opening.Control<QCheckBox>("chkRemTunnels")->setChecked(false);
-        opening.Control<QScrollBar>("hsDimPercent")->setValue(80);
+        opening.Control<QCheckBox>("removeFlagsBox")->setChecked(false);
+        opening.Control<QScrollBar>("dimBar")->setValue(80);
         QTest::qWait(100);
         QCOMPARE(ready.count(), 0);
 
         // A closed preview is not rebuilt; opened again, it catches up.
         window->close();
-        opening.Control<QComboBox>("cmbDetail")->setCurrentIndex(4);  // "Poor"
+        opening.Control<QComboBox>("detailList")->setCurrentIndex(4);  // "Poor"
         QTest::qWait(100);
         QCOMPARE(ready.count(), 0);
-        opening.Control<QPushButton>("btnPreview")->click();
+        opening.Control<QPushButton>("previewButton")->click();
         scene = opening.Rebuilt(ready);
         QVERIFY(scene);
         QVERIFY(FacesOf(*scene) < singleFaces);
@@ -239,7 +262,7 @@ private slots:
             opening.ClickSegment(click.segment);
             expected[static_cast<std::size_t>(click.segment)] = !expected[static_cast<std::size_t>(click.segment)];
             QCOMPARE(opening.dialog->TunnelFlags(), expected);
-            QCOMPARE(opening.dialog->PreviewWindow()->preview()->TunnelFlags(), expected);
+            QCOMPARE(opening.dialog->Preview()->View()->TunnelFlags(), expected);
             QCOMPARE(opening.TrackLine(), QString(click.line));
             const auto scene = opening.Rebuilt(ready);
             QVERIFY(scene);
@@ -248,7 +271,7 @@ private slots:
         // The track in memory keeps the flags it was read with.
         QCOMPARE(TunnelFlagsOf(opening.state.trackModel), kAsRead);
 
-        auto* reset = opening.dialog->PreviewWindow()->findChild<QPushButton*>("btnReset");
+        auto* reset = opening.dialog->Preview()->findChild<QPushButton*>("resetButton");
         QVERIFY(reset && reset->isEnabled());
         reset->click();
         QCOMPARE(opening.dialog->TunnelFlags(), kAsRead);
@@ -269,18 +292,18 @@ private slots:
         QFETCH(bool, removeFlags);
         Opening opening;
         QVERIFY(opening.OpenPreview());
-        opening.Control<QCheckBox>("chkRemTunnels")->setChecked(removeFlags);
+        opening.Control<QCheckBox>("removeFlagsBox")->setChecked(removeFlags);
         opening.ClickSegment(6);
         opening.ClickSegment(13);
         QCOMPARE(QString::fromStdString(SegmentListText(opening.dialog->TunnelFlags())), QString("0-2,6,12,14-15"));
 
         const fs::path mesh = opening.folder.path() / "tunnel.3ds";
         opening.dialogs.AnswerSave(mesh.string());
-        opening.Control<QPushButton>("btnStart")->click();
+        opening.Control<QPushButton>("makeButton")->click();
         QVERIFY(opening.dialog->LastBuildReport());
         QCOMPARE(opening.dialog->LastBuildReport()->outcome, BuildOutcome::Built);
         QVERIFY(!opening.dialog->isVisible());
-        QVERIFY(!opening.dialog->PreviewWindow()->isVisible());
+        QVERIFY(!opening.dialog->Preview()->isVisible());
 
         testing::TempFolder cli;
         const fs::path track = cli.path() / "twin-tunnels.kvtrack", cliMesh = cli.path() / "tunnel.3ds";
@@ -306,7 +329,7 @@ private slots:
             const std::vector<std::uint8_t> before = Bytes(opening.Track());
             QVERIFY(opening.OpenPreview());
             opening.ClickSegment(6);
-            opening.Control<QPushButton>("btnCancel")->click();
+            opening.Control<QPushButton>("cancelButton")->click();
             QVERIFY(!opening.dialog->isVisible());
             QCOMPARE(TunnelFlagsOf(opening.state.trackModel), kAsRead);
             QVERIFY(Bytes(opening.Track()) == before);
@@ -316,7 +339,7 @@ private slots:
         opening.ClickSegment(6);
         opening.ClickSegment(0);
         opening.dialogs.AnswerSave((opening.folder.path() / "no-such-folder" / "tunnel.3ds").string());
-        opening.Control<QPushButton>("btnStart")->click();
+        opening.Control<QPushButton>("makeButton")->click();
         QCOMPARE(opening.dialog->LastBuildReport()->outcome, BuildOutcome::MeshWriteFailed);
         QVERIFY(opening.dialog->isVisible());
         QCOMPARE(TunnelFlagsOf(opening.state.trackModel), kAsRead);
@@ -325,8 +348,8 @@ private slots:
         QCOMPARE(opening.TrackLine(), QString("twin-tunnels.kvtrack: 7 tunnelled segments in 3 runs"));
 
         opening.dialogs.AnswerSave((opening.folder.path() / "tunnel.3ds").string());
-        opening.Control<QCheckBox>("chkRemTunnels")->setChecked(false);
-        opening.Control<QPushButton>("btnStart")->click();
+        opening.Control<QCheckBox>("removeFlagsBox")->setChecked(false);
+        opening.Control<QPushButton>("makeButton")->click();
         QCOMPARE(opening.dialog->LastBuildReport()->outcome, BuildOutcome::Built);
         QCOMPARE(opening.dialog->LastBuildReport()->tunnelledSegments, 7);
         QCOMPARE(QString::fromStdString(SegmentListText(TunnelFlagsOf(opening.state.trackModel))),
@@ -338,7 +361,7 @@ private slots:
         QVERIFY(opening.OpenPreview());
         for (int segment : {0, 1, 2, 12, 13, 14, 15}) opening.ClickSegment(segment);
         QCOMPARE(opening.TrackLine(), QString("twin-tunnels.kvtrack: no tunnelled segments"));
-        opening.Control<QPushButton>("btnStart")->click();
+        opening.Control<QPushButton>("makeButton")->click();
         const std::vector<ScriptedDialogLayer::Call> messages = opening.dialogs.Messages();
         QCOMPARE(messages.size(), std::size_t{1});
         QCOMPARE(messages[0].text, std::string("Track does not have any tunnels!"));

@@ -14,6 +14,7 @@
 #include "BrickTexture.h"
 #include "PreviewMeshes.h"
 #include "preview/PreviewScene.h"
+#include "render/PreviewTextures.h"
 #include "support/TempFolder.h"
 
 namespace ostravel {
@@ -138,12 +139,15 @@ TEST(PreviewTextures, AMaterialShowsThePictureItsTextureMapNames) {
         SCOPED_TRACE(c.name);
         const PreviewScene scene = PreviewOf(MappedSquare(), testing::GreyMaterial(c.textureMap), c.texturePaths);
         ASSERT_EQ(scene.textures.size(), 1u);
-        EXPECT_EQ(!scene.textures[0].isNull(), c.shown);
+        EXPECT_EQ(scene.textures[0] != nullptr, c.shown);
         // Only a textured material needs the mapping drawn.
         ASSERT_EQ(scene.surfaces.size(), 1u);
         EXPECT_EQ(!scene.surfaces[0].Empty(), c.shown);
         if (c.shown) {
-            EXPECT_EQ(scene.textures[0].pixelColor(0, 0), QColor(255, 0, 0)) << "upright: red at the top left";
+            const std::vector<std::uint8_t>& rgba = scene.textures[0]->rgba;
+            EXPECT_EQ(std::vector<std::uint8_t>(rgba.begin(), rgba.begin() + 4),
+                      (std::vector<std::uint8_t>{255, 0, 0, 255}))
+                << "upright: red at the top left";
             EXPECT_TRUE(scene.surfaces[0].mapped);
         }
     }

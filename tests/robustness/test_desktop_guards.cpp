@@ -17,7 +17,7 @@
 #include "support/TrackGenerator.h"
 #include "trackio/TrackFile.h"
 #include "tunnel/OpenTrack.h"
-#include "ui/frmTunnelSettings.h"
+#include "ui/settings/TunnelSettingsDialog.h"
 
 using namespace ostravel;
 
@@ -56,10 +56,10 @@ void TestDesktopGuards::makeBuildsFromTheTrackOnDiskAndRefusesTheBackupAsOutput(
     QWidget owner;
     {
         // The .3ds would land on the backup the build is to make.
-        frmTunnelSettings dialog(state, dialogs, folder.path().toStdString(), &owner);
+        TunnelSettingsDialog dialog(state, dialogs, folder.path().toStdString(), &owner);
         dialog.show();
         dialogs.AnswerSave(folder.filePath("./lap.kvtrack.bak").toStdString());
-        dialog.findChild<QPushButton*>("btnStart")->click();
+        dialog.findChild<QPushButton*>("makeButton")->click();
         const auto messages = dialogs.Messages();
         QCOMPARE(messages.size(), std::size_t(1));
         QVERIFY(messages[0].icon == DialogLayer::MessageIcon::Exclamation);
@@ -68,11 +68,11 @@ void TestDesktopGuards::makeBuildsFromTheTrackOnDiskAndRefusesTheBackupAsOutput(
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"lap.kvtrack"});
     }
     {
-        frmTunnelSettings dialog(state, dialogs, folder.path().toStdString(), &owner);
+        TunnelSettingsDialog dialog(state, dialogs, folder.path().toStdString(), &owner);
         dialog.show();
         const std::string mesh = folder.filePath("cave.3ds").toStdString();
         dialogs.AnswerSave(mesh);
-        dialog.findChild<QPushButton*>("btnStart")->click();
+        dialog.findChild<QPushButton*>("makeButton")->click();
         QVERIFY(dialog.LastBuildReport());
         QCOMPARE(int(dialog.LastBuildReport()->outcome), int(BuildOutcome::Built));
         // Built on the track with the tree, which is kept as the backup.

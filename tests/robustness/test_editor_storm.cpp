@@ -22,7 +22,8 @@
 #include "shape/ShapeViewOps.h"
 #include "support/ScriptedDialogLayer.h"
 #include "tunnel/AppState.h"
-#include "ui/frmMain.h"
+#include "ui/main/MainWindow.h"
+#include "ui/main/ShapeEditorWidget.h"
 
 using namespace ostravel;
 
@@ -32,11 +33,15 @@ constexpr int kEvents = 100'000;  // about 9 s, under the sanitizers about 30 s
 
 class Storm {
 public:
-    Storm(frmMain& window, AppState& state, ScriptedDialogLayer& dialogs, unsigned seed)
+    Storm(MainWindow& window, AppState& state, ScriptedDialogLayer& dialogs, unsigned seed)
         : window_(window), state_(state), dialogs_(dialogs), random_(seed) {
-        picture_ = window.picture();
-        snap_ = window.findChild<QLineEdit*>("txtSnap");
-        for (QAbstractButton* b : window.findChildren<QAbstractButton*>()) buttons_.push_back(b);
+        picture_ = window.Editor();
+        snap_ = window.findChild<QLineEdit*>("snapIntervalBox");
+        // Every button but the toolbar's extension, whose menu waits for a
+        // choice the storm cannot make.
+        for (QAbstractButton* b : window.findChildren<QAbstractButton*>()) {
+            if (!b->objectName().startsWith(QLatin1String("qt_"))) buttons_.push_back(b);
+        }
     }
 
     // One event (a press, a move, a key, a click...); returns its description.
@@ -170,7 +175,7 @@ private:
         return "click " + b->objectName();
     }
 
-    frmMain& window_;
+    MainWindow& window_;
     AppState& state_;
     ScriptedDialogLayer& dialogs_;
     std::mt19937 random_;
@@ -198,7 +203,7 @@ public:
         else if (!(v.zoom >= 10 && v.zoom <= 200) || std::fmod(v.zoom, 10.0f) != 0.0f)
             wrong = QString("zoom %1").arg(static_cast<double>(v.zoom));
         else if (!Within(v.panX, v.panY, 20 * v.zoom)) {
-            const bool resetsZoom = event == "click btnShapeTools_0" || event.startsWith("click btnPreShapes_") ||
+            const bool resetsZoom = event == "click newButton" || event.startsWith("click preShape") ||
                                     event.startsWith("shortcut Ctrl+N");
             const bool untouched = v.panX == panX_ && v.panY == panY_;
             if ((resetsZoom || unclamped_) && untouched && Within(v.panX, v.panY, 20 * 200.0f))
@@ -237,7 +242,7 @@ void TestEditorStorm::stormKeepsTheViewConsistent() {
     QVERIFY(folder.isValid());
     AppState state;
     ScriptedDialogLayer dialogs;
-    frmMain window(state, dialogs, folder.path().toStdString());
+    MainWindow window(state, dialogs, folder.path().toStdString());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const TunnelShape start = state.tunnelShape;

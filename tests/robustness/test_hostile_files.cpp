@@ -104,8 +104,7 @@ TEST(HostileFiles, ReadersRefuseOrReadFromTheFirstBytes) {
                 r = ReadTrackFile(model, path);
             } else {
                 TunnelShape shape;
-                ShapeView view;
-                r = ReadShapeFile(shape, view, path);
+                r = ReadShapeFile(shape, path);
             }
             return r.ok ? std::string("ok") : r.reason;
         });

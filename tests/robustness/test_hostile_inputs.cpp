@@ -240,7 +240,7 @@ Outcome BuildInChild(const std::string& trackPath, const std::string& shapePath,
         AppState state;
         std::string text;
         int outcome = -1;
-        if (Status read = ReadShapeFile(state.tunnelShape, state.shapeView, shapePath); !read) {
+        if (Status read = ReadShapeFile(state.tunnelShape, shapePath); !read) {
             text = "shape not read: " + read.reason;
         } else if (Status opened = OpenTrackForBuild(state, trackPath); !opened) {
             text = "track not read: " + opened.reason;

@@ -135,24 +135,16 @@ TEST(ShapeFile, RoundTripIsBitForBit) {
     EXPECT_EQ(Bytes(image.begin() + 32, image.begin() + 36), (Bytes{0x45, 0x23, 0xC1, 0x7F}));
 
     TunnelShape decoded;
-    ShapeView decodedView;
-    ASSERT_TRUE(DecodeShapeFile(decoded, decodedView, image).ok);
+    ASSERT_TRUE(DecodeShapeFile(decoded, image).ok);
     EXPECT_EQ(RingBits(decoded), RingBits(odd));
 
     TempFolder folder;
     const std::string path = folder.File("odd.kvts");
     ASSERT_TRUE(WriteShapeFile(path, odd).ok);
     TunnelShape shape = Box();
-    ShapeView view;
-    view.zoom = 130;
-    view.selectedNode = 3;
-    view.panX = 44;
-    const Status read = ReadShapeFile(shape, view, path);
+    const Status read = ReadShapeFile(shape, path);
     ASSERT_TRUE(read.ok) << read.reason;
     EXPECT_EQ(RingBits(shape), RingBits(odd));
-    EXPECT_EQ(view.zoom, 50.0f);
-    EXPECT_EQ(view.selectedNode, -1);
-    EXPECT_EQ(view.panX, 44.0f);
     EXPECT_EQ(ShapeImage(shape), image);
 }
 
@@ -175,8 +167,7 @@ TEST(DecodeShapeFile, AcceptsAnyLetterCaseNonPositiveCountsAndTrailingBytes) {
     };
     for (const auto& c : cases) {
         TunnelShape out = OddShape();
-        ShapeView view;
-        const Status decoded = DecodeShapeFile(out, view, c.image);
+        const Status decoded = DecodeShapeFile(out, c.image);
         EXPECT_TRUE(decoded.ok) << c.name << ": " << decoded.reason;
         ASSERT_EQ(out.nodeRing.size(), c.nodes) << c.name;
         if (c.nodes == 1) {
@@ -190,41 +181,38 @@ struct BadFile {
     const char* name;
     Bytes image;
     const char* reason;
+    FailureKind kind;
 };
 
 std::vector<BadFile> BadFiles() {
     const Bytes good = ShapeImage(OddShape());  // 3 nodes, 80 bytes
     return {
-        {"empty file", {}, "file is shorter than 8 bytes"},
-        {"tag only", Bytes(good.begin(), good.begin() + 4), "file is shorter than 8 bytes"},
-        {"seven bytes", Bytes(good.begin(), good.begin() + 7), "file is shorter than 8 bytes"},
-        {"track file tag", Image("KVRD", 0), "first tag is not KVTS"},
-        {"one letter off", Image("KVTX", 0), "first tag is not KVTS"},
+        {"empty file", {}, "file is shorter than 8 bytes", FailureKind::EndsEarly},
+        {"tag only", Bytes(good.begin(), good.begin() + 4), "file is shorter than 8 bytes", FailureKind::EndsEarly},
+        {"seven bytes", Bytes(good.begin(), good.begin() + 7), "file is shorter than 8 bytes", FailureKind::EndsEarly},
+        {"track file tag", Image("KVRD", 0), "first tag is not KVTS", FailureKind::WrongKind},
+        {"one letter off", Image("KVTX", 0), "first tag is not KVTS", FailureKind::WrongKind},
         {"ends inside a record", Bytes(good.begin(), good.begin() + 60),
-         "truncated: 3 nodes need 80 bytes, the file has 60"},
+         "truncated: 3 nodes need 80 bytes, the file has 60", FailureKind::EndsEarly},
         {"one byte short", Bytes(good.begin(), good.end() - 1),
-         "truncated: 3 nodes need 80 bytes, the file has 79"},
+         "truncated: 3 nodes need 80 bytes, the file has 79", FailureKind::EndsEarly},
         {"huge count", Image("KVTS", INT32_MAX),
-         "truncated: 2147483647 nodes need 51539607536 bytes, the file has 8"},
+         "truncated: 2147483647 nodes need 51539607536 bytes, the file has 8", FailureKind::EndsEarly},
     };
 }
 
 TEST(DecodeShapeFile, RefusesBadFilesWithAReasonAndLeavesItsOutputAlone) {
     for (const BadFile& c : BadFiles()) {
         TunnelShape out = OddShape();
-        ShapeView view;
-        view.zoom = 120;
-        view.selectedNode = 2;
-        const Status decoded = DecodeShapeFile(out, view, c.image);
+        const Status decoded = DecodeShapeFile(out, c.image);
         EXPECT_FALSE(decoded.ok) << c.name;
         EXPECT_EQ(decoded.reason, c.reason) << c.name;
+        EXPECT_EQ(decoded.kind, c.kind) << c.name;
         EXPECT_EQ(RingBits(out), RingBits(OddShape())) << c.name;
-        EXPECT_EQ(view.zoom, 120.0f) << c.name;
-        EXPECT_EQ(view.selectedNode, 2) << c.name;
     }
 }
 
-TEST(ReadShapeFile, AFailedReadKeepsTheDrawingZoomAndSelection) {
+TEST(ReadShapeFile, AFailedReadKeepsTheDrawingAndSaysWhatKindOfFailureItWas) {
     TempFolder folder;
     std::vector<BadFile> cases = BadFiles();
     for (const BadFile& c : cases) {
@@ -232,34 +220,32 @@ TEST(ReadShapeFile, AFailedReadKeepsTheDrawingZoomAndSelection) {
         const std::string path = folder.File("bad.kvts");
         WriteBytes(path, c.image);
         TunnelShape shape = OddShape();
-        ShapeView view;
-        view.zoom = 120;
-        view.selectedNode = 2;
-        view.selectedIsOutside = true;
-        const Status read = ReadShapeFile(shape, view, path);
+        const Status read = ReadShapeFile(shape, path);
         EXPECT_FALSE(read.ok);
         EXPECT_EQ(read.reason, c.reason);
+        EXPECT_EQ(read.kind, c.kind);
         EXPECT_EQ(RingBits(shape), RingBits(OddShape()));
-        EXPECT_EQ(view.zoom, 120.0f);
-        EXPECT_EQ(view.selectedNode, 2);
     }
     std::filesystem::create_directory(folder.File("elements"));
-    for (const std::string& path : {std::string(), folder.File("missing.kvts"), folder.File("elements")}) {
-        SCOPED_TRACE(path);
+    const struct {
+        std::string path;
+        FailureKind kind;
+    } unreadable[] = {
+        {std::string(), FailureKind::NoFile},
+        {folder.File("missing.kvts"), FailureKind::NoFile},
+        {folder.File("elements"), FailureKind::NoFile},  // a folder is no file
+    };
+    for (const auto& c : unreadable) {
+        SCOPED_TRACE(c.path);
         TunnelShape shape = Box();
-        ShapeView view;
-        view.zoom = 120;
-        view.selectedNode = 2;
-        const Status read = ReadShapeFile(shape, view, path);
+        const Status read = ReadShapeFile(shape, c.path);
         EXPECT_FALSE(read.ok);
         EXPECT_FALSE(read.reason.empty());
+        EXPECT_EQ(read.kind, c.kind);
         EXPECT_EQ(RingBits(shape), RingBits(Box()));
-        EXPECT_EQ(view.zoom, 120.0f);
-        EXPECT_EQ(view.selectedNode, 2);
     }
     TunnelShape shape;
-    ShapeView view;
-    const Status read = ReadShapeFile(shape, view, folder.File("missing.kvts"));
+    const Status read = ReadShapeFile(shape, folder.File("missing.kvts"));
     EXPECT_FALSE(read.ok);
     EXPECT_THAT(read.reason, ::testing::StartsWith("cannot open"));
 }
@@ -271,8 +257,7 @@ TEST(DecodeShapeFile, EveryPrefixOfAValidFileIsRefusedCleanly) {
         // the address sanitizer in a sanitized build.
         const Bytes prefix(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(n));
         TunnelShape out = Box();
-        ShapeView view;
-        const bool ok = DecodeShapeFile(out, view, prefix).ok;
+        const bool ok = DecodeShapeFile(out, prefix).ok;
         EXPECT_EQ(ok, n == good.size()) << n << " bytes";
         EXPECT_EQ(RingBits(out), ok ? RingBits(OddShape()) : RingBits(Box())) << n << " bytes";
     }
@@ -303,10 +288,9 @@ TEST(ShapeFileCorpus, SeedsDecodeAndPreShapesMatchTheWriter) {
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
         const std::vector<std::uint8_t> bytes = testing::ReadBytes(entry.path().string());
         TunnelShape s;
-        ShapeView view;
-        if (const Status decoded = DecodeShapeFile(s, view, bytes); decoded) {
+        if (const Status decoded = DecodeShapeFile(s, bytes); decoded) {
             TunnelShape again;
-            ASSERT_TRUE(DecodeShapeFile(again, view, ShapeImage(s)).ok);
+            ASSERT_TRUE(DecodeShapeFile(again, ShapeImage(s)).ok);
             EXPECT_EQ(testing::RingBits(again), testing::RingBits(s)) << entry.path();
         } else {
             EXPECT_FALSE(decoded.reason.empty()) << entry.path();

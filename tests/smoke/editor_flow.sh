@@ -2,8 +2,8 @@
 # Usage: editor_flow.sh PATH-TO-OSTRAVEL
 # Drives the real program in a virtual X server with real key presses and
 # mouse clicks, as a user would: adds three nodes to the Box by clicking on
-# empty space, undoes the last with Ctrl+Z, clicks into the snap box and
-# presses Delete there (which must edit the box, not the shape), then closes
+# empty space, undoes the last with Ctrl+Z, goes into the snap box with Tab
+# and presses Delete there (which must edit the box, not the shape), then closes
 # the window with Ctrl+Q. The question about the unsaved changes must come;
 # Escape keeps the window, and a second Ctrl+Q answered with Enter (Save)
 # leads to the save dialog, where the file name is typed. The program must
@@ -61,16 +61,18 @@ main=$(window_named "Ostravel - v.*")
 [ -n "$main" ] || fail "the main window did not appear"
 sleep 0.3
 
-# The picture starts 32 pixels down; the Box lies around its centre
-# (396, 299 in the window), so these points are empty space.
-for at in "100 100" "150 120" "200 100"; do
+# The picture fills the window's width (792 pixels, its centre at x 396)
+# below the menu bar and the toolbar; the Box lies around its centre, so
+# these points, well left of it, are empty space.
+for at in "100 160" "150 180" "200 160"; do
   xdotool mousemove --window "$main" $at click 1
   sleep 0.1
 done
 xdotool key ctrl+z
 sleep 0.1
-# The snap box (576, 10, 41 x 19): Delete removes a character there.
-xdotool mousemove --window "$main" 596 19 click 1
+# Tab leads from the picture to the snap box: Delete removes a character
+# there.
+xdotool key Tab
 sleep 0.1
 xdotool key Delete
 sleep 0.1
@@ -101,17 +103,22 @@ status=$?
 [ "$status" -eq 0 ] || fail "the program ended with status $status"
 [ -f "$shape" ] || fail "no shape was saved"
 
-# The Box, then the nodes of the first two clicks, snapped to 0.5, with their
-# outside points half a unit further out.
+# The Box, then the nodes of the first two clicks, snapped to 0.5 (x -6 and
+# -5 from the picture's centre; y as the picture's height puts them, the
+# second 20 pixels lower), with their outside points half a unit further out.
 python3 - "$shape" <<'PY' || exit 1
 import struct, sys
 data = open(sys.argv[1], "rb").read()
-expected = [(2, -1, 2.5, -1.5), (2, 3, 2.5, 3.5), (-2, 3, -2.5, 3.5), (-2, -1, -2.5, -1.5),
-            (-6, 4, -6.5, 4.5), (-5, 3.5, -5.5, 4)]
-image = b"KVTS" + struct.pack("<i", len(expected))
-for ix, iy, ox, oy in expected:
-    image += struct.pack("<6f", ix, iy, 0, ox, oy, 0)
-if data != image:
+box = [(2, -1, 2.5, -1.5), (2, 3, 2.5, 3.5), (-2, 3, -2.5, 3.5), (-2, -1, -2.5, -1.5)]
+ok = len(data) == 8 + 24 * 6 and data[:8] == b"KVTS" + struct.pack("<i", 6)
+nodes = [struct.unpack_from("<6f", data, 8 + 24 * i) for i in range(6)] if ok else []
+ok = ok and [(n[0], n[1], n[3], n[4]) for n in nodes[:4]] == box
+if ok:
+    (x1, y1, _, ox1, oy1, _), (x2, y2, _, ox2, oy2, _) = nodes[4], nodes[5]
+    away = lambda v: v + (0.5 if v >= 0 else -0.5)
+    ok = (x1, x2) == (-6, -5) and y1 * 2 == int(y1 * 2) and y2 in (y1, y1 - 0.5) and \
+         (ox1, oy1, ox2, oy2) == (away(x1), away(y1), away(x2), away(y2)) and all(n[2] == n[5] == 0 for n in nodes)
+if not ok:
     print("editor flow: the saved shape is not the one drawn:", data.hex())
     sys.exit(1)
 PY

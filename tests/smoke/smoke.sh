@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Usage: smoke.sh PATH-TO-OSTRAVEL CAPTION
 # Starts the program in a virtual X server with a 1280 x 1024 screen, waits
-# for its main window (the caption given, client size 792 x 586: the
-# specified 792 x 566 and the status bar below the picture, centred on the
-# screen), then ends it as the session does, with SIGTERM, and checks that it
-# closes cleanly with exit status 0. The program's settings go to a folder of
-# the test's own. Exit code 77 means skipped.
+# for its main window (the caption given, at least the specified picture of
+# 792 x 534 with the menu bar, the toolbar and the status bar around it,
+# centred on the screen), then ends it as the session does, with SIGTERM, and
+# checks that it closes cleanly with exit status 0. The program's settings go
+# to a folder of the test's own. Exit code 77 means skipped.
 set -u
 app="$1"
 caption="$2"
@@ -30,7 +30,7 @@ pid=$!
 quoted="\"$caption\""
 line=""
 for _ in $(seq 1 100); do
-  line=$(xwininfo -root -tree 2>/dev/null | grep -F "$quoted" | grep -F '792x586' | head -n 1)
+  line=$(xwininfo -root -tree 2>/dev/null | grep -F "$quoted" | grep -E ' [0-9]+x[0-9]+\+[0-9]+\+[0-9]+ ' | head -n 1)
   [ -n "$line" ] && break
   sleep 0.05
 done
@@ -50,14 +50,20 @@ wait "$pid"
 status=$?
 
 if [ -z "$line" ]; then
-  echo "smoke: no window $quoted of 792x586 appeared"
+  echo "smoke: no window $quoted appeared"
   xwininfo -root -tree | grep -v 'has no name' | head -n 20
   exit 1
 fi
 echo "smoke: window: $line"
-# Without a window manager the client area is the window: (1280 - 792) / 2
-# and (1024 - 586) / 2.
-if ! echo "$line" | grep -qF '792x586+244+219'; then
+# Without a window manager the client area is the window, centred:
+# (1280 - width) / 2 and (1024 - height) / 2.
+read -r width height left top < <(echo "$line" | sed -E 's/.* ([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+) .*/\1 \2 \3 \4/')
+if [ "$width" -lt 792 ] || [ "$height" -lt 586 ]; then
+  echo "smoke: the window (${width}x$height) is smaller than the specified picture with its bars"
+  exit 1
+fi
+if [ $(((1280 - width) / 2 - left)) -gt 1 ] || [ $((left - (1280 - width) / 2)) -gt 1 ] ||
+   [ $(((1024 - height) / 2 - top)) -gt 1 ] || [ $((top - (1024 - height) / 2)) -gt 1 ]; then
   echo "smoke: the window is not centred on the screen"
   exit 1
 fi
@@ -66,9 +72,8 @@ if [ "$status" -ne 0 ]; then
   exit 1
 fi
 
-# At twice the scale the window (at least as wide as its toolbar, 1546
-# pixels then) cannot fit the screen's width; it must open with its top left
-# corner on the screen and no taller than the screen.
+# At twice the scale the window (1584 pixels wide and more) cannot fit the
+# screen; it must open on the screen, no wider and no taller than it.
 rm -rf "$config"/*
 QT_SCALE_FACTOR=2 XDG_CONFIG_HOME="$config" "$app" &
 pid=$!

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "ui/DialogLayer.h"
+#include "ui/dialogs/DialogLayer.h"
 
 namespace ostravel {
 
@@ -135,8 +135,9 @@ public:
         return Next(saveChangesAnswers, SaveChangesAnswer::Cancel, "save-changes question");
     }
 
-    bool AskYesNo(const std::string& text, const std::string& title, QWidget* owner) override {
-        Record(Kind::YesNo, text, title, owner);
+    bool AskYesNo(const std::string& text, const std::string& title, QWidget* owner,
+                  const std::string& detail = {}) override {
+        Record(Kind::YesNo, text, title, owner).detail = detail;
         return Next(yesNoAnswers, false, "yes-or-no question \"" + title + "\"");
     }
 

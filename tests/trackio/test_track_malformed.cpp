@@ -96,6 +96,14 @@ TEST(TrackFileMalformed, InvalidFilesAreRefusedWithAReason) {
         EXPECT_FALSE(read.ok);
         EXPECT_NE(read.reason.find(c.reason), std::string::npos) << read.reason;
         EXPECT_FALSE(read.reason.empty());
+        // A user hears whether the file is no track, contradicts itself or
+        // ends before what it promises: every count or size too large for
+        // the bytes that follow is one that ends early.
+        const std::string reason = c.reason;
+        const FailureKind kind = reason.starts_with("first tag") ? FailureKind::WrongKind
+                                 : reason.starts_with("negative") ? FailureKind::Damaged
+                                                                  : FailureKind::EndsEarly;
+        EXPECT_EQ(read.kind, kind) << read.reason;
     }
     // The offsets named are file offsets.
     Bytes b = good;

@@ -52,14 +52,17 @@ TEST_F(TrackFilePaths, ReadChecksThePathBeforeTouchingTheModel) {
     Put("a.KVTRACK", good);
     Put("b.kvtrack.bak", good);
     Put("c.kvTrack", good);
+    fs::create_directory(dir_ / "folder.kvtrack");
     const struct {
         std::string path;
         bool ok;
-    } cases[] = {{"", false},
-                 {Path("missing.kvtrack"), false},
-                 {Path("b.kvtrack.bak"), false},
-                 {Path("a.KVTRACK"), true},
-                 {Path("c.kvTrack"), true}};
+        FailureKind kind;  // of a failure
+    } cases[] = {{"", false, FailureKind::NoFile},
+                 {Path("missing.kvtrack"), false, FailureKind::NoFile},
+                 {Path("b.kvtrack.bak"), false, FailureKind::WrongKind},
+                 {Path("folder.kvtrack"), false, FailureKind::NoFile},  // a folder is no file
+                 {Path("a.KVTRACK"), true, FailureKind::Other},
+                 {Path("c.kvTrack"), true, FailureKind::Other}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         TrackModel m;
@@ -71,6 +74,7 @@ TEST_F(TrackFilePaths, ReadChecksThePathBeforeTouchingTheModel) {
         } else {
             EXPECT_EQ(m.infoText, "previous track");
             EXPECT_FALSE(read.reason.empty());
+            EXPECT_EQ(read.kind, c.kind);
         }
     }
 }
@@ -83,6 +87,7 @@ TEST_F(TrackFilePaths, BadFirstTagLeavesTheModelCleared) {
     const Status read = ReadTrackFile(m, Path("bad.kvtrack"));
     EXPECT_FALSE(read.ok);
     EXPECT_EQ(read.reason, "first tag is not KVRD");
+    EXPECT_EQ(read.kind, FailureKind::WrongKind);
     EXPECT_TRUE(SameTrackModel(m, TrackModel{}));
 }
 

@@ -18,7 +18,7 @@
 #include "trackio/TrackFile.h"
 #include "tunnel/OpenTrack.h"
 #include "tunnel/TunnelBuilder.h"
-#include "ui/DialogBuildFeedback.h"
+#include "ui/settings/DialogBuildFeedback.h"
 
 using namespace ostravel;
 using namespace std::chrono_literals;

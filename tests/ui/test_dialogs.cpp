@@ -21,10 +21,10 @@
 #include <functional>
 
 #include "support/ScriptedDialogLayer.h"
-#include "ui/Colours.h"
-#include "ui/DialogBuildFeedback.h"
-#include "ui/DialogFilters.h"
-#include "ui/QtDialogLayer.h"
+#include "ui/dialogs/Colours.h"
+#include "ui/settings/DialogBuildFeedback.h"
+#include "ui/dialogs/DialogFilters.h"
+#include "ui/dialogs/QtDialogLayer.h"
 
 using namespace ostravel;
 
@@ -158,6 +158,11 @@ void TestDialogs::filterConversion_data() {
     QTest::newRow("description names another pattern") << "Text (*.txt)|*.doc"
                                                         << QStringList{"Text (*.txt) (*.doc)"};
     QTest::newRow("several patterns") << "Images|*.png;*.jpg" << QStringList{"Images (*.png *.jpg)"};
+    QTest::newRow("several patterns in the description")
+        << "Pictures (*.png;*.jpg;*.jpeg;*.bmp)|*.png;*.jpg;*.jpeg;*.bmp|All Files (*.*)|*.*"
+        << QStringList{"Pictures (*.png *.jpg *.jpeg *.bmp)", "All Files (*.*)"};
+    QTest::newRow("patterns in the description in another order")
+        << "Images (*.jpg;*.png)|*.png;*.jpg" << QStringList{"Images (*.jpg;*.png) (*.png *.jpg)"};
     QTest::newRow("trailing separator") << "A (*.a)|*.a|" << QStringList{"A (*.a)"};
     QTest::newRow("description without pattern") << "A (*.a)|*.a|B" << QStringList{"A (*.a)"};
     QTest::newRow("empty piece ends the list") << "A (*.a)|*.a||B|*.b" << QStringList{"A (*.a)"};
@@ -541,7 +546,7 @@ void TestDialogs::messageBoxShowsTheDetail() {
     DriveModal<QMessageBox>(
         [&](QMessageBox* box) {
             text = box->text();
-            detail = box->informativeText();
+            detail = box->detailedText();
             box->accept();
             return true;
         },

@@ -22,7 +22,7 @@
 #include "shape/ShapeViewOps.h"
 #include "support/ScriptedDialogLayer.h"
 #include "tunnel/AppState.h"
-#include "ui/frmMain.h"
+#include "ui/main/MainWindow.h"
 
 using namespace ostravel;
 
@@ -37,11 +37,11 @@ struct Fixture {
     QTemporaryDir folder;
     AppState state;
     ScriptedDialogLayer dialogs;
-    std::unique_ptr<frmMain> window;
+    std::unique_ptr<MainWindow> window;
     std::string roundedFile;
 
     Fixture() {
-        window = std::make_unique<frmMain>(state, dialogs, folder.path().toStdString());
+        window = std::make_unique<MainWindow>(state, dialogs, folder.path().toStdString());
         window->show();
         window->activateWindow();
         TunnelShape rounded;
@@ -53,7 +53,7 @@ struct Fixture {
     bool Ready() { return !roundedFile.empty() && QTest::qWaitForWindowActive(window.get()); }
 
     std::string Path(const char* name) const { return folder.filePath(name).toStdString(); }
-    QWidget* Picture() const { return window->findChild<QWidget*>("pbShape"); }
+    QWidget* Picture() const { return window->findChild<QWidget*>("shapeEditor"); }
     QAbstractButton* Button(const char* name) const { return window->findChild<QAbstractButton*>(name); }
     QString Status(const char* label) const { return window->findChild<QLabel*>(label)->text(); }
     QUndoStack& History() { return window->UndoStack(); }
@@ -92,15 +92,15 @@ void Make(Fixture& f, Change change) {
         case Change::Insert: f.Key(Qt::Key_I); break;
         case Change::Delete: f.Key(Qt::Key_Delete); break;
         case Change::Mirror: f.Key(Qt::Key_M); break;
-        case Change::Flip: f.Button("btnShapeTools_9")->click(); break;
+        case Change::Flip: f.Button("flipButton")->click(); break;
         case Change::New: f.Key(Qt::Key_N, Qt::ControlModifier); break;
         case Change::Box:
-            f.Button("btnPreShapes_1")->click();  // first away from the Box, then back to it
+            f.Button("preShapeRoundedButton")->click();  // first away from the Box, then back to it
             f.History().clear();
             f.dialogs.AnswerSaveChanges(Answer::Discard);
-            f.Button("btnPreShapes_0")->click();
+            f.Button("preShapeBoxButton")->click();
             break;
-        case Change::Rounded: f.Button("btnPreShapes_1")->click(); break;
+        case Change::Rounded: f.Button("preShapeRoundedButton")->click(); break;
         case Change::Open:
             f.dialogs.AnswerOpen(f.roundedFile);
             f.Key(Qt::Key_O, Qt::ControlModifier);
@@ -231,14 +231,12 @@ void TestEditingHistory::aDragIsOneStep() {
 void TestEditingHistory::undoButtonsAndKeys() {
     Fixture f;
     QVERIFY(f.Ready());
-    auto* undo = f.Button("btnUndo");
-    auto* redo = f.Button("btnRedo");
+    auto* undo = f.Button("undoButton");
+    auto* redo = f.Button("redoButton");
     QVERIFY(undo && redo);
-    // In the gap between Delete Node (ends at 365) and Zoom In (448).
-    QCOMPARE(undo->geometry(), QRect(378, 0, 29, 29));
-    QCOMPARE(redo->geometry(), QRect(406, 0, 29, 29));
+    // Between the edit and the zoom buttons.
+    QVERIFY(undo->x() > f.Button("deleteNodeButton")->x() && redo->x() < f.Button("zoomInButton")->x());
     QCOMPARE(undo->toolTip(), QString("Undo ( Ctrl+Z )"));
-    QCOMPARE(redo->toolTip(), QString("Redo ( Ctrl+Shift+Z )"));
     QCOMPARE(undo->focusPolicy(), Qt::NoFocus);
     QVERIFY(!undo->icon().pixmap(16, 16).isNull());
     QVERIFY(!redo->icon().pixmap(16, 16).isNull());
@@ -246,6 +244,8 @@ void TestEditingHistory::undoButtonsAndKeys() {
 
     f.Key(Qt::Key_F);
     QVERIFY(undo->isEnabled() && !redo->isEnabled());
+    // The tooltip names the step.
+    QCOMPARE(undo->toolTip(), QString("Undo Flip Tunnel ( Ctrl+Z )"));
     undo->click();
     QCOMPARE(f.state.tunnelShape.nodeRing[0].insidePoint.y, -1.f);
     QVERIFY(!undo->isEnabled() && redo->isEnabled());
@@ -277,13 +277,17 @@ void TestEditingHistory::cleanStateFollowsSaveAndOpen() {
     f.window->Redo();
     QVERIFY(!f.window->HasUnsavedChanges());
 
-    // Opening makes the opened shape the clean one; undoing the open is a
-    // change.
+    // Opening makes the opened shape the clean one; undoing the open goes
+    // back to the drawing saved before, its file with it.
     f.dialogs.AnswerOpen(f.roundedFile);
     f.Key(Qt::Key_O, Qt::ControlModifier);
     QVERIFY(!f.window->HasUnsavedChanges());
+    QCOMPARE(f.window->ShapePath(), f.roundedFile);
     f.window->Undo();
     QCOMPARE(f.state.tunnelShape.nodeRing.size(), std::size_t{4});
+    QCOMPARE(f.window->ShapePath(), f.Path("flipped.kvts"));
+    QVERIFY(!f.window->HasUnsavedChanges());
+    f.window->Undo();  // the flip, saved in that file: a change of it
     QVERIFY(f.window->HasUnsavedChanges());
     QVERIFY(f.dialogs.Questions().empty());
     QVERIFY(f.dialogs.unscripted.empty());
@@ -325,9 +329,9 @@ void TestEditingHistory::questionBeforeTheDrawingGoes() {
     if (path == "open" && proceeds) f.dialogs.AnswerOpen(f.roundedFile);
 
     if (path == "close") f.window->close();
-    if (path == "new") f.Button("btnShapeTools_0")->click();
-    if (path == "pre-shape") f.Button("btnPreShapes_1")->click();
-    if (path == "open") f.Button("btnShapeTools_3")->click();
+    if (path == "new") f.Button("newButton")->click();
+    if (path == "pre-shape") f.Button("preShapeRoundedButton")->click();
+    if (path == "open") f.Button("openButton")->click();
     if (path == "drop") f.Drop(f.roundedFile);
 
     const auto questions = f.dialogs.Questions();
@@ -345,7 +349,7 @@ void TestEditingHistory::questionBeforeTheDrawingGoes() {
     if (answer == Answer::Save && saveDialogAnswered) {
         TunnelShape back;
         ShapeView view;
-        QVERIFY(ReadShapeFile(back, view, saved));
+        QVERIFY(ReadShapeFile(back, saved));
         QVERIFY(SameShape(back, drawn));
     }
     if (path == "close") {
@@ -361,18 +365,21 @@ void TestEditingHistory::noQuestionWithoutChanges() {
     Fixture f;
     QVERIFY(f.Ready());
     f.dialogs.AnswerOpen(f.roundedFile);
-    f.Button("btnShapeTools_3")->click();
-    f.Button("btnShapeTools_0")->click();  // the opened shape, unchanged: no question
+    f.Button("openButton")->click();
+    f.Button("newButton")->click();  // the opened shape, unchanged: no question
     QVERIFY(f.state.tunnelShape.nodeRing.empty());
-    f.dialogs.AnswerSaveChanges(Answer::Cancel);
-    f.window->close();
-    QVERIFY(f.window->isVisible());
-    QCOMPARE(f.dialogs.Questions().size(), std::size_t{1});
-    // Back to the opened shape by undo: closing asks nothing.
+    QVERIFY(!f.window->HasUnsavedChanges());  // a new drawing has nothing to save
+    // Back to the opened shape by undo: it is the file's again, unchanged;
+    // closing asks nothing.
+    f.window->Undo();
+    QCOMPARE(f.window->ShapePath(), f.roundedFile);
+    QVERIFY(!f.window->HasUnsavedChanges());
+    f.window->Redo();
+    QCOMPARE(f.window->ShapePath(), std::string());
     f.window->Undo();
     f.window->close();
     QVERIFY(!f.window->isVisible());
-    QCOMPARE(f.dialogs.Questions().size(), std::size_t{1});
+    QVERIFY(f.dialogs.Questions().empty());
     QVERIFY(f.dialogs.unscripted.empty());
 }
 
@@ -382,28 +389,28 @@ void TestEditingHistory::statusBar() {
     auto* bar = f.window->findChild<QStatusBar*>("statusBar");
     QVERIFY(bar);
     QCOMPARE(bar->currentMessage(), QString("Click to add a node; drag a point to move it; right-drag to pan"));
-    QCOMPARE(f.Status("lblShapeFile"), QString("Untitled"));
-    QCOMPARE(f.Status("lblNodeCount"), QString("4 nodes"));
+    QCOMPARE(f.Status("fileStatus"), QString("Untitled"));
+    QCOMPARE(f.Status("nodeCountStatus"), QString("4 nodes"));
 
     f.Key(Qt::Key_Delete);  // nothing selected: nothing happens, the hint stays
     QVERIFY(!bar->currentMessage().isEmpty());
     QTest::mouseClick(f.Picture(), Qt::LeftButton, Qt::NoModifier, f.At(-5, 4));
     QVERIFY(bar->currentMessage().isEmpty());
-    QCOMPARE(f.Status("lblShapeFile"), QString("Untitled (unsaved changes)"));
-    QCOMPARE(f.Status("lblNodeCount"), QString("5 nodes"));
+    QCOMPARE(f.Status("fileStatus"), QString("Untitled (unsaved changes)"));
+    QCOMPARE(f.Status("nodeCountStatus"), QString("5 nodes"));
 
     f.dialogs.AnswerSave(f.Path("five.kvts"));
-    f.Button("btnShapeTools_4")->click();
-    QCOMPARE(f.Status("lblShapeFile"), QString("five.kvts"));
-    f.dialogs.AnswerSaveChanges(Answer::Discard);
-    f.Key(Qt::Key_N, Qt::ControlModifier);
-    QCOMPARE(f.Status("lblShapeFile"), QString("five.kvts (unsaved changes)"));
-    QCOMPARE(f.Status("lblNodeCount"), QString("0 nodes"));
+    f.Button("saveButton")->click();
+    QCOMPARE(f.Status("fileStatus"), QString("five.kvts"));
+    f.Key(Qt::Key_N, Qt::ControlModifier);  // saved: no question
+    QCOMPARE(f.Status("fileStatus"), QString("Untitled"));
+    QCOMPARE(f.Status("nodeCountStatus"), QString("0 nodes"));
     QTest::mouseClick(f.Picture(), Qt::LeftButton, Qt::NoModifier, f.At(1, 1));
-    QCOMPARE(f.Status("lblNodeCount"), QString("1 node"));
+    QCOMPARE(f.Status("fileStatus"), QString("Untitled (unsaved changes)"));
+    QCOMPARE(f.Status("nodeCountStatus"), QString("1 node"));
     f.window->Undo();
     f.window->Undo();
-    QCOMPARE(f.Status("lblShapeFile"), QString("five.kvts"));
+    QCOMPARE(f.Status("fileStatus"), QString("five.kvts"));
 }
 
 QTEST_MAIN(TestEditingHistory)

@@ -25,8 +25,8 @@
 #include "trackio/TrackFile.h"
 #include "tunnel/TrackModifications.h"
 #include "tunnel/AppState.h"
-#include "ui/frmMain.h"
-#include "ui/frmTunnelSettings.h"
+#include "ui/main/MainWindow.h"
+#include "ui/settings/TunnelSettingsDialog.h"
 
 using namespace ostravel;
 
@@ -45,7 +45,7 @@ QByteArray FileBytes(const QString& path) {
 // missing dialog fails the test instead of hanging it.
 class SettingsDriver : public QObject {
 public:
-    explicit SettingsDriver(std::function<void(frmTunnelSettings*)> step) : step_(std::move(step)) {
+    explicit SettingsDriver(std::function<void(TunnelSettingsDialog*)> step) : step_(std::move(step)) {
         connect(&timer_, &QTimer::timeout, this, [this] { Poll(); });
         timer_.start(10);
     }
@@ -54,7 +54,7 @@ public:
 private:
     void Poll() {
         QWidget* modal = QApplication::activeModalWidget();
-        if (auto* dialog = qobject_cast<frmTunnelSettings*>(modal)) {
+        if (auto* dialog = qobject_cast<TunnelSettingsDialog*>(modal)) {
             timer_.stop();
             ran_ = true;
             step_(dialog);
@@ -66,13 +66,13 @@ private:
         }
     }
 
-    std::function<void(frmTunnelSettings*)> step_;
+    std::function<void(TunnelSettingsDialog*)> step_;
     QTimer timer_;
     int tries_ = 0;
     bool ran_ = false;
 };
 
-void Press(frmTunnelSettings* dialog, const char* name) {
+void Press(TunnelSettingsDialog* dialog, const char* name) {
     auto* button = dialog->findChild<QPushButton*>(name);
     QVERIFY2(button, name);
     button->click();
@@ -84,7 +84,7 @@ struct Fixture {
     QTemporaryDir folder;
     AppState state;
     ScriptedDialogLayer dialogs;
-    std::unique_ptr<frmMain> window;
+    std::unique_ptr<MainWindow> window;
     QString track;
 
     Fixture() {
@@ -92,13 +92,13 @@ struct Fixture {
         QDir(folder.path()).mkpath("objects");
         track = folder.filePath("tracks/oval.kvtrack");
         QFile::copy(QStringLiteral(OSTRAVEL_SOURCE_DIR "/samples/tracks/oval.kvtrack"), track);
-        window = std::make_unique<frmMain>(state, dialogs, folder.path().toStdString());
+        window = std::make_unique<MainWindow>(state, dialogs, folder.path().toStdString());
         window->show();
         window->activateWindow();
     }
     bool Ready() { return QFile::exists(track) && QTest::qWaitForWindowActive(window.get()); }
     QString Path(const char* name) const { return folder.filePath(name); }
-    void TrackCommand() { window->findChild<QAbstractButton*>("btnToolBar_0")->click(); }
+    void TrackCommand() { window->findChild<QAbstractButton*>("makeObjectButton")->click(); }
 };
 
 }  // namespace
@@ -128,7 +128,7 @@ void TestFlow::buildsTheTunnel() {
     const QString mesh = f.Path("objects/oval-tunnel.3ds");
     f.dialogs.AnswerOpen(f.track.toStdString());
     f.dialogs.AnswerSave(mesh.toStdString());
-    SettingsDriver driver([](frmTunnelSettings* dialog) { Press(dialog, "btnStart"); });
+    SettingsDriver driver([](TunnelSettingsDialog* dialog) { Press(dialog, "makeButton"); });
     f.TrackCommand();
     QVERIFY(driver.ran());
 
@@ -172,7 +172,7 @@ void TestFlow::buildsTheTunnel() {
     TrackModel written;
     QVERIFY(ReadTrackFile(written, f.track.toStdString()));
     for (const TrackSegment& segment : written.segments) QVERIFY(!segment.tunnel);  // flags removed
-    QCOMPARE(f.window->focusWidget(), f.window->findChild<QWidget*>("pbShape"));
+    QCOMPARE(f.window->focusWidget(), f.window->findChild<QWidget*>("shapeEditor"));
 }
 
 void TestFlow::cancelledTrackDialog() {
@@ -193,7 +193,7 @@ void TestFlow::invalidTrackFile() {
     QVERIFY(f.Ready());
     // A good track first, then a file that is not a track.
     f.dialogs.AnswerOpen(f.track.toStdString());
-    SettingsDriver cancel([](frmTunnelSettings* dialog) { Press(dialog, "btnCancel"); });
+    SettingsDriver cancel([](TunnelSettingsDialog* dialog) { Press(dialog, "cancelButton"); });
     f.TrackCommand();
     QVERIFY(cancel.ran());
     QVERIFY(f.state.trackLoaded);
@@ -205,12 +205,13 @@ void TestFlow::invalidTrackFile() {
         file.write("KVRD but nothing that follows makes a track");
     }
     f.dialogs.AnswerOpen(junk.toStdString());
-    SettingsDriver never([](frmTunnelSettings* dialog) { Press(dialog, "btnCancel"); });
+    SettingsDriver never([](TunnelSettingsDialog* dialog) { Press(dialog, "cancelButton"); });
     f.TrackCommand();
     QVERIFY(!never.ran());
     const auto messages = f.dialogs.Messages();
     QCOMPARE(messages.size(), std::size_t{1});
-    QCOMPARE(messages[0].text, std::string("Error - Invalid Track File!"));
+    QVERIFY2(QString::fromStdString(messages[0].text).startsWith("The track \u201cjunk.kvtrack\u201d cannot be opened"),
+             messages[0].text.c_str());
     QCOMPARE(messages[0].title, std::string("Error!"));
     QCOMPARE(messages[0].icon, Icon::Exclamation);
     QCOMPARE(messages[0].owner, static_cast<QWidget*>(f.window.get()));
@@ -234,10 +235,10 @@ void TestFlow::cancelledSaveDialog() {
     f.dialogs.AnswerOpen(f.track.toStdString());
     f.dialogs.CancelSave();
     bool stayedOpen = false;
-    SettingsDriver driver([&](frmTunnelSettings* dialog) {
-        Press(dialog, "btnStart");  // the save dialog is cancelled
+    SettingsDriver driver([&](TunnelSettingsDialog* dialog) {
+        Press(dialog, "makeButton");  // the save dialog is cancelled
         stayedOpen = dialog->isVisible() && !dialog->LastBuildReport();
-        Press(dialog, "btnCancel");
+        Press(dialog, "cancelButton");
     });
     f.TrackCommand();
     QVERIFY(driver.ran());
@@ -262,9 +263,9 @@ void TestFlow::trackWithoutTunnels() {
 
     f.dialogs.AnswerOpen(plain.toStdString());
     QString line;
-    SettingsDriver driver([&](frmTunnelSettings* dialog) {
-        line = dialog->findChild<QLabel*>("lblTrack")->text();
-        Press(dialog, "btnStart");
+    SettingsDriver driver([&](TunnelSettingsDialog* dialog) {
+        line = dialog->findChild<QLabel*>("trackLine")->text();
+        Press(dialog, "makeButton");
     });
     f.TrackCommand();
     QVERIFY(driver.ran());
@@ -287,11 +288,11 @@ void TestFlow::everyOpeningStartsFresh() {
     for (int opening = 0; opening < 2; ++opening) {
         f.dialogs.AnswerOpen(f.track.toStdString());
         bool initial = false;
-        SettingsDriver driver([&](frmTunnelSettings* dialog) {
-            auto* remove = dialog->findChild<QAbstractButton*>("chkRemTunnels");
+        SettingsDriver driver([&](TunnelSettingsDialog* dialog) {
+            auto* remove = dialog->findChild<QAbstractButton*>("removeFlagsBox");
             initial = remove && remove->isChecked();
             if (remove) remove->setChecked(false);  // changed, then cancelled
-            Press(dialog, "btnCancel");
+            Press(dialog, "cancelButton");
         });
         f.TrackCommand();
         QVERIFY(driver.ran());
@@ -319,14 +320,14 @@ void TestFlow::trackLineNamesTheTrackAndItsTunnels() {
     QStringList lines, tips;
     for (const QString& track : {two, one}) {
         f.dialogs.AnswerOpen(track.toStdString());
-        SettingsDriver driver([&](frmTunnelSettings* dialog) {
-            auto* label = dialog->findChild<QLabel*>("lblTrack");
+        SettingsDriver driver([&](TunnelSettingsDialog* dialog) {
+            auto* label = dialog->findChild<QLabel*>("trackLine");
             lines << label->text();
             tips << label->toolTip();
             // On a line of its own, left of the buttons, and wholly inside the dialog.
-            QVERIFY(label->geometry().right() < dialog->findChild<QWidget*>("btnStart")->x());
+            QVERIFY(label->geometry().right() < dialog->findChild<QWidget*>("makeButton")->x());
             QVERIFY(dialog->rect().contains(label->geometry()));
-            Press(dialog, "btnCancel");
+            Press(dialog, "cancelButton");
         });
         f.TrackCommand();
         QVERIFY(driver.ran());
@@ -348,15 +349,15 @@ void TestFlow::failedBuildOpensTheDialogAgain() {
     f.dialogs.AnswerSave(f.Path("objects/no such folder/oval.3ds").toStdString());  // cannot be written
     f.dialogs.AnswerSave(mesh.toStdString());
     bool openAgain = false, choicesKept = false;
-    SettingsDriver driver([&](frmTunnelSettings* dialog) {
-        dialog->findChild<QComboBox*>("cmbDetail")->setCurrentIndex(4);
-        dialog->findChild<QCheckBox*>("chkPlaceIt")->setChecked(false);
-        Press(dialog, "btnStart");
+    SettingsDriver driver([&](TunnelSettingsDialog* dialog) {
+        dialog->findChild<QComboBox*>("detailList")->setCurrentIndex(4);
+        dialog->findChild<QCheckBox*>("placeInTrackBox")->setChecked(false);
+        Press(dialog, "makeButton");
         openAgain = dialog->isVisible() && dialog->LastBuildReport() &&
                     dialog->LastBuildReport()->outcome == BuildOutcome::MeshWriteFailed;
-        choicesKept = dialog->findChild<QComboBox*>("cmbDetail")->currentIndex() == 4 &&
-                      !dialog->findChild<QCheckBox*>("chkPlaceIt")->isChecked();
-        Press(dialog, "btnStart");  // the same choices, a good file
+        choicesKept = dialog->findChild<QComboBox*>("detailList")->currentIndex() == 4 &&
+                      !dialog->findChild<QCheckBox*>("placeInTrackBox")->isChecked();
+        Press(dialog, "makeButton");  // the same choices, a good file
     });
     f.TrackCommand();
     QVERIFY(driver.ran());
@@ -364,7 +365,10 @@ void TestFlow::failedBuildOpensTheDialogAgain() {
     QVERIFY(choicesKept);
     const auto messages = f.dialogs.Messages();
     QCOMPARE(messages.size(), std::size_t{2});
-    QVERIFY2(QString::fromStdString(messages[0].text).startsWith("The 3DS file could not be written"),
+    // The program's words first, then the build's own with the reason.
+    QVERIFY2(QString::fromStdString(messages[0].text).startsWith("The 3DS object could not be written."),
+             messages[0].text.c_str());
+    QVERIFY2(QString::fromStdString(messages[0].text).contains("The 3DS file could not be written: "),
              messages[0].text.c_str());
     QCOMPARE(messages[0].title, std::string("Error!"));
     QCOMPARE(messages[0].icon, Icon::Exclamation);
@@ -400,16 +404,16 @@ void TestFlow::unwritableTrackIsRefusedBeforeTheObjectIsWritten() {
     f.dialogs.AnswerOpen(f.track.toStdString());
     f.dialogs.AnswerSave(mesh.toStdString());
     bool openAgain = false;
-    SettingsDriver driver([&](frmTunnelSettings* dialog) {
+    SettingsDriver driver([&](TunnelSettingsDialog* dialog) {
         // The track's folder is replaced by a file: the track cannot be
         // written back, whoever runs the test.
         QVERIFY(QDir(f.Path("tracks")).removeRecursively());
         QFile blocker(f.Path("tracks"));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
-        Press(dialog, "btnStart");
+        Press(dialog, "makeButton");
         openAgain = dialog->isVisible();
-        Press(dialog, "btnCancel");
+        Press(dialog, "cancelButton");
     });
     f.TrackCommand();
     QVERIFY(driver.ran());
@@ -417,7 +421,8 @@ void TestFlow::unwritableTrackIsRefusedBeforeTheObjectIsWritten() {
     const auto messages = f.dialogs.Messages();
     QCOMPARE(messages.size(), std::size_t{1});
     const QString said = QString::fromStdString(messages[0].text);
-    QVERIFY2(said.startsWith("The track file could not be written"), qPrintable(said));
+    QVERIFY2(said.startsWith("The track could not be written."), qPrintable(said));
+    QVERIFY2(said.contains("The track file could not be written: "), qPrintable(said));
     QVERIFY2(!said.contains("The 3DS object was written"), qPrintable(said));
     QCOMPARE(messages[0].title, std::string("Error!"));
     QVERIFY(!QFile::exists(mesh));
@@ -444,7 +449,7 @@ void TestFlow::otherFormatBesideThe3ds() {
     f.dialogs.AnswerOpen(f.track.toStdString());
     f.dialogs.AnswerSave(mesh.toStdString());
     f.dialogs.chosenFilterIndex = filter;
-    SettingsDriver driver([](frmTunnelSettings* dialog) { Press(dialog, "btnStart"); });
+    SettingsDriver driver([](TunnelSettingsDialog* dialog) { Press(dialog, "makeButton"); });
     f.TrackCommand();
     QVERIFY(driver.ran());
 
@@ -496,9 +501,9 @@ void TestFlow::clashingOtherFormatIsRefusedBeforeAnyWrite() {
     f.dialogs.AnswerOpen(f.track.toStdString());
     f.dialogs.AnswerSave(mesh.toStdString());
     f.dialogs.chosenFilterIndex = 2;
-    SettingsDriver driver([](frmTunnelSettings* dialog) {
-        Press(dialog, "btnStart");
-        Press(dialog, "btnCancel");
+    SettingsDriver driver([](TunnelSettingsDialog* dialog) {
+        Press(dialog, "makeButton");
+        Press(dialog, "cancelButton");
     });
     f.TrackCommand();
     QVERIFY(driver.ran());

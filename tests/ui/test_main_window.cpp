@@ -1,15 +1,23 @@
-// The main window: its controls, start-up, the shortcut keys, the snap box,
-// the edit commands, the shape file commands and the layout on resizing.
+// The main window: its commands as actions in the menus and the toolbar,
+// start-up, the shortcut keys, the snap box, the edit and file commands, the
+// view, Help, and the layout on resizing.
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
+#include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 #include <QWheelEvent>
-#include <QToolButton>
 #include <QtTest/QtTest>
 
 #include <cmath>
@@ -19,9 +27,13 @@
 #include "shape/ShapeFile.h"
 #include "shape/ShapeViewOps.h"
 #include "support/ScriptedDialogLayer.h"
+#include "support/ShapeViewTestUtil.h"
 #include "tunnel/AppState.h"
-#include "ui/WindowPlacement.h"
-#include "ui/frmMain.h"
+#include "ui/main/MainActions.h"
+#include "ui/main/MainWindow.h"
+#include "ui/main/ShapeEditorWidget.h"
+#include "ui/main/SnapIntervalBox.h"
+#include "ui/main/WindowPlacement.h"
 
 using namespace ostravel;
 
@@ -35,10 +47,10 @@ struct Fixture {
     QTemporaryDir folder;
     AppState state;
     ScriptedDialogLayer dialogs;
-    std::unique_ptr<frmMain> window;
+    std::unique_ptr<MainWindow> window;
 
     Fixture() {
-        window = std::make_unique<frmMain>(state, dialogs, folder.path().toStdString());
+        window = std::make_unique<MainWindow>(state, dialogs, folder.path().toStdString());
         window->show();
         window->activateWindow();
     }
@@ -48,10 +60,18 @@ struct Fixture {
     T* Find(const char* name) const {
         return window->findChild<T*>(name);
     }
-    QWidget* Picture() const { return Find<QWidget>("pbShape"); }
-    QLineEdit* SnapBox() const { return Find<QLineEdit>("txtSnap"); }
+    QAction* Action(const char* name) const { return Find<QAction>(name); }
+    QWidget* Picture() const { return Find<QWidget>("shapeEditor"); }
+    QLineEdit* SnapBox() const { return Find<QLineEdit>("snapIntervalBox"); }
     std::string Path(const char* name) const { return folder.filePath(name).toStdString(); }
+    QString Status() const { return Find<QLabel>("fileStatus")->text(); }
 };
+
+void WriteFile(const std::string& path, const QByteArray& bytes) {
+    QFile file(QString::fromStdString(path));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
 
 }  // namespace
 
@@ -61,25 +81,34 @@ class TestMainWindow : public QObject {
 private slots:
     void toolbar_data();
     void toolbar();
+    void toolbarKeepsTheOriginalOrder();
+    void menus_data();
+    void menus();
     void startUp();
     void keys_data();
     void keys();
     void snapBoxKeysLeaveTheShape_data();
     void snapBoxKeysLeaveTheShape();
-    void shortcutTable_data();
-    void shortcutTable();
     void keysReachTheFocusedControl();
+    void escapeInTheSnapBoxRestoresIt();
     void snapBox_data();
     void snapBox();
     void insertAndDelete();
     void otherCommands();
+    void newDrawingsAreUntitledAndUnchanged();
     void openShape();
-    void saveShape();
+    void readErrorsSayWhatIsWrong_data();
+    void readErrorsSayWhatIsWrong();
+    void saveWritesInPlaceOnceTheShapeHasAFile();
+    void aFailedSaveIsReported();
     void resizing();
+    void showAllAndResetView();
     void escapeAndCtrlClickDeselect();
     void wheelZoomsAboutTheCursor();
     void standardShortcuts();
-    void readerReasonsAsDetail();
+    void editorTellsItsSelection();
+    void recentFilesShowTheirFolders();
+    void helpAndAbout();
     void droppedTrackStartsTheTrackCommand();
     void fitOnScreen_data();
     void fitOnScreen();
@@ -87,44 +116,126 @@ private slots:
 
 void TestMainWindow::toolbar_data() {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<int>("left");
     QTest::addColumn<QString>("tooltip");
     QTest::addColumn<bool>("toggle");
 
-    QTest::newRow("new") << "btnShapeTools_0" << 0 << "New Tunnel Shape" << false;
-    QTest::newRow("open") << "btnShapeTools_3" << 28 << "Open Tunnel Shape..." << false;
-    QTest::newRow("save") << "btnShapeTools_4" << 56 << "Save Tunnel Shape..." << false;
-    QTest::newRow("track") << "btnToolBar_0" << 88 << "Make 3DS Object for Track..." << false;
-    QTest::newRow("inside") << "chkShowNodes_0" << 124 << "Show Inside Nodes" << true;
-    QTest::newRow("outside") << "chkShowNodes_1" << 152 << "Show Outside Nodes" << true;
-    QTest::newRow("box") << "btnPreShapes_0" << 188 << "Pre-Shape - Box" << false;
-    QTest::newRow("rounded") << "btnPreShapes_1" << 216 << "Pre-Shape - Rounded" << false;
-    QTest::newRow("mirror") << "btnShapeTools_8" << 252 << "Mirror Tunnel ( M )" << false;
-    QTest::newRow("flip") << "btnShapeTools_9" << 280 << "Flip Tunnel ( F )" << false;
-    QTest::newRow("insert") << "btnShapeTools_1" << 308 << "Insert Node ( I )" << false;
-    QTest::newRow("delete") << "btnShapeTools_2" << 336 << "Delete Node ( DEL )" << false;
-    QTest::newRow("zoom in") << "btnShapeTools_5" << 448 << "Zoom In ( + )" << false;
-    QTest::newRow("zoom out") << "btnShapeTools_6" << 476 << "Zoom Out ( - )" << false;
-    QTest::newRow("reset zoom") << "btnShapeTools_7" << 504 << "Reset Default Zoom ( / )" << false;
-    QTest::newRow("snap") << "chkSnapTo" << 540 << "Snap" << true;
+    // The buttons of the original window, in its order; each tooltip names
+    // the command and its key.
+    QTest::newRow("new") << "newButton" << "New Tunnel Shape ( Ctrl+N )" << false;
+    QTest::newRow("open") << "openButton" << "Open Tunnel Shape... ( Ctrl+O )" << false;
+    QTest::newRow("save") << "saveButton" << "Save Tunnel Shape... ( Ctrl+S )" << false;
+    QTest::newRow("track") << "makeObjectButton" << "Make 3DS Object for Track... ( Ctrl+T )" << false;
+    QTest::newRow("inside") << "showInsideButton" << "Show Inside Nodes ( Ctrl+Shift+I )" << true;
+    QTest::newRow("outside") << "showOutsideButton" << "Show Outside Nodes ( Ctrl+Shift+O )" << true;
+    QTest::newRow("box") << "preShapeBoxButton" << "Pre-Shape - Box ( Ctrl+1 )" << false;
+    QTest::newRow("rounded") << "preShapeRoundedButton" << "Pre-Shape - Rounded ( Ctrl+2 )" << false;
+    QTest::newRow("mirror") << "mirrorButton" << "Mirror Tunnel ( M )" << false;
+    QTest::newRow("flip") << "flipButton" << "Flip Tunnel ( F )" << false;
+    QTest::newRow("insert") << "insertNodeButton" << "Insert Node ( I )" << false;
+    QTest::newRow("delete") << "deleteNodeButton" << "Delete Node ( DEL )" << false;
+    QTest::newRow("undo") << "undoButton" << "Undo ( Ctrl+Z )" << false;
+    // The platform's own key for Redo comes first.
+    const QString redoKey = QKeySequence::keyBindings(QKeySequence::Redo).value(0).toString(QKeySequence::NativeText);
+    QTest::newRow("redo") << "redoButton" << "Redo ( " + redoKey + " )" << false;
+    QTest::newRow("zoom in") << "zoomInButton" << "Zoom In ( + )" << false;
+    QTest::newRow("zoom out") << "zoomOutButton" << "Zoom Out ( - )" << false;
+    QTest::newRow("reset zoom") << "resetViewButton" << "Reset Default Zoom ( / )" << false;
+    QTest::newRow("snap") << "snapButton" << "Snap ( S )" << true;
 }
 
 void TestMainWindow::toolbar() {
     QFETCH(QString, name);
-    QFETCH(int, left);
     QFETCH(QString, tooltip);
     QFETCH(bool, toggle);
 
     Fixture f;
-    auto* button = f.Find<QAbstractButton>(name.toUtf8().constData());
+    auto* button = f.Find<QToolButton>(name.toUtf8().constData());
     QVERIFY(button);
-    QCOMPARE(button->geometry(), QRect(left, 0, 29, 29));
+    QVERIFY(button->defaultAction());
     QCOMPARE(button->toolTip(), tooltip);
     QCOMPARE(button->isCheckable(), toggle);
     QCOMPARE(button->isChecked(), toggle);  // every toggle starts checked
     QCOMPARE(button->focusPolicy(), Qt::NoFocus);
     QVERIFY(!button->icon().isNull());
     QVERIFY(!button->icon().pixmap(16, 16).isNull());
+    QCOMPARE(button->iconSize(), QSize(16, 16));
+    // The command, for a screen reader, and the tooltip as its description.
+    QVERIFY(!button->accessibleName().isEmpty());
+    QVERIFY(tooltip.startsWith(button->accessibleName()));
+    QCOMPARE(button->accessibleDescription(), tooltip);
+    QCOMPARE(button->parentWidget(), static_cast<QWidget*>(f.Find<QToolBar>("toolBar")));
+}
+
+void TestMainWindow::toolbarKeepsTheOriginalOrder() {
+    Fixture f;
+    QVERIFY(f.Ready());
+    const char* const order[] = {"newButton",      "openButton",       "saveButton",        "makeObjectButton",
+                                 "showInsideButton", "showOutsideButton", "preShapeBoxButton", "preShapeRoundedButton",
+                                 "mirrorButton",   "flipButton",       "insertNodeButton",  "deleteNodeButton",
+                                 "undoButton",     "redoButton",       "zoomInButton",      "zoomOutButton",
+                                 "resetViewButton", "snapButton",      "snapIntervalBox",   "mouseReadOut"};
+    int left = -1;
+    for (const char* name : order) {
+        auto* widget = f.Find<QWidget>(name);
+        QVERIFY2(widget && widget->isVisible(), name);
+        QVERIFY2(widget->x() > left, name);
+        left = widget->x();
+    }
+}
+
+void TestMainWindow::menus_data() {
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QKeySequence>("key");
+
+    const auto row = [](const char* menu, const char* action, QKeySequence key) {
+        QTest::newRow(action) << QString(menu) << QString(action) << key;
+    };
+    row("fileMenu", "actionNew", QKeySequence::New);
+    row("fileMenu", "actionOpen", QKeySequence::Open);
+    row("fileMenu", "actionSave", QKeySequence::Save);
+    row("fileMenu", "actionSaveAs", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    row("fileMenu", "actionMakeObject", QKeySequence(Qt::CTRL | Qt::Key_T));
+    row("fileMenu", "actionQuit", QKeySequence(Qt::CTRL | Qt::Key_Q));
+    row("editMenu", "actionUndo", QKeySequence::Undo);
+    row("editMenu", "actionRedo", QKeySequence::keyBindings(QKeySequence::Redo).value(0));
+    row("editMenu", "actionInsertNode", QKeySequence(Qt::Key_I));
+    row("editMenu", "actionDeleteNode", QKeySequence(Qt::Key_Delete));
+    row("editMenu", "actionDeselect", QKeySequence(Qt::Key_Escape));
+    row("editMenu", "actionMirror", QKeySequence(Qt::Key_M));
+    row("editMenu", "actionFlip", QKeySequence(Qt::Key_F));
+    row("editMenu", "actionPreShapeBox", QKeySequence(Qt::CTRL | Qt::Key_1));
+    row("editMenu", "actionPreShapeRounded", QKeySequence(Qt::CTRL | Qt::Key_2));
+    row("editMenu", "actionShowInside", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_I));
+    row("editMenu", "actionShowOutside", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O));
+    row("editMenu", "actionSnap", QKeySequence(Qt::Key_S));
+    row("viewMenu", "actionZoomIn", QKeySequence(Qt::Key_Plus));
+    row("viewMenu", "actionZoomOut", QKeySequence(Qt::Key_Minus));
+    row("viewMenu", "actionShowAll", QKeySequence(Qt::Key_Home));
+    row("viewMenu", "actionResetView", QKeySequence(Qt::Key_Slash));
+    row("helpMenu", "actionUserGuide", QKeySequence(Qt::Key_F1));
+    row("helpMenu", "actionAbout", QKeySequence());
+}
+
+void TestMainWindow::menus() {
+    QFETCH(QString, menu);
+    QFETCH(QString, action);
+    QFETCH(QKeySequence, key);
+
+    // Every command is in a menu with its key, and its key works wherever
+    // the window has the keyboard.
+    Fixture f;
+    auto* inMenu = f.Find<QMenu>(menu.toLatin1().constData());
+    QVERIFY(inMenu);
+    QVERIFY(inMenu->menuAction()->parent() == f.window->menuBar() ||
+            f.window->menuBar()->actions().contains(inMenu->menuAction()));
+    QAction* command = f.Action(action.toLatin1().constData());
+    QVERIFY(command);
+    QVERIFY(inMenu->actions().contains(command));
+    QVERIFY(!command->text().isEmpty());
+    QCOMPARE(command->shortcut(), key);
+    QCOMPARE(command->shortcutContext(), Qt::WindowShortcut);
+    QVERIFY(f.window->actions().contains(command));
 }
 
 void TestMainWindow::startUp() {
@@ -136,7 +247,7 @@ void TestMainWindow::startUp() {
     state.shapeView.zoom = 120;
     state.shapeView.selectedNode = 3;
     ScriptedDialogLayer dialogs;
-    frmMain window(state, dialogs, folder.path().toStdString());
+    MainWindow window(state, dialogs, folder.path().toStdString());
     QCOMPARE(state.currentTrackPath, std::string());
     QCOMPARE(state.trackLoaded, false);
     QCOMPARE(state.shapeView.zoom, 50.f);
@@ -144,37 +255,36 @@ void TestMainWindow::startUp() {
     QCOMPARE(state.tunnelShape.nodeRing.size(), std::size_t{4});
     QCOMPARE(state.tunnelShape.nodeRing[0].insidePoint.x, 2.f);
     QCOMPARE(state.tunnelShape.nodeRing[0].insidePoint.y, -1.f);
+    QVERIFY(!window.HasUnsavedChanges());
 
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     QCOMPARE(window.windowTitle(), QString("Ostravel - v1.3.1.1"));
     QVERIFY(!window.windowIcon().isNull());
-    // The specified client area, and the status bar below the picture.
-    QCOMPARE(window.size(), QSize(792, 566 + frmMain::kStatusBarHeight));
-    QCOMPARE(window.findChild<QWidget*>("pbShape")->geometry(), QRect(0, 32, 792, 534));
-    QCOMPARE(window.findChild<QWidget*>("statusBar")->geometry(), QRect(0, 566, 792, frmMain::kStatusBarHeight));
-    QCOMPARE(QApplication::focusWidget(), window.findChild<QWidget*>("pbShape"));
+    // The editor at the original picture's size, the first to take keys.
+    QWidget* editor = window.findChild<QWidget*>("shapeEditor");
+    QCOMPARE(editor->size(), QSize(792, 534));
+    QCOMPARE(QApplication::focusWidget(), editor);
     QCOMPARE(state.shapeView.originX, 396.f);
     QCOMPARE(state.shapeView.originY, 267.f);
+    QCOMPARE(window.findChild<QLabel*>("fileStatus")->text(), QString("Untitled"));
+    QCOMPARE(window.findChild<QLabel*>("nodeCountStatus")->text(), QString("4 nodes"));
 
-    auto* snap = window.findChild<QLineEdit*>("txtSnap");
+    auto* snap = window.findChild<QLineEdit*>("snapIntervalBox");
     QCOMPARE(snap->text(), QString("0.5"));
     QCOMPARE(snap->maxLength(), 5);
-    QCOMPARE(snap->geometry(), QRect(576, 10, 41, 19));
     QCOMPARE(snap->toolTip(), QString("Snap Interval"));
-    QCOMPARE(window.findChild<QLabel*>("Label3")->geometry(), QRect(644, 4, 125, 21));
-    QCOMPARE(window.findChild<QLabel*>("Label1")->text(), QString("X="));
-    QCOMPARE(window.findChild<QLabel*>("Label2")->text(), QString("Y="));
-    QCOMPARE(window.findChild<QLabel*>("lblMousePos_0")->text(), QString("00.00"));
-    QCOMPARE(window.findChild<QLabel*>("lblMousePos_1")->geometry(), QRect(724, 8, 41, 13));
+    QCOMPARE(snap->accessibleName(), QString("Snap interval"));
+    QCOMPARE(window.findChild<QLabel*>("readOutX")->text(), QString("00.00"));
+    QCOMPARE(window.findChild<QLabel*>("readOutY")->text(), QString("00.00"));
 
     // The first drawing is there: the Box's node 0 inside marker.
-    const QImage shown = window.findChild<QWidget*>("pbShape")->grab().toImage();
+    const QImage shown = editor->grab().toImage();
     QCOMPARE(QColor(shown.pixel(396 + 100 + 3, 267 + 50 - 2)), QColor(128, 128, 255));
 
     // Program folder + name: one "/" between them.
     QCOMPARE(window.ProgramFolderPlus("tracks"), folder.path().toStdString() + "/tracks");
-    frmMain slashed(state, dialogs, folder.path().toStdString() + "/");
+    MainWindow slashed(state, dialogs, folder.path().toStdString() + "/");
     QCOMPARE(slashed.ProgramFolderPlus("elements"), folder.path().toStdString() + "/elements");
 }
 
@@ -275,40 +385,6 @@ void TestMainWindow::snapBoxKeysLeaveTheShape() {
     QVERIFY(!f.window->UndoStack().canUndo());
 }
 
-void TestMainWindow::shortcutTable_data() {
-    QTest::addColumn<int>("key");
-    QTest::addColumn<int>("modifiers");
-    QTest::addColumn<int>("command");  // btnShapeTools index, -1 none
-
-    const int none = Qt::NoModifier, shift = Qt::ShiftModifier, pad = Qt::KeypadModifier;
-    QTest::newRow("I") << int(Qt::Key_I) << none << 1;
-    QTest::newRow("Delete") << int(Qt::Key_Delete) << none << 2;
-    QTest::newRow("keypad +") << int(Qt::Key_Plus) << pad << 5;
-    QTest::newRow("main + (Shift with =)") << int(Qt::Key_Plus) << shift << 5;
-    QTest::newRow("main =") << int(Qt::Key_Equal) << none << 5;
-    QTest::newRow("keypad =") << int(Qt::Key_Equal) << pad << -1;
-    QTest::newRow("keypad -") << int(Qt::Key_Minus) << pad << 6;
-    QTest::newRow("main -") << int(Qt::Key_Minus) << none << 6;
-    QTest::newRow("main _ (Shift with -)") << int(Qt::Key_Underscore) << shift << 6;
-    QTest::newRow("keypad _") << int(Qt::Key_Underscore) << pad << -1;
-    QTest::newRow("keypad /") << int(Qt::Key_Slash) << pad << 7;
-    QTest::newRow("main /") << int(Qt::Key_Slash) << none << 7;
-    QTest::newRow("M") << int(Qt::Key_M) << none << 8;
-    QTest::newRow("Shift+M") << int(Qt::Key_M) << shift << 8;
-    QTest::newRow("F") << int(Qt::Key_F) << none << 9;
-    QTest::newRow("Shift+F") << int(Qt::Key_F) << shift << 9;
-    QTest::newRow("Ctrl+F") << int(Qt::Key_F) << int(Qt::ControlModifier) << 9;
-    QTest::newRow("A") << int(Qt::Key_A) << none << -1;
-    QTest::newRow("Insert is not a shortcut") << int(Qt::Key_Insert) << none << -1;
-}
-
-void TestMainWindow::shortcutTable() {
-    QFETCH(int, key);
-    QFETCH(int, modifiers);
-    QFETCH(int, command);
-    QCOMPARE(frmMain::ShortcutCommand(key, Qt::KeyboardModifiers(modifiers)), command);
-}
-
 void TestMainWindow::keysReachTheFocusedControl() {
     // Delete in the snap box edits the text and leaves the selected node
     // alone; the focus stays in the box.
@@ -326,7 +402,7 @@ void TestMainWindow::keysReachTheFocusedControl() {
     QCOMPARE(f.state.shapeView.selectedNode, 2);
 
     // Ctrl+Z there does not undo a change of the shape.
-    f.Find<QAbstractButton>("btnShapeTools_8")->click();  // Mirror
+    f.Find<QAbstractButton>("mirrorButton")->click();  // Mirror
     QCOMPARE(f.state.tunnelShape.nodeRing[0].insidePoint.x, -2.f);
     snap->setFocus();
     QTest::keyClick(snap, Qt::Key_Z, Qt::ControlModifier);
@@ -392,8 +468,8 @@ void TestMainWindow::insertAndDelete() {
     Fixture f;
     QVERIFY(f.Ready());
     auto& ring = f.state.tunnelShape.nodeRing;
-    auto* insert = f.Find<QAbstractButton>("btnShapeTools_1");
-    auto* remove = f.Find<QAbstractButton>("btnShapeTools_2");
+    auto* insert = f.Find<QAbstractButton>("insertNodeButton");
+    auto* remove = f.Find<QAbstractButton>("deleteNodeButton");
 
     // No selection: nothing at all, not even the focus moves.
     f.SnapBox()->setFocus();
@@ -421,58 +497,112 @@ void TestMainWindow::insertAndDelete() {
     QCOMPARE(QApplication::focusWidget(), f.Picture());
 }
 
+void TestMainWindow::escapeInTheSnapBoxRestoresIt() {
+    // Escape puts back what the box held when it got the focus and hands the
+    // keyboard back; Enter keeps what was typed.
+    Fixture f;
+    QVERIFY(f.Ready());
+    QLineEdit* snap = f.SnapBox();
+    snap->setFocus();
+    QTest::keyClicks(snap, "1.2");
+    QCOMPARE(snap->text(), QString("1.2"));
+    QTest::keyClick(snap, Qt::Key_Escape);
+    QCOMPARE(snap->text(), QString("0.5"));
+    QCOMPARE(QApplication::focusWidget(), f.Picture());
+    // Escape reached the box, not the window's Deselect.
+    f.state.shapeView.selectedNode = 1;
+    snap->setFocus();
+    QTest::keyClicks(snap, "2");
+    QTest::keyClick(snap, Qt::Key_Escape);
+    QCOMPARE(f.state.shapeView.selectedNode, 1);
+    snap->setFocus();
+    QTest::keyClicks(snap, "2");
+    QTest::keyClick(snap, Qt::Key_Return);
+    QCOMPARE(snap->text(), QString("2"));
+    QCOMPARE(QApplication::focusWidget(), f.Picture());
+}
+
 void TestMainWindow::otherCommands() {
     Fixture f;
     QVERIFY(f.Ready());
     auto& ring = f.state.tunnelShape.nodeRing;
 
     f.state.shapeView.selectedNode = 1;
-    f.Find<QAbstractButton>("btnPreShapes_1")->click();
+    f.Find<QAbstractButton>("preShapeRoundedButton")->click();  // the untouched Box: no question
     QCOMPARE(ring.size(), std::size_t{8});
     QCOMPARE(ring[0].outsidePoint.x, 2.5f);
     QCOMPARE(ring[0].outsidePoint.y, 0.f);
     QCOMPARE(f.state.shapeView.selectedNode, -1);
 
     f.state.shapeView.zoom = 80;
-    f.dialogs.AnswerSaveChanges(DialogLayer::SaveChangesAnswer::Discard);  // the Rounded is not saved
-    f.Find<QAbstractButton>("btnShapeTools_0")->click();
+    f.Find<QAbstractButton>("newButton")->click();
     QVERIFY(ring.empty());
     QCOMPARE(f.state.shapeView.zoom, 50.f);
 
     // The show toggles redraw: with the inside points hidden the Box's
     // inside marker is gone from the picture.
-    f.dialogs.AnswerSaveChanges(DialogLayer::SaveChangesAnswer::Discard);  // nor is the empty shape
-    f.Find<QAbstractButton>("btnPreShapes_0")->click();
+    f.Find<QAbstractButton>("preShapeBoxButton")->click();
     const ShapePoint node = ShapeToScreen(f.state.shapeView, 2, -1);
     const QPoint inMarker(int(node.x) + 3, int(node.y) - 2);  // off the connector
     QCOMPARE(QColor(f.Picture()->grab().toImage().pixel(inMarker)), QColor(128, 128, 255));
     f.SnapBox()->setFocus();
-    f.Find<QAbstractButton>("chkShowNodes_0")->click();
+    f.Find<QAbstractButton>("showInsideButton")->click();
     QCOMPARE(QColor(f.Picture()->grab().toImage().pixel(inMarker)), QColor(0, 0, 0));
     QCOMPARE(QApplication::focusWidget(), f.Picture());
     // Hidden points cannot be picked.
     QTest::mouseClick(f.Picture(), Qt::LeftButton, Qt::NoModifier, QPoint(int(node.x), int(node.y)));
     QCOMPARE(ring.size(), std::size_t{5});
 
-    // Zoom buttons clamp the pan; no other toolbar index does anything but
-    // the focus.
+    // Zoom buttons clamp the pan.
     f.state.shapeView.zoom = 200;
     f.state.shapeView.panX = 4000;
-    f.Find<QAbstractButton>("btnShapeTools_6")->click();
+    f.Find<QAbstractButton>("zoomOutButton")->click();
     QCOMPARE(f.state.shapeView.zoom, 190.f);
     QCOMPARE(f.state.shapeView.panX, 3800.f);
     QCOMPARE(f.state.shapeView.originX, 396.f + 3800.f);
-    f.SnapBox()->setFocus();
-    f.window->btnToolBar_Click(1);
-    QCOMPARE(QApplication::focusWidget(), f.Picture());
-    QCOMPARE(f.dialogs.calls.size(), std::size_t{2});  // the questions before New and the Box
+    QVERIFY(f.dialogs.calls.empty());
+}
+
+void TestMainWindow::newDrawingsAreUntitledAndUnchanged() {
+    Fixture f;
+    QVERIFY(f.Ready());
+    const std::string saved = f.Path("roof.kvts");
+    QVERIFY(WriteShapeFile(saved, f.state.tunnelShape).ok);
+    f.window->OpenShapeFile(saved);
+    QCOMPARE(f.Status(), QString("roof.kvts"));
+    f.window->MirrorShape();
+    QCOMPARE(f.Status(), QString("roof.kvts (unsaved changes)"));
+
+    // New, a pre-shape: "Untitled", nothing to save; a second New asks nothing.
+    f.dialogs.AnswerSaveChanges(DialogLayer::SaveChangesAnswer::Discard);
+    f.window->NewShape();
+    QCOMPARE(f.Status(), QString("Untitled"));
+    QCOMPARE(f.Find<QLabel>("nodeCountStatus")->text(), QString("0 nodes"));
+    QVERIFY(!f.window->HasUnsavedChanges());
+    QCOMPARE(f.window->ShapePath(), std::string());
+    f.window->NewShape();
+    f.window->LoadPreShape(kPreShapeRounded);
+    QCOMPARE(f.Status(), QString("Untitled"));
+    QVERIFY(!f.window->HasUnsavedChanges());
+    QCOMPARE(f.dialogs.Questions().size(), std::size_t{1});
+    // Undo goes back through the drawings, each with its own file.
+    f.window->Undo();
+    QVERIFY(f.state.tunnelShape.nodeRing.empty());
+    QCOMPARE(f.Status(), QString("Untitled"));
+    f.window->Undo();
+    QCOMPARE(f.Status(), QString("roof.kvts (unsaved changes)"));
+    f.window->Redo();
+    // A new drawing is saved through Save As.
+    f.dialogs.CancelSave();
+    f.window->SaveShape();
+    QCOMPARE(f.dialogs.CallsOf(Kind::Save).size(), std::size_t{1});
     QVERIFY(f.dialogs.unscripted.empty());
 }
 
 void TestMainWindow::openShape() {
     Fixture f;
     QVERIFY(f.Ready());
-    auto* open = f.Find<QAbstractButton>("btnShapeTools_3");
+    auto* open = f.Find<QAbstractButton>("openButton");
 
     // A rounded shape on disk.
     TunnelShape rounded;
@@ -488,9 +618,11 @@ void TestMainWindow::openShape() {
     QCOMPARE(f.state.tunnelShape.nodeRing.size(), std::size_t{4});
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(f.SnapBox()));
 
-    // The dialog's arguments, then the shape is read.
+    // The dialog's arguments, then the shape is read: the editor's own view
+    // is reset, the pan kept within its limit.
     f.dialogs.AnswerOpen(good);
     f.state.shapeView.selectedNode = 2;
+    f.state.shapeView.zoom = 120;
     open->click();
     const auto opens = f.dialogs.CallsOf(Kind::Open);
     QCOMPARE(opens.size(), std::size_t{2});
@@ -506,36 +638,72 @@ void TestMainWindow::openShape() {
     QCOMPARE(call.owner, static_cast<QWidget*>(f.window.get()));
     QCOMPARE(f.state.tunnelShape.nodeRing.size(), std::size_t{8});
     QCOMPARE(f.state.shapeView.selectedNode, -1);
+    QCOMPARE(f.state.shapeView.zoom, 50.f);
     QCOMPARE(QApplication::focusWidget(), f.Picture());
-
-    // Not a shape file: the error message, the shape as it was.
-    const std::string bad = f.Path("bad.kvts");
-    {
-        QFile file(QString::fromStdString(bad));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("KVRD not a shape");
-    }
-    f.dialogs.AnswerOpen(bad);
-    open->click();
-    const auto messages = f.dialogs.Messages();
-    QCOMPARE(messages.size(), std::size_t{1});
-    QCOMPARE(messages[0].text, std::string("Error - Invalid Tunnel Shape File!"));
-    QCOMPARE(messages[0].title, std::string("Error!"));
-    QCOMPARE(messages[0].icon, Icon::Exclamation);
-    QCOMPARE(messages[0].owner, static_cast<QWidget*>(f.window.get()));
-    QCOMPARE(f.state.tunnelShape.nodeRing.size(), std::size_t{8});
+    QCOMPARE(f.Status(), QString("rounded.kvts"));
     QVERIFY(f.dialogs.unscripted.empty());
 }
 
-void TestMainWindow::saveShape() {
+void TestMainWindow::readErrorsSayWhatIsWrong_data() {
+    QTest::addColumn<bool>("track");
+    QTest::addColumn<QByteArray>("bytes");  // empty: no file at all
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("detail");  // part of the reader's own reason
+
+    const QByteArray box("KVTS\x04\x00\x00\x00", 8);
+    QTest::newRow("shape: another kind of file")
+        << false << QByteArray("KVRD not a shape") << "\u201cbad.kvts\u201d: this is not a tunnel shape." << "KVTS";
+    QTest::newRow("shape: ends early")
+        << false << box << "The tunnel shape \u201cbad.kvts\u201d cannot be opened: the file ends before its last node."
+        << "truncated";
+    QTest::newRow("shape: missing") << false << QByteArray() << "There is no tunnel shape file \u201cbad.kvts\u201d."
+                                    << "bad.kvts";
+    QTest::newRow("track: another kind of file")
+        << true << QByteArray("WXYZ not what it claims to be") << "\u201cbad.kvtrack\u201d: this is not a Kavrondo track."
+        << "KVRD";
+    QTest::newRow("track: ends early")
+        << true << QByteArray("KVRD\x00\x00", 6)
+        << "The track \u201cbad.kvtrack\u201d cannot be opened: the file ends before the track is complete."
+        << "truncated";
+    QTest::newRow("track: missing") << true << QByteArray() << "There is no track file \u201cbad.kvtrack\u201d."
+                                    << "bad.kvtrack";
+}
+
+void TestMainWindow::readErrorsSayWhatIsWrong() {
+    QFETCH(bool, track);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QFETCH(QString, detail);
+
+    // The message names the file and says what is wrong in words; the
+    // reader's reason is the detail. The title stays.
     Fixture f;
     QVERIFY(f.Ready());
-    auto* save = f.Find<QAbstractButton>("btnShapeTools_4");
+    const std::string path = f.Path(track ? "bad.kvtrack" : "bad.kvts");
+    if (!bytes.isEmpty()) WriteFile(path, bytes);
+    f.dialogs.AnswerOpen(path);
+    f.Find<QAbstractButton>(track ? "makeObjectButton" : "openButton")->click();
+    const auto messages = f.dialogs.Messages();
+    QCOMPARE(messages.size(), std::size_t{1});
+    QCOMPARE(QString::fromStdString(messages[0].text), text);
+    QCOMPARE(messages[0].title, std::string("Error!"));
+    QCOMPARE(messages[0].icon, Icon::Exclamation);
+    QVERIFY2(QString::fromStdString(messages[0].detail).contains(detail), messages[0].detail.c_str());
+    // A failed read leaves the shape and its history as they were.
+    QCOMPARE(f.state.tunnelShape.nodeRing.size(), std::size_t{4});
+    QCOMPARE(f.window->UndoStack().count(), 0);
+    QCOMPARE(f.state.trackLoaded, false);
+}
 
+void TestMainWindow::saveWritesInPlaceOnceTheShapeHasAFile() {
+    Fixture f;
+    QVERIFY(f.Ready());
+    auto* save = f.Find<QAbstractButton>("saveButton");
+
+    // Untitled: Save asks for the file, with the original dialog's arguments.
     f.dialogs.CancelSave();
     save->click();
     QVERIFY(f.dialogs.Messages().empty());
-
     const std::string target = f.Path("box.kvts");
     f.dialogs.AnswerSave(target);
     save->click();
@@ -551,20 +719,42 @@ void TestMainWindow::saveShape() {
     QCOMPARE(call.defaultExt, std::string("kvts"));
     QCOMPARE(call.owner, static_cast<QWidget*>(f.window.get()));
     TunnelShape back;
-    ShapeView view;
-    QVERIFY(ReadShapeFile(back, view, target));
+    QVERIFY(ReadShapeFile(back, target));
     QCOMPARE(back.nodeRing.size(), std::size_t{4});
-    QCOMPARE(back.nodeRing[1].outsidePoint.y, 3.5f);
+    QCOMPARE(f.Status(), QString("box.kvts"));
 
-    // A file that cannot be written is reported, not passed over.
-    f.dialogs.AnswerSave(f.Path("no-such-folder/box.kvts"));
+    // With a file, Save (the button and Ctrl+S) writes it without asking.
+    f.window->MirrorShape();
     save->click();
+    QTest::keyClick(f.Picture(), Qt::Key_F);
+    QTest::keyClick(f.Picture(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(f.dialogs.CallsOf(Kind::Save).size(), std::size_t{2});
+    QVERIFY(ReadShapeFile(back, target));
+    QVERIFY(SameShape(back, f.state.tunnelShape));
+    QVERIFY(!f.window->HasUnsavedChanges());
+
+    // Save As (Ctrl+Shift+S) always asks.
+    const std::string other = f.Path("other.kvts");
+    f.dialogs.AnswerSave(other);
+    QTest::keyClick(f.Picture(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(f.dialogs.CallsOf(Kind::Save).size(), std::size_t{3});
+    QCOMPARE(f.window->ShapePath(), other);
+    QVERIFY(QFileInfo::exists(QString::fromStdString(other)));
+    QVERIFY(f.dialogs.unscripted.empty());
+}
+
+void TestMainWindow::aFailedSaveIsReported() {
+    Fixture f;
+    QVERIFY(f.Ready());
+    f.dialogs.AnswerSave(f.Path("no-such-folder/box.kvts"));
+    f.Find<QAbstractButton>("saveButton")->click();
     const auto messages = f.dialogs.Messages();
     QCOMPARE(messages.size(), std::size_t{1});
-    QVERIFY(QString::fromStdString(messages[0].text).startsWith("The tunnel shape could not be saved: "));
-    QVERIFY(messages[0].text.size() > std::string("The tunnel shape could not be saved: ").size());
+    QCOMPARE(messages[0].text, std::string("The tunnel shape could not be saved as \u201cbox.kvts\u201d."));
+    QVERIFY(!messages[0].detail.empty());
     QCOMPARE(messages[0].title, std::string("Error!"));
     QCOMPARE(messages[0].icon, Icon::Exclamation);
+    QCOMPARE(f.Status(), QString("Untitled"));
     QVERIFY(f.dialogs.unscripted.empty());
 }
 
@@ -572,39 +762,72 @@ void TestMainWindow::resizing() {
     Fixture f;
     QVERIFY(f.Ready());
     QWidget* picture = f.Picture();
-    constexpr int bar = frmMain::kStatusBarHeight;
 
-    // The window keeps the whole toolbar: the read-out's frame ends at 769.
-    const QSize minimum = f.window->minimumSize();
-    QVERIFY(minimum.width() >= 769);
-    QVERIFY(minimum.width() < 792);
-    QVERIFY(minimum.height() > 32 + bar);
-    f.window->resize(300, 100);
-    QTRY_COMPARE(f.window->size(), minimum);
-
-    // The picture follows any size the window takes (without the minimum).
-    f.window->setMinimumSize(0, 0);
+    // The editor fills what the menu, the toolbar and the status bar leave;
+    // the origin follows its middle.
+    const QSize around = f.window->size() - picture->size();
     f.window->resize(500, 400);
-    QTRY_COMPARE(picture->size(), QSize(500, 368 - bar));
-    QCOMPARE(f.state.shapeView.originX, 250.f);
-    QCOMPARE(f.state.shapeView.originY, float((368 - bar) / 2));
-    QCOMPARE(f.Find<QWidget>("statusBar")->geometry(), QRect(0, 400 - bar, 500, bar));
+    QTRY_COMPARE(picture->size(), QSize(500, 400) - around);
+    QCOMPARE(f.state.shapeView.originX, float(picture->width() / 2));
+    QCOMPARE(f.state.shapeView.originY, float(picture->height() / 2));
 
-    // A client height below the toolbar leaves a picture of height 0.
-    f.window->resize(300, 20);
-    QTRY_COMPARE(picture->size(), QSize(300, 0));
-    QCOMPARE(f.state.shapeView.originY, 0.f);
+    // Far narrower than the toolbar: the toolbar folds, the window does not
+    // refuse.
+    f.window->resize(200, 300);
+    QTRY_COMPARE(f.window->width(), 200);
 
     // Minimised, the picture keeps its size; restored, it fits again.
     f.window->resize(640, 480);
-    QTRY_COMPARE(picture->size(), QSize(640, 448 - bar));
+    QTRY_COMPARE(picture->size(), QSize(640, 480) - around);
+    const QSize before = picture->size();
     f.window->setWindowState(Qt::WindowMinimized);
     QTRY_VERIFY(f.window->isMinimized());
-    f.window->resize(400, 300);
-    f.window->Form_Resize();
-    QCOMPARE(picture->size(), QSize(640, 448 - bar));
+    QCOMPARE(picture->size(), before);
     f.window->setWindowState(Qt::WindowNoState);
-    QTRY_COMPARE(picture->size(), QSize(400, 268 - bar));
+    f.window->resize(400, 300);
+    QTRY_COMPARE(picture->size(), QSize(400, 300) - around);
+}
+
+void TestMainWindow::showAllAndResetView() {
+    Fixture f;
+    QVERIFY(f.Ready());
+    ShapeView& view = f.state.shapeView;
+    const QWidget* picture = f.Picture();
+
+    // "/" puts the zoom and the pan back.
+    view.zoom = 120;
+    view.panX = 300;
+    view.panY = -200;
+    QTest::keyClick(f.Picture(), Qt::Key_Slash);
+    QCOMPARE(view.zoom, 50.f);
+    QCOMPARE(view.panX, 0.f);
+    QCOMPARE(view.panY, 0.f);
+    QCOMPARE(view.originX, float(picture->width() / 2));
+
+    // Show All: a shape far off to one side comes into the picture whole,
+    // at the largest zoom step that fits.
+    auto& ring = f.state.tunnelShape.nodeRing;
+    ring = {testing::Node(12, 8, 12.5f, 8.5f), testing::Node(16, 8, 16.5f, 8.5f), testing::Node(16, 10, 16.5f, 10.5f)};
+    f.window->ShowAll();
+    for (const ShapeNode& node : ring) {
+        for (const Vector3D& p : {node.insidePoint, node.outsidePoint}) {
+            const ShapePoint at = ShapeToScreen(view, p.x, p.y);
+            QVERIFY(at.x > 0 && at.x < picture->width() && at.y > 0 && at.y < picture->height());
+        }
+    }
+    const ShapePoint middle = ShapeToScreen(view, 14.25f, 9.25f);
+    QVERIFY(std::fabs(middle.x - picture->width() / 2) <= 1 && std::fabs(middle.y - picture->height() / 2) <= 1);
+    QVERIFY(view.zoom >= 90 && view.zoom <= 200);
+    ShapeView wider = view;
+    wider.zoom += kZoomStep;
+    UpdateOrigin(wider, picture->width(), picture->height());
+    QVERIFY(4.5f * wider.zoom > 0.8f * picture->width() || 2.5f * wider.zoom > 0.8f * picture->height());
+    // Of an empty shape, the default view.
+    ring.clear();
+    QTest::keyClick(f.Picture(), Qt::Key_Home);
+    QCOMPARE(view.zoom, 50.f);
+    QCOMPARE(view.panX, 0.f);
+    QVERIFY(f.window->UndoStack().count() == 0);  // the view is no change of the shape
 }
 
 void TestMainWindow::escapeAndCtrlClickDeselect() {
@@ -674,7 +897,7 @@ void TestMainWindow::standardShortcuts() {
     f.dialogs.CancelOpen();
     QTest::keyClick(picture, Qt::Key_O, Qt::ControlModifier);
     f.dialogs.CancelSave();
-    QTest::keyClick(picture, Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(picture, Qt::Key_S, Qt::ControlModifier);  // Untitled: Save asks for a file
     QCOMPARE(f.dialogs.CallsOf(Kind::Open).size(), std::size_t{1});
     QCOMPARE(f.dialogs.CallsOf(Kind::Save).size(), std::size_t{1});
     QTest::keyClick(picture, Qt::Key_N, Qt::ControlModifier);  // the Box unchanged: no question
@@ -688,42 +911,84 @@ void TestMainWindow::standardShortcuts() {
     QCOMPARE(f.state.tunnelShape.nodeRing.size(), std::size_t{4});
     QTest::keyClick(picture, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     QVERIFY(f.state.tunnelShape.nodeRing.empty());
+    QTest::keyClick(picture, Qt::Key_2, Qt::ControlModifier);  // the Rounded pre-shape
+    QCOMPARE(f.state.tunnelShape.nodeRing.size(), std::size_t{8});
     f.SnapBox()->setFocus();
-    f.dialogs.AnswerSaveChanges(DialogLayer::SaveChangesAnswer::Discard);
-    QTest::keyClick(f.SnapBox(), Qt::Key_Q, Qt::ControlModifier);
+    QTest::keyClick(f.SnapBox(), Qt::Key_Q, Qt::ControlModifier);  // a new drawing, unchanged: no question
     QVERIFY(!f.window->isVisible());
+    QVERIFY(f.dialogs.Questions().empty());
     QVERIFY(f.dialogs.unscripted.empty());
 }
 
-void TestMainWindow::readerReasonsAsDetail() {
-    // The shape and track messages keep their text and title and tell why.
+void TestMainWindow::editorTellsItsSelection() {
+    // A screen reader hears the drawing area's name and, as its value, the
+    // selected point and where it is.
     Fixture f;
     QVERIFY(f.Ready());
-    const std::string shape = f.Path("bad.kvts");
-    const std::string track = f.Path("bad.kvtrack");
-    for (const std::string& path : {shape, track}) {
-        QFile file(QString::fromStdString(path));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("WXYZ not what it claims to be");
-    }
-    f.dialogs.AnswerOpen(shape);
-    f.Find<QAbstractButton>("btnShapeTools_3")->click();
-    f.dialogs.AnswerOpen(track);
-    f.Find<QAbstractButton>("btnToolBar_0")->click();
-    const auto messages = f.dialogs.Messages();
+    QAccessibleInterface* editor = QAccessible::queryAccessibleInterface(f.Picture());
+    QVERIFY(editor);
+    QCOMPARE(editor->text(QAccessible::Name), QString("Tunnel shape"));
+    QVERIFY(!editor->text(QAccessible::Description).isEmpty());
+    QCOMPARE(editor->text(QAccessible::Value), QString("No node selected"));
+    const ShapePoint outside = ShapeToScreen(f.state.shapeView, 2.5f, 3.5f);
+    QTest::mouseClick(f.Picture(), Qt::LeftButton, Qt::ControlModifier, QPoint(int(outside.x), int(outside.y)));
+    QCOMPARE(editor->text(QAccessible::Value), QString("Node 1, outside point at x 2.5, y 3.5"));
+    QTest::keyClick(f.Picture(), Qt::Key_F);  // the point moves with the flip
+    QCOMPARE(editor->text(QAccessible::Value), QString("Node 1, outside point at x 2.5, y -3.5"));
+    QTest::keyClick(f.Picture(), Qt::Key_Escape);
+    QCOMPARE(editor->text(QAccessible::Value), QString("No node selected"));
+}
+
+void TestMainWindow::recentFilesShowTheirFolders() {
+    QTemporaryDir storeFolder;
+    QSettings store(storeFolder.filePath("ostravel.conf"), QSettings::IniFormat);
+    Fixture f;
+    MainWindow window(f.state, f.dialogs, f.folder.path().toStdString(), &store);
+    const std::string shape = f.Path("roof.kvts");
+    QVERIFY(WriteShapeFile(shape, f.state.tunnelShape).ok);
+    window.OpenShapeFile(shape);
+    QMenu* recent = window.findChild<QMenu*>("recentShapesMenu");
+    QVERIFY(recent);
+    emit recent->aboutToShow();
+    QCOMPARE(recent->actions().size(), 1);
+    const QAction* entry = recent->actions().first();
+    // The name, then the folder it is in; the whole path as the tooltip.
+    QVERIFY2(entry->text().startsWith("&1 roof.kvts"), qPrintable(entry->text()));
+    QVERIFY2(entry->text().contains(QFileInfo(f.folder.path()).fileName()), qPrintable(entry->text()));
+    QCOMPARE(entry->toolTip(), QDir::toNativeSeparators(QString::fromStdString(shape)));
+    QMenu* tracks = window.findChild<QMenu*>("recentTracksMenu");
+    emit tracks->aboutToShow();
+    QCOMPARE(tracks->actions().first()->text(), QString("No recent tracks"));
+    QVERIFY(!tracks->actions().first()->isEnabled());
+}
+
+void TestMainWindow::helpAndAbout() {
+    Fixture f;
+    QVERIFY(f.Ready());
+    // About names the program, its version and its licence.
+    f.Action("actionAbout")->trigger();
+    auto messages = f.dialogs.Messages();
+    QCOMPARE(messages.size(), std::size_t{1});
+    QCOMPARE(messages[0].title, std::string("About Ostravel"));
+    QVERIFY(QString::fromStdString(messages[0].text).contains("Ostravel 1.3.1.1"));
+    QVERIFY(QString::fromStdString(messages[0].text).contains("GPL-3.0-or-later"));
+
+    // The user guide where it is not: said, nothing opens.
+    f.window->SetUserGuidePath(f.Path("missing.md"));
+    QTest::keyClick(f.Picture(), Qt::Key_F1);
+    messages = f.dialogs.Messages();
     QCOMPARE(messages.size(), std::size_t{2});
-    QCOMPARE(messages[0].text, std::string("Error - Invalid Tunnel Shape File!"));
-    QCOMPARE(messages[1].text, std::string("Error - Invalid Track File!"));
-    for (const auto& message : messages) {
-        QCOMPARE(message.title, std::string("Error!"));
-        QCOMPARE(message.icon, Icon::Exclamation);
-        QVERIFY2(!message.detail.empty(), message.text.c_str());
-    }
-    QVERIFY2(QString::fromStdString(messages[0].detail).contains("KVTS"), messages[0].detail.c_str());
-    QVERIFY2(QString::fromStdString(messages[1].detail).contains("KVRD"), messages[1].detail.c_str());
-    // A failed read leaves the shape and its history as they were.
-    QCOMPARE(f.state.tunnelShape.nodeRing.size(), std::size_t{4});
-    QCOMPARE(f.window->UndoStack().count(), 0);
+    QCOMPARE(messages[1].icon, Icon::Exclamation);
+    QVERIFY(f.window->findChildren<QTextBrowser*>().isEmpty());
+
+    // The guide shown as text in a window of its own.
+    f.window->SetUserGuidePath(std::string(OSTRAVEL_SOURCE_DIR) + "/docs/user-guide.md");
+    QTest::keyClick(f.Picture(), Qt::Key_F1);
+    auto* guide = f.window->findChild<QTextBrowser*>("userGuide");
+    QVERIFY(guide);
+    QVERIFY(guide->isWindow() && guide->isVisible());
+    QVERIFY(guide->toPlainText().contains("Ostravel user guide"));
+    QCOMPARE(f.dialogs.Messages().size(), std::size_t{2});
 }
 
 void TestMainWindow::droppedTrackStartsTheTrackCommand() {
@@ -745,7 +1010,7 @@ void TestMainWindow::droppedTrackStartsTheTrackCommand() {
     QTRY_COMPARE(f.dialogs.Messages().size(), std::size_t{1});
     // No open dialog: the dropped file is the track.
     QVERIFY(f.dialogs.CallsOf(Kind::Open).empty());
-    QCOMPARE(f.dialogs.Messages()[0].text, std::string("Error - Invalid Track File!"));
+    QVERIFY(QString::fromStdString(f.dialogs.Messages()[0].text).contains("\u201cdropped.kvtrack\u201d"));
 
     // Other files are not taken.
     QMimeData text;
@@ -760,8 +1025,6 @@ void TestMainWindow::fitOnScreen_data() {
     QTest::addColumn<QRect>("frame");
     QTest::addColumn<QRect>("available");
     QTest::addColumn<QRect>("fitted");
-    const QSize minimum(773, 148);
-    Q_UNUSED(minimum);
     QTest::newRow("inside stays") << QRect(100, 50, 792, 586) << QRect(0, 0, 1280, 1024) << QRect(100, 50, 792, 586);
     QTest::newRow("off the right and bottom")
         << QRect(900, 800, 792, 586) << QRect(0, 0, 1280, 1024) << QRect(488, 438, 792, 586);

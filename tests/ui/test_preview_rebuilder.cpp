@@ -14,7 +14,7 @@
 
 #include "tunnel/OpenTrack.h"
 #include "tunnel/TunnelSelection.h"
-#include "ui/PreviewRebuilder.h"
+#include "ui/preview/PreviewRebuilder.h"
 
 using namespace ostravel;
 
@@ -174,12 +174,15 @@ private slots:
                                       std::make_shared<const TrackModel>(state.trackModel), settings});
         };
         const auto plain = build(false);
-        for (const QImage& texture : plain->textures) QVERIFY(texture.isNull());
+        for (const auto& texture : plain->textures) QVERIFY(!texture);
         for (const PreviewSurface& surface : plain->surfaces) QVERIFY(surface.Empty());
 
         const auto looks = build(true);
         QCOMPARE(looks->textures.size(), std::size_t{2});
-        for (const QImage& texture : looks->textures) QCOMPARE(texture.size(), QSize(256, 256));
+        for (const auto& texture : looks->textures) {
+            QVERIFY(texture);
+            QCOMPARE(QSize(texture->width, texture->height), QSize(256, 256));
+        }
         QVERIFY(!looks->surfaces.empty());
         for (const PreviewSurface& surface : looks->surfaces) {
             QVERIFY(!surface.Empty());

@@ -9,7 +9,7 @@
 
 #include <unistd.h>
 
-#include "ui/ProgramFolder.h"
+#include "ui/dialogs/ProgramFolder.h"
 
 using namespace ostravel;
 

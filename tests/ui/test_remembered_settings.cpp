@@ -26,9 +26,9 @@
 #include "shape/ShapeFile.h"
 #include "support/ScriptedDialogLayer.h"
 #include "tunnel/AppState.h"
-#include "ui/UserSettings.h"
-#include "ui/frmMain.h"
-#include "ui/frmTunnelSettings.h"
+#include "ui/settings/UserSettings.h"
+#include "ui/main/MainWindow.h"
+#include "ui/settings/TunnelSettingsDialog.h"
 
 using namespace ostravel;
 
@@ -46,8 +46,8 @@ struct Runs {
 
     Runs() : store(folder.filePath("settings.ini"), QSettings::IniFormat) {}
 
-    std::unique_ptr<frmMain> Start() {
-        auto window = std::make_unique<frmMain>(state, dialogs, folder.path().toStdString(), &store);
+    std::unique_ptr<MainWindow> Start() {
+        auto window = std::make_unique<MainWindow>(state, dialogs, folder.path().toStdString(), &store);
         window->show();
         return window;
     }
@@ -88,18 +88,18 @@ void TestRememberedSettings::foldersOfTheFileDialogs() {
     {
         auto window = runs.Start();
         runs.dialogs.AnswerOpen(shape);
-        window->btnShapeTools_Click(3);
+        window->OpenShape();
         QCOMPARE(runs.dialogs.CallsOf(Kind::Open).at(0).initialDir, runs.Path("elements"));
     }
     // The next run starts in the folder chosen last; the track dialog does
     // not share it.
     auto window = runs.Start();
     runs.dialogs.CancelOpen();
-    window->btnShapeTools_Click(3);
+    window->OpenShape();
     runs.dialogs.CancelSave();
-    window->btnShapeTools_Click(4);
+    window->SaveShape();
     runs.dialogs.CancelOpen();
-    window->btnToolBar_Click(0);
+    window->MakeObjectForTrack();
     const auto opens = runs.dialogs.CallsOf(Kind::Open);
     QCOMPARE(opens.at(1).initialDir, mine);
     QCOMPARE(runs.dialogs.CallsOf(Kind::Save).at(0).initialDir, mine);
@@ -108,7 +108,7 @@ void TestRememberedSettings::foldersOfTheFileDialogs() {
     // A folder that is gone gives way to the program's own.
     QVERIFY(QDir(QString::fromStdString(mine)).removeRecursively());
     runs.dialogs.CancelOpen();
-    window->btnShapeTools_Click(3);
+    window->OpenShape();
     QCOMPARE(runs.dialogs.CallsOf(Kind::Open).at(3).initialDir, runs.Path("elements"));
     QVERIFY(runs.dialogs.unscripted.empty());
 }
@@ -140,19 +140,19 @@ void TestRememberedSettings::recentShapesMenuOpensThem() {
     {
         auto window = runs.Start();
         runs.dialogs.AnswerOpen(shape);
-        window->btnShapeTools_Click(3);
+        window->OpenShape();
     }
     auto window = runs.Start();
-    auto* open = window->findChild<QToolButton*>("btnShapeTools_3");
+    auto* open = window->findChild<QToolButton*>("openButton");
     QVERIFY(open->menu());
     QCOMPARE(open->popupMode(), QToolButton::DelayedPopup);  // a click is still Open
     QMetaObject::invokeMethod(open->menu(), "aboutToShow");
     const QList<QAction*> actions = open->menu()->actions();
     QCOMPARE(actions.size(), 1);
-    QCOMPARE(actions[0]->text(), QString("kept.kvts"));
+    QVERIFY2(actions[0]->text().startsWith("&1 kept.kvts"), qPrintable(actions[0]->text()));
 
     // Chosen with a changed drawing: the question first, then the file.
-    window->btnShapeTools_Click(9);
+    window->FlipShape();
     runs.dialogs.AnswerSaveChanges(DialogLayer::SaveChangesAnswer::Discard);
     actions[0]->trigger();
     QCOMPARE(runs.dialogs.Questions().size(), std::size_t{1});
@@ -160,7 +160,7 @@ void TestRememberedSettings::recentShapesMenuOpensThem() {
     QVERIFY(!window->HasUnsavedChanges());
     QCOMPARE(runs.dialogs.CallsOf(Kind::Open).size(), std::size_t{1});  // only the first run's
 
-    auto* make = window->findChild<QToolButton*>("btnToolBar_0");
+    auto* make = window->findChild<QToolButton*>("makeObjectButton");
     QMetaObject::invokeMethod(make->menu(), "aboutToShow");
     QCOMPARE(make->menu()->actions().size(), 1);
     QVERIFY(!make->menu()->actions()[0]->isEnabled());  // "No recent tracks"
@@ -180,7 +180,7 @@ void TestRememberedSettings::windowPlace() {
         QVERIFY(window->close());
     }
     {
-        auto window = std::make_unique<frmMain>(runs.state, runs.dialogs, runs.folder.path().toStdString(),
+        auto window = std::make_unique<MainWindow>(runs.state, runs.dialogs, runs.folder.path().toStdString(),
                                                 &runs.store);
         window->PlaceOnScreen();
         QCOMPARE(window->size(), size);
@@ -188,7 +188,7 @@ void TestRememberedSettings::windowPlace() {
     }
     // A place off the screen (another monitor, gone now) comes back onto it.
     runs.store.setValue("window/position", available.bottomRight() + QPoint(500, 500));
-    auto window = std::make_unique<frmMain>(runs.state, runs.dialogs, runs.folder.path().toStdString(), &runs.store);
+    auto window = std::make_unique<MainWindow>(runs.state, runs.dialogs, runs.folder.path().toStdString(), &runs.store);
     window->PlaceOnScreen();
     QVERIFY(available.contains(window->frameGeometry().topLeft()));
     QVERIFY(available.contains(window->frameGeometry().bottomRight()));
@@ -197,48 +197,48 @@ void TestRememberedSettings::windowPlace() {
 void TestRememberedSettings::tunnelDialogChoices() {
     Runs runs;
     QWidget owner;
-    const auto controls = [](frmTunnelSettings& dialog) {
-        return std::make_tuple(dialog.TunnelColour(), dialog.findChild<QComboBox*>("cmbDetail")->currentIndex(),
-                               dialog.findChild<QScrollBar*>("hsTrans")->value(),
-                               dialog.findChild<QScrollBar*>("hsDimPercent")->value(),
-                               dialog.findChild<QCheckBox*>("chkRemTunnels")->isChecked(),
-                               dialog.findChild<QCheckBox*>("chkDimColors")->isChecked(),
-                               dialog.findChild<QCheckBox*>("chkPlaceIt")->isChecked(),
-                               dialog.findChild<QCheckBox*>("chkDoubleSided")->isChecked());
+    const auto controls = [](TunnelSettingsDialog& dialog) {
+        return std::make_tuple(dialog.TunnelColour(), dialog.findChild<QComboBox*>("detailList")->currentIndex(),
+                               dialog.findChild<QScrollBar*>("transparencyBar")->value(),
+                               dialog.findChild<QScrollBar*>("dimBar")->value(),
+                               dialog.findChild<QCheckBox*>("removeFlagsBox")->isChecked(),
+                               dialog.findChild<QCheckBox*>("dimColoursBox")->isChecked(),
+                               dialog.findChild<QCheckBox*>("placeInTrackBox")->isChecked(),
+                               dialog.findChild<QCheckBox*>("doubleSidedBox")->isChecked());
     };
     // Every control away from its initial state.
-    const auto choose = [&](frmTunnelSettings& dialog) {
+    const auto choose = [&](TunnelSettingsDialog& dialog) {
         runs.dialogs.AnswerColour(0x3366CC);
-        QTest::mouseClick(dialog.findChild<QWidget*>("lblTColor"), Qt::LeftButton);
-        dialog.findChild<QComboBox*>("cmbDetail")->setCurrentIndex(0);
-        dialog.findChild<QScrollBar*>("hsTrans")->setValue(35);
-        dialog.findChild<QScrollBar*>("hsDimPercent")->setValue(20);
-        dialog.findChild<QCheckBox*>("chkRemTunnels")->setChecked(false);
-        dialog.findChild<QCheckBox*>("chkDimColors")->setChecked(false);
-        dialog.findChild<QCheckBox*>("chkPlaceIt")->setChecked(false);
-        dialog.findChild<QCheckBox*>("chkDoubleSided")->setChecked(true);
+        QTest::mouseClick(dialog.findChild<QWidget*>("colourSwatch"), Qt::LeftButton);
+        dialog.findChild<QComboBox*>("detailList")->setCurrentIndex(0);
+        dialog.findChild<QScrollBar*>("transparencyBar")->setValue(35);
+        dialog.findChild<QScrollBar*>("dimBar")->setValue(20);
+        dialog.findChild<QCheckBox*>("removeFlagsBox")->setChecked(false);
+        dialog.findChild<QCheckBox*>("dimColoursBox")->setChecked(false);
+        dialog.findChild<QCheckBox*>("placeInTrackBox")->setChecked(false);
+        dialog.findChild<QCheckBox*>("doubleSidedBox")->setChecked(true);
     };
-    decltype(controls(std::declval<frmTunnelSettings&>())) chosen;
+    decltype(controls(std::declval<TunnelSettingsDialog&>())) chosen;
     {
-        frmTunnelSettings dialog(runs.state, runs.dialogs, runs.folder.path().toStdString(), &owner, &runs.store);
+        TunnelSettingsDialog dialog(runs.state, runs.dialogs, runs.folder.path().toStdString(), &owner, &runs.store);
         choose(dialog);
         chosen = controls(dialog);
         // Cancelled choices are not kept.
-        dialog.findChild<QAbstractButton*>("btnCancel")->click();
+        dialog.findChild<QAbstractButton*>("cancelButton")->click();
     }
     {
-        frmTunnelSettings dialog(runs.state, runs.dialogs, runs.folder.path().toStdString(), &owner, &runs.store);
+        TunnelSettingsDialog dialog(runs.state, runs.dialogs, runs.folder.path().toStdString(), &owner, &runs.store);
         QCOMPARE(dialog.TunnelColour(), kDefaultTunnelColour);
         choose(dialog);
         const std::string objects = runs.Folder("my-objects");
         runs.dialogs.AnswerSave(objects + "/t.3ds");
-        dialog.findChild<QAbstractButton*>("btnStart")->click();  // no track loaded: nothing is built
+        dialog.findChild<QAbstractButton*>("makeButton")->click();  // no track loaded: nothing is built
     }
-    frmTunnelSettings dialog(runs.state, runs.dialogs, runs.folder.path().toStdString(), &owner, &runs.store);
+    TunnelSettingsDialog dialog(runs.state, runs.dialogs, runs.folder.path().toStdString(), &owner, &runs.store);
     QVERIFY(controls(dialog) == chosen);
-    QVERIFY(!dialog.findChild<QScrollBar*>("hsDimPercent")->isEnabled());  // dimming stays off
+    QVERIFY(!dialog.findChild<QScrollBar*>("dimBar")->isEnabled());  // dimming stays off
     runs.dialogs.CancelSave();
-    dialog.findChild<QAbstractButton*>("btnStart")->click();
+    dialog.findChild<QAbstractButton*>("makeButton")->click();
     QCOMPARE(runs.dialogs.CallsOf(Kind::Save).back().initialDir, runs.Path("my-objects"));
     QVERIFY(runs.dialogs.unscripted.empty());
 }
@@ -249,42 +249,42 @@ void TestRememberedSettings::wallsAndTextureChoices() {
     const std::string texture = runs.Folder("my-textures") + "/rock.png";
     QVERIFY(QImage(8, 8, QImage::Format_RGB32).save(QString::fromStdString(texture)));
     const auto open = [&] {
-        return std::make_unique<frmTunnelSettings>(runs.state, runs.dialogs, runs.folder.path().toStdString(), &owner,
+        return std::make_unique<TunnelSettingsDialog>(runs.state, runs.dialogs, runs.folder.path().toStdString(), &owner,
                                                    &runs.store);
     };
     {
         auto dialog = open();
-        dialog->findChild<QCheckBox*>("chkSmoothWalls")->setChecked(true);
-        dialog->findChild<QSpinBox*>("spnSmoothAngle")->setValue(45);
+        dialog->findChild<QCheckBox*>("smoothWallsBox")->setChecked(true);
+        dialog->findChild<QSpinBox*>("smoothAngleBox")->setValue(45);
         runs.dialogs.AnswerOpen(texture);
-        dialog->findChild<QAbstractButton*>("btnTexture")->click();
-        dialog->findChild<QDoubleSpinBox*>("spnScaleU")->setValue(2.5);
-        dialog->findChild<QDoubleSpinBox*>("spnScaleV")->setValue(4.0);
+        dialog->findChild<QAbstractButton*>("textureButton")->click();
+        dialog->findChild<QDoubleSpinBox*>("scaleUBox")->setValue(2.5);
+        dialog->findChild<QDoubleSpinBox*>("scaleVBox")->setValue(4.0);
         runs.dialogs.AnswerSave(runs.Folder("objects") + "/t.3ds");
-        dialog->findChild<QAbstractButton*>("btnStart")->click();  // no track loaded: nothing is built
+        dialog->findChild<QAbstractButton*>("makeButton")->click();  // no track loaded: nothing is built
     }
     {
         auto dialog = open();
-        QVERIFY(dialog->findChild<QCheckBox*>("chkSmoothWalls")->isChecked());
-        QVERIFY(dialog->findChild<QSpinBox*>("spnSmoothAngle")->isEnabled());
-        QCOMPARE(dialog->findChild<QSpinBox*>("spnSmoothAngle")->value(), 45);
+        QVERIFY(dialog->findChild<QCheckBox*>("smoothWallsBox")->isChecked());
+        QVERIFY(dialog->findChild<QSpinBox*>("smoothAngleBox")->isEnabled());
+        QCOMPARE(dialog->findChild<QSpinBox*>("smoothAngleBox")->value(), 45);
         QCOMPARE(dialog->TexturePath(), texture);
-        QVERIFY(!dialog->findChild<QLabel*>("lblTexture")->pixmap().isNull());
+        QVERIFY(!dialog->findChild<QLabel*>("textureSwatch")->pixmap().isNull());
         const TunnelSettings settings = dialog->SettingsFromControls("x.3ds");
         QCOMPARE(settings.textureScaleU, 2.5);
         QCOMPARE(settings.textureScaleV, 4.0);
         // The texture dialog starts in the folder chosen last.
         runs.dialogs.CancelOpen();
-        dialog->findChild<QAbstractButton*>("btnNoTexture")->click();
-        dialog->findChild<QAbstractButton*>("btnTexture")->click();
+        dialog->findChild<QAbstractButton*>("noTextureButton")->click();
+        dialog->findChild<QAbstractButton*>("textureButton")->click();
         QCOMPARE(runs.dialogs.CallsOf(Kind::Open).back().initialDir, runs.Path("my-textures"));
     }
     // A picture that is gone is not offered again; the rest is kept.
     QVERIFY(QFile::remove(QString::fromStdString(texture)));
     auto dialog = open();
     QCOMPARE(dialog->TexturePath(), std::string());
-    QVERIFY(dialog->findChild<QCheckBox*>("chkSmoothWalls")->isChecked());
-    QVERIFY(!dialog->findChild<QDoubleSpinBox*>("spnScaleU")->isEnabled());
+    QVERIFY(dialog->findChild<QCheckBox*>("smoothWallsBox")->isChecked());
+    QVERIFY(!dialog->findChild<QDoubleSpinBox*>("scaleUBox")->isEnabled());
     QVERIFY(runs.dialogs.unscripted.empty());
 }
 
@@ -297,7 +297,7 @@ void TestRememberedSettings::hintOnTheFirstStartOnly() {
     }
     auto window = runs.Start();
     second = window->findChild<QStatusBar*>("statusBar")->currentMessage();
-    QCOMPARE(first, QString(frmMain::kFirstStartHint));
+    QCOMPARE(first, MainWindow::FirstStartHint());
     QCOMPARE(second, QString());
 }
 

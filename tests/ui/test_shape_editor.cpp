@@ -15,8 +15,8 @@
 #include "support/ShapeViewTestUtil.h"
 #include "support/ScriptedDialogLayer.h"
 #include "tunnel/AppState.h"
-#include "ui/ShapeRaster.h"
-#include "ui/frmMain.h"
+#include "ui/main/ShapeRaster.h"
+#include "ui/main/MainWindow.h"
 
 using namespace ostravel;
 
@@ -92,11 +92,11 @@ void TestShapeEditor::clickAppendsSnappedNode() {
     QTemporaryDir folder;
     AppState state;
     ScriptedDialogLayer dialogs;
-    frmMain window(state, dialogs, folder.path().toStdString());
+    MainWindow window(state, dialogs, folder.path().toStdString());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     ResetShape(state.tunnelShape, state.shapeView);
-    QWidget* picture = window.findChild<QWidget*>("pbShape");
+    QWidget* picture = window.findChild<QWidget*>("shapeEditor");
     QVERIFY(picture);
 
     const ShapePoint click = ShapeToScreen(state.shapeView, 0.74f, -0.26f);
@@ -111,14 +111,14 @@ void TestShapeEditor::clickAppendsSnappedNode() {
     QCOMPARE(state.shapeView.selectedNode, 0);
 
     SendMouse(picture, QEvent::MouseMove, Qt::NoButton, Qt::NoButton, QPointF(click.x, click.y));
-    QCOMPARE(window.findChild<QLabel*>("lblMousePos_0")->text(), QString("0.5"));
-    QCOMPARE(window.findChild<QLabel*>("lblMousePos_1")->text(), QString("-0.5"));
+    QCOMPARE(window.findChild<QLabel*>("readOutX")->text(), QString("0.5"));
+    QCOMPARE(window.findChild<QLabel*>("readOutY")->text(), QString("-0.5"));
 
     // Snap text "0" or the toggle off: no snapping.
     for (const char* change : {"text 0", "toggle off"}) {
         ResetShape(state.tunnelShape, state.shapeView);
-        auto* snapText = window.findChild<QLineEdit*>("txtSnap");
-        auto* snapToggle = window.findChild<QAbstractButton*>("chkSnapTo");
+        auto* snapText = window.findChild<QLineEdit*>("snapIntervalBox");
+        auto* snapToggle = window.findChild<QAbstractButton*>("snapButton");
         if (QByteArray(change) == "text 0") {
             snapText->setText("0");
         } else {
@@ -130,8 +130,8 @@ void TestShapeEditor::clickAppendsSnappedNode() {
         QCOMPARE(state.tunnelShape.nodeRing[0].insidePoint.x, 0.74f);
         QCOMPARE(state.tunnelShape.nodeRing[0].insidePoint.y, -0.26f);
         SendMouse(picture, QEvent::MouseMove, Qt::NoButton, Qt::NoButton, QPointF(click.x, click.y));
-        QCOMPARE(window.findChild<QLabel*>("lblMousePos_0")->text(), QString("0.74"));
-        QCOMPARE(window.findChild<QLabel*>("lblMousePos_1")->text(), QString("-0.26"));
+        QCOMPARE(window.findChild<QLabel*>("readOutX")->text(), QString("0.74"));
+        QCOMPARE(window.findChild<QLabel*>("readOutY")->text(), QString("-0.26"));
         snapToggle->setChecked(true);
     }
 }
@@ -140,10 +140,10 @@ void TestShapeEditor::mouseInThePicture() {
     QTemporaryDir folder;
     AppState state;
     ScriptedDialogLayer dialogs;
-    frmMain window(state, dialogs, folder.path().toStdString());
+    MainWindow window(state, dialogs, folder.path().toStdString());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QWidget* picture = window.findChild<QWidget*>("pbShape");
+    QWidget* picture = window.findChild<QWidget*>("shapeEditor");
     ShapeView& view = state.shapeView;
 
     // Press on the Box's node 1 (2, 3) and drag it with the left button.

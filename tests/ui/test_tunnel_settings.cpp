@@ -18,8 +18,8 @@
 
 #include "support/ScriptedDialogLayer.h"
 #include "tunnel/OpenTrack.h"
-#include "ui/DialogFilters.h"
-#include "ui/frmTunnelSettings.h"
+#include "ui/dialogs/DialogFilters.h"
+#include "ui/settings/TunnelSettingsDialog.h"
 
 using namespace ostravel;
 
@@ -32,17 +32,17 @@ struct Opening {
     AppState state;
     ScriptedDialogLayer dialogs;
     QWidget owner;
-    std::unique_ptr<frmTunnelSettings> dialog;
+    std::unique_ptr<TunnelSettingsDialog> dialog;
 
     explicit Opening(const std::string& programFolder = "/opt/ostravel") {
-        dialog = std::make_unique<frmTunnelSettings>(state, dialogs, programFolder, &owner);
+        dialog = std::make_unique<TunnelSettingsDialog>(state, dialogs, programFolder, &owner);
     }
     template <typename W>
     W* Control(const char* name) const {
         return dialog->findChild<W*>(QString::fromLatin1(name));
     }
-    void ClickSwatch() { QTest::mouseClick(Control<QLabel>("lblTColor"), Qt::LeftButton); }
-    void ClickMake() { Control<QPushButton>("btnStart")->click(); }
+    void ClickSwatch() { QTest::mouseClick(Control<QAbstractButton>("colourSwatch"), Qt::LeftButton); }
+    void ClickMake() { Control<QPushButton>("makeButton")->click(); }
     // "Make" with a scripted file name; returns what the build was given.
     TunnelSettings Make(const std::string& path = "/opt/ostravel/objects/t.3ds") {
         dialogs.AnswerSave(path);
@@ -84,7 +84,7 @@ private slots:
     void cancelledSaveKeepsTheDialogOpenAndUnchanged();
     void buildNoticeIsShownAndTheDialogCloses();
     void tabOrderFollowsTheTabIndexes();
-    void textFitsAndNotesAreShadowed();
+    void notesAreShadowed();
     void centredOnItsOwner();
     void dimBarFollowsItsCheckBox();
     void swatchIsReachedByKeyboard_data();
@@ -102,60 +102,59 @@ void TestTunnelSettings::windowAndControls_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("className");
     QTest::addColumn<QString>("container");
-    QTest::addColumn<QRect>("geometry");  // pixels
     QTest::addColumn<QString>("text");
-    const auto row = [](const char* name, const char* cls, const char* container, QRect rect, const char* text) {
-        QTest::newRow(name) << QString(name) << QString(cls) << QString(container) << rect << QString(text);
+    const auto row = [](const char* name, const char* cls, const char* container, const char* text) {
+        QTest::newRow(name) << QString(name) << QString(cls) << QString(container) << QString(text);
     };
-    row("Frame5", "QGroupBox", "frmTunnelSettings", {4, 4, 433, 117}, "Tunnel Settings");
-    row("Frame1", "QGroupBox", "Frame5", {8, 16, 113, 69}, "Tunnel Color");
-    row("lblTColor", "QLabel", "Frame1", {8, 16, 97, 45}, "");
-    row("Frame4", "QGroupBox", "Frame5", {124, 16, 141, 69}, "Tunnel Curvature Detail");
-    row("cmbDetail", "QComboBox", "Frame4", {8, 20, 125, 21}, "Normal");
-    row("Frame3", "QGroupBox", "Frame5", {268, 16, 157, 69}, "Tunnel Transparency");
-    row("hsTrans", "QScrollBar", "Frame3", {8, 16, 141, 17}, "");
-    row("lblTrans", "QLabel", "Frame3", {8, 44, 141, 13}, "0%");
-    row("chkDoubleSided", "QCheckBox", "Frame5", {8, 96, 121, 13}, "Double-Sided Faces");
-    row("Label2", "QLabel", "Frame5", {148, 96, 277, 13}, "It's an option, but it's not recommended!");
-    row("Frame2", "QGroupBox", "frmTunnelSettings", {4, 128, 433, 109}, "Track Modifications");
-    row("chkRemTunnels", "QCheckBox", "Frame2", {8, 20, 165, 13}, "Remove Tunnel Flags");
-    row("chkDimColors", "QCheckBox", "Frame2", {8, 40, 165, 13}, "Dim Tunneled Segment Colors");
-    row("hsDimPercent", "QScrollBar", "Frame2", {28, 56, 141, 17}, "");
-    row("lblDimPercent", "QLabel", "Frame2", {168, 56, 37, 17}, "50%");
-    row("chkPlaceIt", "QCheckBox", "Frame2", {8, 88, 197, 13}, "Place the Object in My Track for Me");
-    row("Label1", "QLabel", "Frame2", {220, 16, 205, 61},
+    // The controls of the original dialog in their frames, then the walls'
+    // frame right of them.
+    row("tunnelSettingsGroup", "QGroupBox", "TunnelSettingsDialog", "Tunnel Settings");
+    row("colourGroup", "QGroupBox", "tunnelSettingsGroup", "Tunnel Color");
+    row("colourSwatch", "ostravel::ColourSwatch", "colourGroup", "");
+    row("detailGroup", "QGroupBox", "tunnelSettingsGroup", "Tunnel Curvature Detail");
+    row("detailList", "QComboBox", "detailGroup", "Normal");
+    row("transparencyGroup", "QGroupBox", "tunnelSettingsGroup", "Tunnel Transparency");
+    row("transparencyBar", "ostravel::PercentScrollBar", "transparencyGroup", "");
+    row("transparencyLabel", "QLabel", "transparencyGroup", "0%");
+    row("doubleSidedBox", "QCheckBox", "tunnelSettingsGroup", "Double-Sided Faces");
+    row("doubleSidedWarning", "QLabel", "tunnelSettingsGroup", "It's an option, but it's not recommended!");
+    row("modificationsGroup", "QGroupBox", "TunnelSettingsDialog", "Track Modifications");
+    row("removeFlagsBox", "QCheckBox", "modificationsGroup", "Remove Tunnel Flags");
+    row("dimColoursBox", "QCheckBox", "modificationsGroup", "Dim Tunneled Segment Colors");
+    row("dimBar", "ostravel::PercentScrollBar", "modificationsGroup", "");
+    row("dimLabel", "QLabel", "modificationsGroup", "50%");
+    row("placeInTrackBox", "QCheckBox", "modificationsGroup", "Place the Object in My Track for Me");
+    row("backUpNote", "QLabel", "modificationsGroup",
         "Note: Any track modification will require that the track be re-saved.  It is highly recommended that "
         "you have a back-up copy of the track file.");
-    row("btnStart", "QPushButton", "frmTunnelSettings", {280, 244, 73, 21}, "Make");
-    row("btnCancel", "QPushButton", "frmTunnelSettings", {360, 244, 73, 21}, "Cancel");
-    row("btnPreview", "QPushButton", "frmTunnelSettings", {360, 208, 73, 21}, "Preview...");
-    // The walls' smoothing and texture, right of the original layout.
-    row("Frame6", "QGroupBox", "frmTunnelSettings", {441, 4, 189, 233}, "Walls and Texture");
-    row("chkSmoothWalls", "QCheckBox", "Frame6", {8, 20, 173, 13}, "Smooth Walls");
-    row("lblSmoothAngle", "QLabel", "Frame6", {28, 40, 72, 19}, "Up to:");
-    row("spnSmoothAngle", "QSpinBox", "Frame6", {104, 39, 77, 21}, "");
-    row("lblTexture", "QLabel", "Frame6", {8, 72, 64, 64}, "None");
-    row("btnTexture", "QPushButton", "Frame6", {80, 72, 101, 21}, "Texture...");
-    row("btnNoTexture", "QPushButton", "Frame6", {80, 96, 101, 21}, "None");
-    row("lblTextureName", "QLabel", "Frame6", {80, 120, 101, 16}, "No texture");
-    row("lblScaleU", "QLabel", "Frame6", {8, 152, 92, 19}, "Around (U):");
-    row("spnScaleU", "QDoubleSpinBox", "Frame6", {104, 151, 77, 21}, "");
-    row("lblScaleV", "QLabel", "Frame6", {8, 180, 92, 19}, "Along (V):");
-    row("spnScaleV", "QDoubleSpinBox", "Frame6", {104, 179, 77, 21}, "");
+    row("previewButton", "QPushButton", "modificationsGroup", "Preview...");
+    row("makeButton", "QPushButton", "TunnelSettingsDialog", "Make");
+    row("cancelButton", "QPushButton", "TunnelSettingsDialog", "Cancel");
+    row("wallsGroup", "QGroupBox", "wallsPanel", "Walls and Texture");
+    row("smoothWallsBox", "QCheckBox", "wallsGroup", "Smooth Walls");
+    row("smoothAngleLabel", "QLabel", "wallsGroup", "Up to:");
+    row("smoothAngleBox", "QSpinBox", "wallsGroup", "");
+    row("textureSwatch", "QLabel", "wallsGroup", "None");
+    row("textureButton", "QPushButton", "wallsGroup", "Texture...");
+    row("noTextureButton", "QPushButton", "wallsGroup", "None");
+    row("textureName", "QLabel", "wallsGroup", "No texture");
+    row("scaleULabel", "QLabel", "wallsGroup", "Around (U):");
+    row("scaleUBox", "QDoubleSpinBox", "wallsGroup", "");
+    row("scaleVLabel", "QLabel", "wallsGroup", "Along (V):");
+    row("scaleVBox", "QDoubleSpinBox", "wallsGroup", "");
 }
 
 void TestTunnelSettings::windowAndControls() {
     QFETCH(QString, name);
     QFETCH(QString, className);
     QFETCH(QString, container);
-    QFETCH(QRect, geometry);
     QFETCH(QString, text);
 
     Opening opening;
-    frmTunnelSettings& dialog = *opening.dialog;
+    TunnelSettingsDialog& dialog = *opening.dialog;
     QCOMPARE(dialog.windowTitle(), QString("3DS Tunnel Settings..."));
-    // The original 441 x 269 pixels, widened for the walls' frame.
-    QCOMPARE(dialog.size(), QSize(634, 269));
+    // A fixed size, the one its layout asks for at the user's font.
+    QCOMPARE(dialog.size(), dialog.sizeHint());
     QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
     QVERIFY(!(dialog.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
     QCOMPARE(dialog.windowFlags() & Qt::WindowType_Mask, Qt::Tool);
@@ -164,7 +163,6 @@ void TestTunnelSettings::windowAndControls() {
     QVERIFY(control);
     QCOMPARE(QString(control->metaObject()->className()), className);
     QCOMPARE(control->parentWidget()->objectName(), container);
-    QCOMPARE(control->geometry(), geometry);
     QString shown;
     if (auto* box = qobject_cast<QGroupBox*>(control)) shown = box->title();
     if (auto* label = qobject_cast<QLabel*>(control)) shown = label->text();
@@ -177,17 +175,17 @@ void TestTunnelSettings::everyOpeningStartsFromTheInitialStates() {
     AppState state;
     ScriptedDialogLayer dialogs;
     QWidget owner;
-    const auto check = [&](frmTunnelSettings& dialog) {
-        QCOMPARE(dialog.findChild<QComboBox*>("cmbDetail")->currentIndex(), 2);
-        QCOMPARE(dialog.findChild<QComboBox*>("cmbDetail")->count(), 5);
-        QCOMPARE(dialog.findChild<QScrollBar*>("hsTrans")->value(), 0);
-        QCOMPARE(dialog.findChild<QLabel*>("lblTrans")->text(), QString("0%"));
-        QCOMPARE(dialog.findChild<QScrollBar*>("hsDimPercent")->value(), 50);
-        QCOMPARE(dialog.findChild<QLabel*>("lblDimPercent")->text(), QString("50%"));
-        QVERIFY(dialog.findChild<QCheckBox*>("chkRemTunnels")->isChecked());
-        QVERIFY(dialog.findChild<QCheckBox*>("chkDimColors")->isChecked());
-        QVERIFY(dialog.findChild<QCheckBox*>("chkPlaceIt")->isChecked());
-        QVERIFY(!dialog.findChild<QCheckBox*>("chkDoubleSided")->isChecked());
+    const auto check = [&](TunnelSettingsDialog& dialog) {
+        QCOMPARE(dialog.findChild<QComboBox*>("detailList")->currentIndex(), 2);
+        QCOMPARE(dialog.findChild<QComboBox*>("detailList")->count(), 5);
+        QCOMPARE(dialog.findChild<QScrollBar*>("transparencyBar")->value(), 0);
+        QCOMPARE(dialog.findChild<QLabel*>("transparencyLabel")->text(), QString("0%"));
+        QCOMPARE(dialog.findChild<QScrollBar*>("dimBar")->value(), 50);
+        QCOMPARE(dialog.findChild<QLabel*>("dimLabel")->text(), QString("50%"));
+        QVERIFY(dialog.findChild<QCheckBox*>("removeFlagsBox")->isChecked());
+        QVERIFY(dialog.findChild<QCheckBox*>("dimColoursBox")->isChecked());
+        QVERIFY(dialog.findChild<QCheckBox*>("placeInTrackBox")->isChecked());
+        QVERIFY(!dialog.findChild<QCheckBox*>("doubleSidedBox")->isChecked());
         QCOMPARE(dialog.TunnelColour(), Rgb(192, 192, 192));
         const TunnelSettings settings = dialog.SettingsFromControls("x.3ds");
         QCOMPARE(settings.detailStep, 4);
@@ -197,19 +195,19 @@ void TestTunnelSettings::everyOpeningStartsFromTheInitialStates() {
         QVERIFY(!settings.doubleSided);
     };
     {
-        frmTunnelSettings dialog(state, dialogs, "/opt/ostravel", &owner);
+        TunnelSettingsDialog dialog(state, dialogs, "/opt/ostravel", &owner);
         check(dialog);
         dialogs.AnswerColour(Rgb(1, 2, 3));
-        QTest::mouseClick(dialog.findChild<QLabel*>("lblTColor"), Qt::LeftButton);
-        dialog.findChild<QComboBox*>("cmbDetail")->setCurrentIndex(4);
-        dialog.findChild<QScrollBar*>("hsTrans")->setValue(70);
-        dialog.findChild<QScrollBar*>("hsDimPercent")->setValue(10);
+        QTest::mouseClick(dialog.findChild<QAbstractButton*>("colourSwatch"), Qt::LeftButton);
+        dialog.findChild<QComboBox*>("detailList")->setCurrentIndex(4);
+        dialog.findChild<QScrollBar*>("transparencyBar")->setValue(70);
+        dialog.findChild<QScrollBar*>("dimBar")->setValue(10);
         for (QCheckBox* box : dialog.findChildren<QCheckBox*>()) box->toggle();
         QCOMPARE(dialog.TunnelColour(), Rgb(1, 2, 3));
-        dialog.findChild<QPushButton*>("btnCancel")->click();
+        dialog.findChild<QPushButton*>("cancelButton")->click();
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
     }
-    frmTunnelSettings reopened(state, dialogs, "/opt/ostravel", &owner);
+    TunnelSettingsDialog reopened(state, dialogs, "/opt/ostravel", &owner);
     check(reopened);
     QCOMPARE(dialogs.CallsOf(ScriptedDialogLayer::Kind::Save).size(), std::size_t(0));
 }
@@ -240,7 +238,9 @@ void TestTunnelSettings::colourDerivation() {
     QCOMPARE(colourCalls[0].colour, Rgb(192, 192, 192));  // the swatch's colour goes in
     QVERIFY(colourCalls[0].anyColour && colourCalls[0].fullOpen && !colourCalls[0].preventFullOpen);
     QCOMPARE(colourCalls[0].owner, static_cast<QWidget*>(opening.dialog.get()));
-    QCOMPARE(opening.Control<QLabel>("lblTColor")->palette().color(QPalette::Window),
+    // The swatch shows the colour picked.
+    const QImage swatch = opening.Control<QWidget>("colourSwatch")->grab().toImage();
+    QCOMPARE(QColor(swatch.pixel(swatch.width() / 2, swatch.height() / 2)),
              QColor(picked & 0xFF, (picked >> 8) & 0xFF, (picked >> 16) & 0xFF));
 
     const TunnelSettings settings = opening.Make();
@@ -276,7 +276,7 @@ void TestTunnelSettings::detailListSelectsDetailStep() {
     QFETCH(QString, item);
     QFETCH(int, detailStep);
     Opening opening;
-    auto* list = opening.Control<QComboBox>("cmbDetail");
+    auto* list = opening.Control<QComboBox>("detailList");
     QCOMPARE(list->itemText(position), item);
     QCOMPARE(list->itemData(position).toInt(), 0);
     list->setCurrentIndex(position);
@@ -285,8 +285,8 @@ void TestTunnelSettings::detailListSelectsDetailStep() {
 
 void TestTunnelSettings::checkBoxesAndBarsReachTheSettings() {
     Opening opening;
-    auto* trans = opening.Control<QScrollBar>("hsTrans");
-    auto* dim = opening.Control<QScrollBar>("hsDimPercent");
+    auto* trans = opening.Control<QScrollBar>("transparencyBar");
+    auto* dim = opening.Control<QScrollBar>("dimBar");
     QCOMPARE(trans->maximum(), 100);
     QCOMPARE(dim->maximum(), 100);
     QCOMPARE(trans->pageStep(), 5);
@@ -295,11 +295,11 @@ void TestTunnelSettings::checkBoxesAndBarsReachTheSettings() {
     // The right end of the transparency bar, reached from the keyboard.
     QTest::keyClick(trans, Qt::Key_End);
     QCOMPARE(trans->value(), 100);
-    QCOMPARE(opening.Control<QLabel>("lblTrans")->text(), QString("100%"));
+    QCOMPARE(opening.Control<QLabel>("transparencyLabel")->text(), QString("100%"));
     dim->setValue(54);
 
-    opening.Control<QCheckBox>("chkRemTunnels")->setChecked(false);
-    opening.Control<QCheckBox>("chkDoubleSided")->setChecked(true);
+    opening.Control<QCheckBox>("removeFlagsBox")->setChecked(false);
+    opening.Control<QCheckBox>("doubleSidedBox")->setChecked(true);
     const TunnelSettings settings = opening.Make("/out/tunnel.3ds");
     QCOMPARE(settings.outputPath, std::string("/out/tunnel.3ds"));
     QCOMPARE(settings.transparency, std::int16_t(100));
@@ -325,14 +325,14 @@ void TestTunnelSettings::keysMoveTheBars() {
     QFETCH(int, key);
     QFETCH(int, value);
     Opening opening;
-    for (const char* name : {"hsTrans", "hsDimPercent"}) {
+    for (const char* name : {"transparencyBar", "dimBar"}) {
         auto* bar = opening.Control<QScrollBar>(name);
         bar->setValue(50);
         QTest::keyClick(bar, static_cast<Qt::Key>(key));
         QCOMPARE(bar->value(), value);
     }
-    QCOMPARE(opening.Control<QLabel>("lblTrans")->text(), QString::number(value) + "%");
-    QCOMPARE(opening.Control<QLabel>("lblDimPercent")->text(), QString::number(value) + "%");
+    QCOMPARE(opening.Control<QLabel>("transparencyLabel")->text(), QString::number(value) + "%");
+    QCOMPARE(opening.Control<QLabel>("dimLabel")->text(), QString::number(value) + "%");
 }
 
 void TestTunnelSettings::labelsFollowTheThumbWhileDragging() {
@@ -341,7 +341,7 @@ void TestTunnelSettings::labelsFollowTheThumbWhileDragging() {
         const char* bar;
         const char* label;
     };
-    for (Bar pair : {Bar{"hsTrans", "lblTrans"}, Bar{"hsDimPercent", "lblDimPercent"}}) {
+    for (Bar pair : {Bar{"transparencyBar", "transparencyLabel"}, Bar{"dimBar", "dimLabel"}}) {
         auto* bar = opening.Control<QScrollBar>(pair.bar);
         auto* label = opening.Control<QLabel>(pair.label);
         const int before = bar->value();
@@ -396,11 +396,11 @@ void TestTunnelSettings::saveDialogArguments() {
 
 void TestTunnelSettings::cancelledSaveKeepsTheDialogOpenAndUnchanged() {
     Opening opening;
-    frmTunnelSettings& dialog = *opening.dialog;
+    TunnelSettingsDialog& dialog = *opening.dialog;
     dialog.show();
-    opening.Control<QComboBox>("cmbDetail")->setCurrentIndex(0);
-    opening.Control<QScrollBar>("hsTrans")->setValue(20);
-    opening.Control<QCheckBox>("chkPlaceIt")->setChecked(false);
+    opening.Control<QComboBox>("detailList")->setCurrentIndex(0);
+    opening.Control<QScrollBar>("transparencyBar")->setValue(20);
+    opening.Control<QCheckBox>("placeInTrackBox")->setChecked(false);
     const TunnelSettings before = dialog.SettingsFromControls("");
 
     for (int attempt = 1; attempt <= 2; ++attempt) {
@@ -413,7 +413,7 @@ void TestTunnelSettings::cancelledSaveKeepsTheDialogOpenAndUnchanged() {
         QCOMPARE(now.detailStep, before.detailStep);
         QCOMPARE(now.transparency, before.transparency);
         QCOMPARE(now.placeInTrack, before.placeInTrack);
-        QCOMPARE(opening.Control<QLabel>("lblTrans")->text(), QString("20%"));
+        QCOMPARE(opening.Control<QLabel>("transparencyLabel")->text(), QString("20%"));
     }
     QVERIFY(opening.dialogs.Messages().empty());
 
@@ -445,19 +445,19 @@ void TestTunnelSettings::buildNoticeIsShownAndTheDialogCloses() {
 
 void TestTunnelSettings::tabOrderFollowsTheTabIndexes() {
     Opening opening;
-    const QStringList expected = {"chkRemTunnels", "chkDimColors", "btnStart",       "btnCancel",  "chkPlaceIt",
-                                  "hsDimPercent",  "lblTColor",    "cmbDetail",      "hsTrans",    "chkDoubleSided",
-                                  "btnPreview",    "chkSmoothWalls", "spnSmoothAngle", "btnTexture", "btnNoTexture",
-                                  "spnScaleU",     "spnScaleV"};
+    const QStringList expected = {"removeFlagsBox", "dimColoursBox", "makeButton",       "cancelButton",  "placeInTrackBox",
+                                  "dimBar",  "colourSwatch",    "detailList",      "transparencyBar",    "doubleSidedBox",
+                                  "previewButton",    "smoothWallsBox", "smoothAngleBox", "textureButton", "noTextureButton",
+                                  "scaleUBox",     "scaleVBox"};
     // Every control of the walls' frame takes the focus only when enabled.
-    opening.Control<QCheckBox>("chkSmoothWalls")->setChecked(true);
+    opening.Control<QCheckBox>("smoothWallsBox")->setChecked(true);
     QTemporaryDir folder;
     const QString picture = folder.filePath("wall.png");
     QImage(4, 4, QImage::Format_RGB32).save(picture);
     opening.dialogs.AnswerOpen(picture.toStdString());
-    opening.Control<QPushButton>("btnTexture")->click();
+    opening.Control<QPushButton>("textureButton")->click();
     QStringList order;
-    QWidget* widget = opening.Control<QWidget>("chkRemTunnels");
+    QWidget* widget = opening.Control<QWidget>("removeFlagsBox");
     for (int guard = 0; guard < 200 && order.size() < expected.size(); ++guard) {
         if (expected.contains(widget->objectName()) && !order.contains(widget->objectName()))
             order << widget->objectName();
@@ -470,21 +470,13 @@ void TestTunnelSettings::tabOrderFollowsTheTabIndexes() {
     }
 }
 
-void TestTunnelSettings::textFitsAndNotesAreShadowed() {
+void TestTunnelSettings::notesAreShadowed() {
     Opening opening;
-    for (const char* name : {"chkDoubleSided", "chkRemTunnels", "chkDimColors", "chkPlaceIt", "Label2", "lblTrans",
-                             "lblDimPercent"}) {
-        QWidget* control = opening.Control<QWidget>(name);
-        QVERIFY2(control->sizeHint().width() <= control->width(), name);
-        QVERIFY2(control->fontMetrics().height() <= control->height(), name);
-    }
-    auto* note = opening.Control<QLabel>("Label1");
-    QVERIFY(note->wordWrap());
-    QVERIFY(note->heightForWidth(note->width()) <= note->height());
-    for (const char* name : {"Label1", "Label2"}) {
+    for (const char* name : {"backUpNote", "doubleSidedWarning", "textureName"}) {
         const QPalette palette = opening.Control<QLabel>(name)->palette();
         QCOMPARE(palette.color(QPalette::WindowText), palette.color(QPalette::Dark));
     }
+    QVERIFY(opening.Control<QLabel>("backUpNote")->wordWrap());
 }
 
 void TestTunnelSettings::centredOnItsOwner() {
@@ -500,9 +492,9 @@ void TestTunnelSettings::centredOnItsOwner() {
 
 void TestTunnelSettings::dimBarFollowsItsCheckBox() {
     Opening opening;
-    auto* dim = opening.Control<QCheckBox>("chkDimColors");
-    auto* bar = opening.Control<QScrollBar>("hsDimPercent");
-    auto* label = opening.Control<QLabel>("lblDimPercent");
+    auto* dim = opening.Control<QCheckBox>("dimColoursBox");
+    auto* bar = opening.Control<QScrollBar>("dimBar");
+    auto* label = opening.Control<QLabel>("dimLabel");
     QVERIFY(bar->isEnabled() && label->isEnabled());
     dim->click();
     QVERIFY(!bar->isEnabled() && !label->isEnabled());
@@ -528,10 +520,10 @@ void TestTunnelSettings::swatchIsReachedByKeyboard() {
     Opening opening;
     opening.dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(opening.dialog.get()));
-    auto* swatch = opening.Control<QLabel>("lblTColor");
+    auto* swatch = opening.Control<QAbstractButton>("colourSwatch");
     QVERIFY(swatch->focusPolicy() & Qt::TabFocus);
     // From the dim bar, Tab goes to the swatch.
-    opening.Control<QScrollBar>("hsDimPercent")->setFocus();
+    opening.Control<QScrollBar>("dimBar")->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(swatch));
     if (opens) opening.dialogs.AnswerColour(Rgb(0, 128, 255));
@@ -546,31 +538,35 @@ void TestTunnelSettings::swatchIsReachedByKeyboard() {
 // anyway opens nothing.
 void TestTunnelSettings::previewNeedsATracedTrack() {
     Opening opening;
-    auto* button = opening.Control<QPushButton>("btnPreview");
+    auto* button = opening.Control<QPushButton>("previewButton");
     QVERIFY(!button->isEnabled());
     QVERIFY(!button->toolTip().isEmpty());
-    opening.dialog->btnPreview_Click();
-    QVERIFY(opening.dialog->PreviewWindow() == nullptr);
+    opening.dialog->OpenPreview();
+    QVERIFY(opening.dialog->Preview() == nullptr);
 }
 
 void TestTunnelSettings::newControlsLeaveTheOriginalLayoutAlone() {
-    // Every control of the original layout lies in its 441 x 269 pixels;
-    // the added frame lies wholly right of them.
+    // The original frames one above the other, the buttons below them, and
+    // the walls' frame wholly right of them.
     Opening opening;
-    const QRect original(0, 0, 441, 269);
-    QWidget* walls = opening.Control<QWidget>("Frame6");
-    for (QWidget* child : opening.dialog->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (child == walls || child->isWindow()) continue;
-        QVERIFY2(original.contains(child->geometry()), qPrintable(child->objectName()));
-    }
-    QCOMPARE(walls->geometry().left(), original.right() + 1);
-    QVERIFY(QRect(QPoint(0, 0), opening.dialog->size()).contains(walls->geometry()));
+    opening.dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(opening.dialog.get()));
+    const auto at = [&](const char* name) {
+        QWidget* widget = opening.Control<QWidget>(name);
+        return QRect(widget->mapTo(opening.dialog.get(), QPoint(0, 0)), widget->size());
+    };
+    const QRect settings = at("tunnelSettingsGroup"), modifications = at("modificationsGroup"), walls = at("wallsPanel");
+    QVERIFY(settings.bottom() < modifications.top());
+    QVERIFY(modifications.bottom() < at("makeButton").top());
+    QVERIFY(at("makeButton").right() < at("cancelButton").left());
+    QVERIFY(std::max(settings.right(), modifications.right()) < walls.left());
+    QVERIFY(at("trackLine").right() < at("makeButton").left());
 }
 
 void TestTunnelSettings::angleFollowsItsCheckBox() {
     Opening opening;
-    auto* smooth = opening.Control<QCheckBox>("chkSmoothWalls");
-    auto* angle = opening.Control<QSpinBox>("spnSmoothAngle");
+    auto* smooth = opening.Control<QCheckBox>("smoothWallsBox");
+    auto* angle = opening.Control<QSpinBox>("smoothAngleBox");
     QVERIFY(!smooth->isChecked());
     QVERIFY(!angle->isEnabled());
     QCOMPARE(angle->value(), 30);
@@ -601,12 +597,12 @@ void TestTunnelSettings::wallsAndTextureReachTheSettings() {
     QCOMPARE(plain.textureScaleV, defaults.textureScaleV);
     QVERIFY(!plain.overwriteTexture);
 
-    opening.Control<QCheckBox>("chkSmoothWalls")->setChecked(true);
-    opening.Control<QSpinBox>("spnSmoothAngle")->setValue(45);
+    opening.Control<QCheckBox>("smoothWallsBox")->setChecked(true);
+    opening.Control<QSpinBox>("smoothAngleBox")->setValue(45);
     opening.dialogs.AnswerOpen(picture);
-    opening.Control<QPushButton>("btnTexture")->click();
-    opening.Control<QDoubleSpinBox>("spnScaleU")->setValue(2.5);
-    opening.Control<QDoubleSpinBox>("spnScaleV")->setValue(4.0);
+    opening.Control<QPushButton>("textureButton")->click();
+    opening.Control<QDoubleSpinBox>("scaleUBox")->setValue(2.5);
+    opening.Control<QDoubleSpinBox>("scaleVBox")->setValue(4.0);
     const TunnelSettings settings = opening.Make();
     QVERIFY(settings.smoothWalls);
     QCOMPARE(settings.smoothAngleDegrees, 45.0);
@@ -630,16 +626,16 @@ void TestTunnelSettings::textureDialogArgumentsAndAnswers() {
     junk.close();
 
     Opening opening("/opt/ostravel");
-    auto* swatch = opening.Control<QLabel>("lblTexture");
-    auto* none = opening.Control<QPushButton>("btnNoTexture");
-    auto* scaleU = opening.Control<QDoubleSpinBox>("spnScaleU");
+    auto* swatch = opening.Control<QLabel>("textureSwatch");
+    auto* none = opening.Control<QPushButton>("noTextureButton");
+    auto* scaleU = opening.Control<QDoubleSpinBox>("scaleUBox");
     QVERIFY(!none->isEnabled() && !scaleU->isEnabled());
     const auto pick = [&](const std::optional<std::string>& answer) {
         if (answer)
             opening.dialogs.AnswerOpen(*answer);
         else
             opening.dialogs.CancelOpen();
-        opening.Control<QPushButton>("btnTexture")->click();
+        opening.Control<QPushButton>("textureButton")->click();
         return opening.dialogs.CallsOf(ScriptedDialogLayer::Kind::Open).back();
     };
 
@@ -653,7 +649,7 @@ void TestTunnelSettings::textureDialogArgumentsAndAnswers() {
     QCOMPARE(call.owner, static_cast<QWidget*>(opening.dialog.get()));
     QCOMPARE(opening.dialog->TexturePath(), first);
     QVERIFY(!swatch->pixmap().isNull());
-    QCOMPARE(opening.Control<QLabel>("lblTextureName")->text(), QString("bricks.png"));
+    QCOMPARE(opening.Control<QLabel>("textureName")->text(), QString("bricks.png"));
     QVERIFY(none->isEnabled() && scaleU->isEnabled());
 
     // The next choice starts with the picture chosen, in its folder.
@@ -667,7 +663,8 @@ void TestTunnelSettings::textureDialogArgumentsAndAnswers() {
     QCOMPARE(opening.dialog->TexturePath(), first);
     const auto messages = opening.dialogs.Messages();
     QCOMPARE(messages.size(), std::size_t(1));
-    QCOMPARE(messages[0].text, std::string("Error - Invalid Texture Picture!"));
+    QCOMPARE(messages[0].text,
+             std::string("\u201cbroken.png\u201d cannot be a texture: it is no PNG, JPEG or BMP picture that can be read."));
     QCOMPARE(messages[0].title, std::string("Error!"));
     QVERIFY(messages[0].icon == DialogLayer::MessageIcon::Exclamation);
     QVERIFY(messages[0].detail.find("broken.png") != std::string::npos);
@@ -712,13 +709,13 @@ void TestTunnelSettings::makeAsksBeforeReplacingADifferentTexture() {
     QVERIFY(OpenTrackForBuild(state, track.toStdString()).ok);
     ScriptedDialogLayer dialogs;
     QWidget owner;
-    frmTunnelSettings dialog(state, dialogs, folder.path().toStdString(), &owner);
+    TunnelSettingsDialog dialog(state, dialogs, folder.path().toStdString(), &owner);
     dialogs.AnswerOpen(picked.toStdString());
-    dialog.findChild<QPushButton*>("btnTexture")->click();
+    dialog.findChild<QPushButton*>("textureButton")->click();
     dialogs.AnswerYesNo(yes);
     const std::string mesh = folder.filePath("objects/tunnel.3ds").toStdString();
     dialogs.AnswerSave(mesh);
-    dialog.findChild<QPushButton*>("btnStart")->click();
+    dialog.findChild<QPushButton*>("makeButton")->click();
 
     const auto questions = dialogs.CallsOf(ScriptedDialogLayer::Kind::YesNo);
     QCOMPARE(questions.size(), std::size_t(1));
@@ -729,6 +726,11 @@ void TestTunnelSettings::makeAsksBeforeReplacingADifferentTexture() {
         QVERIFY(dialog.LastBuildReport()->outcome == BuildOutcome::Built);
         QCOMPARE(bytes(beside), bytes(picked));
         QVERIFY(QFileInfo::exists(QString::fromStdString(mesh)));
+        // The message after the build names the texture it copied.
+        const auto messages = dialogs.Messages();
+        QCOMPARE(messages.size(), std::size_t(1));
+        QVERIFY2(QString::fromStdString(messages[0].text).contains("Texture: " + beside + ", copied beside it from " + picked),
+                 messages[0].text.c_str());
     } else {
         // Refused before the first write; the dialog stays open to try again.
         QVERIFY(dialog.LastBuildReport()->outcome == BuildOutcome::Refused);

@@ -5,6 +5,7 @@
 #include <limits>
 #include <utility>
 
+#include "fileio/FilePath.h"
 #include "fileio/InputFile.h"
 #include "shape/IoBuffer.h"
 
@@ -30,51 +31,55 @@ bool WritePoint(IoBuffer& buffer, std::int32_t& position, const Vector3D& p) {
            BufWriteFloat(buffer, position, p.z);
 }
 
+Status NotAShape() { return Status::Failure("first tag is not KVTS", FailureKind::WrongKind); }
+Status TooShort() { return Status::Failure("file is shorter than 8 bytes", FailureKind::EndsEarly); }
+
 }  // namespace
 
-Status DecodeShapeFile(TunnelShape& shape, ShapeView& view, std::span<const std::uint8_t> bytes) {
-    if (bytes.size() < kHeaderBytes) return Status::Failure("file is shorter than 8 bytes");
+Status DecodeShapeFile(TunnelShape& shape, std::span<const std::uint8_t> bytes) {
+    if (bytes.size() < kHeaderBytes) return TooShort();
     std::int32_t position = 0;
     std::string tag;
     std::int32_t count = 0;
-    if (!BufReadTag(bytes, position, tag) || tag != "KVTS") return Status::Failure("first tag is not KVTS");
-    if (!BufReadInt32(bytes, position, count)) return Status::Failure("file is shorter than 8 bytes");
+    if (!BufReadTag(bytes, position, tag) || tag != "KVTS") return NotAShape();
+    if (!BufReadInt32(bytes, position, count)) return TooShort();
     // A zero or negative count is an empty shape.
     const std::size_t nodes = count > 0 ? static_cast<std::size_t>(count) : 0;
     if (nodes > (bytes.size() - kHeaderBytes) / kNodeBytes) {
         const std::uint64_t need = kHeaderBytes + std::uint64_t{kNodeBytes} * nodes;
         return Status::Failure("truncated: " + std::to_string(nodes) + " nodes need " + std::to_string(need) +
-                               " bytes, the file has " + std::to_string(bytes.size()));
+                                   " bytes, the file has " + std::to_string(bytes.size()),
+                               FailureKind::EndsEarly);
     }
     std::vector<ShapeNode> ring(nodes);
     for (ShapeNode& node : ring) {
         // The count was checked against the size, so these reads cannot fail.
         if (!ReadPoint(bytes, position, node.insidePoint) || !ReadPoint(bytes, position, node.outsidePoint))
-            return Status::Failure("truncated inside a node record");
+            return Status::Failure("truncated inside a node record", FailureKind::EndsEarly);
     }
-    ResetShape(shape, view);
     shape.nodeRing = std::move(ring);
     return Status::Ok();
 }
 
-Status ReadShapeFile(TunnelShape& shape, ShapeView& view, const std::string& path) {
-    if (path.empty()) return Status::Failure("no file name was given");
+Status ReadShapeFile(TunnelShape& shape, const std::string& path) {
+    if (path.empty()) return Status::Failure("no file name was given", FailureKind::NoFile);
     InputFile file;
-    if (Status opened = file.Open(path); !opened) return opened;
+    if (Status opened = file.Open(path); !opened)
+        return opened.As(FileExists(path) ? FailureKind::Unreadable : FailureKind::NoFile);
     // The tag and the node count come first: a file that is no shape is
     // refused from them, and of a shape only its records are read, never
     // what may follow them.
     IoBuffer buffer;
-    if (Status read = file.ReadStart(buffer.bytes, kHeaderBytes); !read) return read;
+    if (Status read = file.ReadStart(buffer.bytes, kHeaderBytes); !read) return read.As(FailureKind::Unreadable);
     std::int32_t position = 0, count = 0;
     std::string tag;
-    if (BufReadTag(buffer.bytes, position, tag) && tag != "KVTS") return Status::Failure("first tag is not KVTS");
+    if (BufReadTag(buffer.bytes, position, tag) && tag != "KVTS") return NotAShape();
     std::uint64_t length = file.size();
     if (BufReadInt32(buffer.bytes, position, count))
         length = std::min<std::uint64_t>(length, kHeaderBytes + std::uint64_t{kNodeBytes} * (count > 0 ? count : 0));
-    if (length > kMaxShapeFileBytes) return Status::Failure("\"" + path + "\" is too large");
-    if (Status read = file.ReadStart(buffer.bytes, length); !read) return read;
-    return DecodeShapeFile(shape, view, buffer.bytes);
+    if (length > kMaxShapeFileBytes) return Status::Failure("\"" + path + "\" is too large", FailureKind::TooLarge);
+    if (Status read = file.ReadStart(buffer.bytes, length); !read) return read.As(FailureKind::Unreadable);
+    return DecodeShapeFile(shape, buffer.bytes);
 }
 
 Status EncodeShapeFile(std::vector<std::uint8_t>& out, const TunnelShape& shape) {

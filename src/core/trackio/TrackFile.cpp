@@ -20,6 +20,8 @@ namespace {
 
 const ChunkType& Root() { return kChunkTypes[0]; }
 
+Status NotATrack() { return Status::Failure("first tag is not " + std::string(Root().tag), FailureKind::WrongKind); }
+
 // The largest track file the reader takes: its sizes are 32-bit.
 constexpr std::uint64_t kMaxTrackFileBytes = std::uint64_t{1} << 31;
 
@@ -51,7 +53,7 @@ bool SkipChunk(ByteCursor& c, std::size_t start, ChunkKind parent, TrackModel& m
     std::int32_t size = 0;
     if (!c.ReadInt32(size)) return false;
     if (size < 0) return c.Fail("negative chunk size", sizeAt);
-    if (static_cast<std::size_t>(size) > c.remaining()) return c.Fail("chunk runs past the end", sizeAt);
+    if (static_cast<std::size_t>(size) > c.remaining()) return c.FailShort("chunk runs past the end", sizeAt);
     c.Skip(static_cast<std::size_t>(size));
     UnknownChunk chunk;
     chunk.parent = parent;
@@ -123,10 +125,10 @@ bool CountMatches(std::int32_t count, const std::vector<T>& list) {
 Status DecodeTrackFile(TrackModel& model, std::span<const std::uint8_t> bytes) {
     ClearTrackModel(model);
     ByteCursor c(bytes);
-    auto fail = [&]() { return Status::Failure(c.reason()); };
+    auto fail = [&]() { return Status::Failure(c.reason(), c.kind()); };
     std::array<char, 4> tag{};
     if (!c.ReadTag(tag)) return fail();
-    if (!TagIs(tag, Root().tag)) return Status::Failure("first tag is not " + std::string(Root().tag));
+    if (!TagIs(tag, Root().tag)) return NotATrack();
     if (!Root().read(c, model)) return fail();
     // The child count is the last field of every own body.
     if (!c.CheckCount(model.header.childCount, 8, "child count", c.offset() - 4)) return fail();
@@ -165,7 +167,7 @@ Status DecodeTrackFile(TrackModel& model, std::span<const std::uint8_t> bytes) {
         pending += info.childCount;
         // Every expected chunk takes at least its 8-byte frame.
         if (static_cast<std::uint64_t>(pending) > c.remaining() / 8) {
-            c.Fail("file ends before its chunks do", c.offset());
+            c.FailShort("file ends before its chunks do", c.offset());
             return fail();
         }
         if (info.childCount > 0) open.push_back({type->kind, info.childCount});
@@ -174,12 +176,13 @@ Status DecodeTrackFile(TrackModel& model, std::span<const std::uint8_t> bytes) {
 }
 
 Status ReadTrackFile(TrackModel& model, const std::string& path) {
-    if (path.empty()) return Status::Failure("no track file given");
-    if (!FileExists(path)) return Status::Failure("no file at \"" + path + "\"");
-    if (TrackPathWithExtension(path) != path) return Status::Failure("\"" + path + "\" is not a .kvtrack file");
+    if (path.empty()) return Status::Failure("no track file given", FailureKind::NoFile);
+    if (!FileExists(path)) return Status::Failure("no file at \"" + path + "\"", FailureKind::NoFile);
+    if (TrackPathWithExtension(path) != path)
+        return Status::Failure("\"" + path + "\" is not a .kvtrack file", FailureKind::WrongKind);
     ClearTrackModel(model);
     InputFile file;
-    if (Status opened = file.Open(path); !opened) return opened;
+    if (Status opened = file.Open(path); !opened) return opened.As(FailureKind::Unreadable);
     return DecodeTrackFile(model, file);
 }
 
@@ -191,20 +194,20 @@ Status DecodeTrackFile(TrackModel& model, const InputFile& file) {
     // needs, so a track it decodes from that part decodes the same from the
     // whole file; only when it does not is the whole file read.
     std::vector<std::uint8_t> bytes;
-    if (Status read = file.ReadStart(bytes, 8); !read) return read;
+    if (Status read = file.ReadStart(bytes, 8); !read) return read.As(FailureKind::Unreadable);
     ByteCursor head(bytes);
     std::array<char, 4> tag{};
     std::int32_t headerSize = -1;
-    if (head.ReadTag(tag) && !TagIs(tag, Root().tag))
-        return Status::Failure("first tag is not " + std::string(Root().tag));
-    if (file.size() > kMaxTrackFileBytes) return Status::Failure("\"" + file.path() + "\" is too large");
+    if (head.ReadTag(tag) && !TagIs(tag, Root().tag)) return NotATrack();
+    if (file.size() > kMaxTrackFileBytes)
+        return Status::Failure("\"" + file.path() + "\" is too large", FailureKind::TooLarge);
     std::uint64_t length = file.size();
     if (head.ReadInt32(headerSize) && headerSize >= 0)
         length = std::min<std::uint64_t>(length, 8 + static_cast<std::uint64_t>(headerSize));
-    if (Status read = file.ReadStart(bytes, length); !read) return read;
+    if (Status read = file.ReadStart(bytes, length); !read) return read.As(FailureKind::Unreadable);
     const Status decoded = DecodeTrackFile(model, bytes);
     if (decoded || bytes.size() == file.size()) return decoded;
-    if (Status read = file.ReadStart(bytes, file.size()); !read) return read;
+    if (Status read = file.ReadStart(bytes, file.size()); !read) return read.As(FailureKind::Unreadable);
     return DecodeTrackFile(model, bytes);
 }
 

@@ -18,6 +18,7 @@
 #include "trackio/TrackFile.h"
 #include "tunnel/BuildChecks.h"
 #include "tunnel/SectionExtrusion.h"
+#include "tunnel/SweepPieces.h"
 #include "tunnel/TrackModifications.h"
 #include "tunnel/TunnelBuilder.h"
 #include "tunnel/detail/SweepPipeline.h"
@@ -34,10 +35,6 @@ using tunnel_detail::SweepInOrder;
 using tunnel_detail::SweepPlan;
 using tunnel_detail::SweepThreads;
 using tunnel_detail::WorkItem;
-
-Color24 Halved(Color24 c) {
-    return {ScaleComponent(c.red, 0.5), ScaleComponent(c.green, 0.5), ScaleComponent(c.blue, 0.5)};
-}
 
 // A reason as the end of a sentence.
 std::string Sentence(std::string text) {
@@ -90,33 +87,6 @@ private:
     BuildFeedback* feedback_;
     std::size_t next_ = 0;
 };
-
-// Empties the scene and adds the build's two materials: the outer wall's
-// colours and, for the inner wall seen from the track, half of them.
-void StartScene(MeshScene& scene, const TunnelSettings& settings, std::int16_t& outer, std::int16_t& inner) {
-    scene.objectNameCounter = 0;
-    ResetScene(scene);
-    outer = AddMaterial(scene, settings.darkColour, settings.baseColour, settings.brightColour, 25, 5,
-                        settings.transparency);
-    inner = AddMaterial(scene, Halved(settings.darkColour), Halved(settings.baseColour), Halved(settings.brightColour),
-                        25, 5, settings.transparency);
-    // The textures by file name: the build copies them beside the .3ds.
-    if (const std::string texture = OuterTexturePath(settings); !texture.empty())
-        scene.materials[static_cast<std::size_t>(outer)].textureMap = TextureFileName(texture);
-    if (const std::string texture = InnerTexturePath(settings); !texture.empty())
-        scene.materials[static_cast<std::size_t>(inner)].textureMap = TextureFileName(texture);
-}
-
-// The smoothing groups and mapping coordinates the settings ask for, or
-// nothing when they ask for neither (the plain sweep).
-std::optional<SectionLooks> LooksOf(const TunnelSettings& settings, const TunnelShape& shape,
-                                    const std::vector<SegmentPath>& segmentPaths, std::int32_t segmentCount) {
-    const bool mapping = BuildMapsTextures(settings);
-    if (!settings.smoothWalls && !mapping) return std::nullopt;
-    const auto positive = [](double scale) { return scale > 0.0 && std::isfinite(scale) ? scale : 1.0; };
-    return MakeSectionLooks(shape, segmentPaths, segmentCount, settings.smoothWalls, settings.smoothAngleDegrees,
-                            mapping, positive(settings.textureScaleU), positive(settings.textureScaleV));
-}
 
 // The scene as the serial build leaves it: the name counter past the last
 // object, and the open object begun again for the last call that made one.
@@ -351,8 +321,8 @@ TunnelMeshCounts BuildTunnelMesh(MeshScene& scene, const TunnelShape& shape, con
     // The paths are those of this model's trace: one per segment.
     assert(segmentPaths.size() == static_cast<std::size_t>(segmentCount));
     std::int16_t outer = 0, inner = 0;
-    StartScene(scene, settings, outer, inner);
-    const std::optional<SectionLooks> looks = LooksOf(settings, shape, segmentPaths, segmentCount);
+    StartTunnelScene(scene, settings, outer, inner);
+    const std::optional<SectionLooks> looks = SectionLooksFor(settings, shape, segmentPaths, segmentCount);
     const SweepInput input{shape, segmentPaths, segmentCount, settings.detailStep, settings.doubleSided,
                            looks ? &*looks : nullptr};
     const SweepPlan plan = PlanSweep(model, input, scene.materials, outer, inner);
@@ -412,8 +382,8 @@ BuildReport BuildTunnel(AppState& state, const TunnelSettings& settings, BuildFe
     feedback.Stage(kStageMesh);
     MeshScene& scene = state.meshScene;
     std::int16_t outer = 0, inner = 0;
-    StartScene(scene, settings, outer, inner);
-    const std::optional<SectionLooks> looks = LooksOf(settings, state.tunnelShape, state.segmentPaths, segmentCount);
+    StartTunnelScene(scene, settings, outer, inner);
+    const std::optional<SectionLooks> looks = SectionLooksFor(settings, state.tunnelShape, state.segmentPaths, segmentCount);
     const SweepInput input{state.tunnelShape, state.segmentPaths, segmentCount, settings.detailStep,
                            settings.doubleSided, looks ? &*looks : nullptr};
     const SweepPlan plan = PlanSweep(model, input, scene.materials, outer, inner);

@@ -29,6 +29,9 @@ class Command {
 public:
     virtual ~Command() = default;
     virtual int Run(std::ostream& out, std::ostream& err) const = 0;
+    // The arguments the command was parsed from, for a command that hands
+    // them on to another program.
+    virtual void SetArguments(const std::vector<std::string>& /*args*/) {}
 };
 
 // A command whose arguments are parsed into an Options struct and which runs
@@ -39,6 +42,9 @@ public:
     using RunFunction = int (*)(const Options& options, std::ostream& out, std::ostream& err);
     explicit CommandWith(RunFunction run) : run_(run) {}
     int Run(std::ostream& out, std::ostream& err) const override { return run_(options, out, err); }
+    void SetArguments(const std::vector<std::string>& args) override {
+        if constexpr (requires { options.arguments; }) options.arguments = args;
+    }
 
     Options options;  // filled by the parser
 
@@ -132,9 +138,13 @@ CLI::Validator StatusCheck(Check check) {
 // The tool's command line. Parsing fills the options of the command that is
 // named; the same object then describes every command for the help, the
 // completion script and the manual page.
+class PreviewDrawer;
+
 class CommandLine {
 public:
-    CommandLine();  // declares every command
+    // Declares every command; the preview command draws with drawer, or
+    // without one hands itself over to the preview program.
+    explicit CommandLine(const PreviewDrawer* drawer = nullptr);
     ~CommandLine();
     CommandLine(const CommandLine&) = delete;
     CommandLine& operator=(const CommandLine&) = delete;

@@ -115,16 +115,33 @@ void DeclareRestore(Declaration& d, RestoreOptions& o);
 int RunRestore(const RestoreOptions& o, std::ostream& out, std::ostream& err);
 
 // The preview command exists where the preview module is built
-// (OSTRAVEL_CLI_PREVIEW).
+// (OSTRAVEL_CLI_PREVIEW). Its drawing loads Qt and OpenGL, so it is done in
+// a program of its own, the preview program, which runs the same command
+// line with a drawer (cli/PreviewDrawer.h); ostravel-cli itself has none and
+// starts that program with its arguments.
+class PreviewDrawer;
 inline constexpr const char* kDefaultPictureSize = "1280x720";
 struct PreviewOptions : TunnelOptions {
     std::string trackPath;
     std::string picturePath;
     std::string size = kDefaultPictureSize;
     std::string view = "fit";
+    std::vector<std::string> arguments;  // the command line after the program's name, as parsed
+    const PreviewDrawer* drawer = nullptr;  // null: the preview program draws
 };
 void DeclarePreview(Declaration& d, PreviewOptions& o);
 int RunPreview(const PreviewOptions& o, std::ostream& out, std::ostream& err);
+
+// The preview program and where ostravel-cli looks for it: beside itself (a
+// build folder), then in ../libexec/ostravel/ from its own folder (as
+// installed); never through PATH. toolFolder is the folder of the running
+// ostravel-cli.
+inline constexpr const char* kPreviewProgramName = "ostravel-cli-preview";
+std::vector<std::string> PreviewProgramCandidates(const std::string& toolFolder);
+// Replaces this process by the preview program run with arguments (the
+// command line after the program's name). Returns only when it cannot be
+// started: kExitFailure, after saying why on err.
+int StartPreviewProgram(const std::vector<std::string>& arguments, std::ostream& err);
 
 // Prints "ostravel-cli: <message>" and a one-line hint to err and returns
 // kExitUsage. command names the command whose help the hint points to (empty
@@ -150,14 +167,15 @@ std::optional<std::uintmax_t> FileSize(const std::string& path);
 // "Infinity" and "-Infinity" for the values that have no digits.
 std::string FormatFloat(float value);
 
-// Control characters (and the backslash and the double quote) escaped as
-// \n, \t, \xNN and the like, the C1 controls as \u00NN and bytes that are
-// no UTF-8 as \xNN; every other byte kept. For paths given on the command
-// line, which are already in the terminal's encoding.
+// A path or another value for a line of terminal output: the control
+// characters escaped as \xNN (line feed and tab among them), the C1 controls
+// as \u00NN and bytes that are no UTF-8 as \xNN; every other byte kept, the
+// backslash and the double quote among them (TerminalSafeValue). For paths
+// given on the command line, which are already in the terminal's encoding.
 std::string EscapeControls(std::string_view text);
 
-// Bytes read from a file, shown as text: control characters escaped, then
-// Windows-1252 converted to UTF-8.
+// Bytes read from a file, shown as text: Windows-1252 converted to UTF-8,
+// then escaped as EscapeControls does.
 std::string DisplayText(std::string_view bytes);
 
 // What info says of a track, in one line: "12 nodes, 12 segments, tunnels:

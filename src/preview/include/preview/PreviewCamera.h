@@ -93,7 +93,8 @@ double WheelZoomFactor(double steps);
 // which the points fill the picture with a small margin.
 OrbitView FitView(const std::vector<Vec3d>& points, Viewport viewport, double fovY = kDefaultFieldOfView);
 // The points "Fit" frames in a scene: the centre line, the nodes and the
-// corners of the mesh objects' boxes.
+// corners of the boxes of the build's pieces (of the mesh objects for a
+// scene without far detail).
 std::vector<Vec3d> FitPoints(const PreviewScene& scene);
 // The orbit view of a pose: its eye and direction, target `distance` ahead.
 OrbitView OrbitFromPose(const CameraPose& pose, double distance);

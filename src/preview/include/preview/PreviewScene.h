@@ -5,10 +5,10 @@
 // track's nodes and tunnel flags, and a ground grid for scale. Everything is
 // in track coordinates, +y up. Plain data; the renderer uploads it once.
 
-#include <QImage>
-
 #include <cstdint>
+#include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,6 +48,15 @@ struct PreviewGrid {
     double minX = 0.0, maxX = 0.0, minZ = 0.0, maxZ = 0.0;
 };
 
+// A texture picture as it is drawn: 8-bit RGBA pixels, row by row from the
+// top row, as an image is seen.
+struct PreviewPicture {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgba;  // 4 * width * height bytes
+
+    bool Empty() const { return width <= 0 || height <= 0; }
+};
+
 // An object as it is drawn with normals of its own and mapping coordinates:
 // every corner that needs a normal or a coordinate of its own has a vertex
 // of its own. A normal of (0, 0, 0) shades its corner flat, by the face it
@@ -62,17 +71,33 @@ struct PreviewSurface {
     bool Empty() const { return faces.empty(); }
 };
 
+struct PreviewFarDetail;
+struct PreviewSweepSource;
+
+// Above this many triangles in all, a scene made with a far detail leaves
+// the surfaces of its objects to the renderer, which makes each as it first
+// draws the object at full detail (a far view never does).
+inline constexpr std::int64_t kEagerSurfaceTriangles = 100000;
+
 struct PreviewScene {
     MeshScene mesh;  // materials and finished objects; the open object is left empty
     std::vector<PreviewBounds> objectBounds;  // one per mesh object
     PreviewBounds meshBounds;
     // Per material, the picture its texture map shows (null: none, also
-    // when the file could not be read), upright as an image is seen.
-    std::vector<QImage> textures;
+    // when the file could not be read); materials naming one file share it.
+    std::vector<std::shared_ptr<const PreviewPicture>> textures;
     // Per mesh object: how it is drawn when it has smoothing groups, or
     // mapping coordinates and a textured material; empty for an object
-    // drawn faceted in its material's colour, straight from its lists.
+    // drawn faceted in its material's colour, straight from its lists (and
+    // for every object left to the renderer, see kEagerSurfaceTriangles).
     std::vector<PreviewSurface> surfaces;
+    bool surfacesMade = true;  // false: left to the renderer
+
+    // How the far view is drawn coarser (null for a mesh that no build's
+    // sweep made: every object is drawn as it is), and the box of each of
+    // its pieces.
+    std::shared_ptr<const PreviewFarDetail> farDetail;
+    std::vector<PreviewBounds> pieceBounds;
 
     // Per segment, the points of its centre line: its samples in order and
     // the first sample of the next segment (of segment 0 after the last).
@@ -85,23 +110,28 @@ struct PreviewScene {
     PreviewGrid grid;
 };
 
+// Reads the picture of a texture file: null when it cannot be read.
+using PictureReader = std::function<std::shared_ptr<const PreviewPicture>(const std::string& path)>;
+
 // The preview of a build: mesh is what BuildTunnelMesh made (taken over),
 // segmentPaths the model's traced track (empty when it could not be traced).
+// With source, the shape and settings the mesh was built with, far views
+// draw the mesh's pieces coarser (preview/PreviewDetail.h).
 //
-// A material's texture map names its picture. The picture is read from the
-// first of texturePaths with that file name (the files the build was given,
-// wherever they are), else from the name itself; a picture that cannot be
-// read leaves the material untextured.
+// A material's texture map names its picture. The picture is read with
+// readPicture from the first of texturePaths with that file name (the files
+// the build was given, wherever they are), else from the name itself; a
+// picture that cannot be read, or no reader, leaves the material untextured.
 PreviewScene MakePreviewScene(MeshScene mesh, const std::vector<SegmentPath>& segmentPaths, const TrackModel& model,
-                              const std::vector<std::string>& texturePaths = {});
+                              const std::vector<std::string>& texturePaths = {},
+                              const PictureReader& readPicture = nullptr,
+                              const PreviewSweepSource* source = nullptr);
 
-// The largest width or height a texture is drawn with; larger pictures are
-// scaled down as they are read.
-inline constexpr int kMaxPreviewTextureSide = 2048;
-
-// Reads a texture picture with Qt's image readers (PNG, JPEG, BMP, ...):
-// null when the file cannot be read as a picture.
-QImage LoadPreviewTexture(const std::string& path);
+// Whether an object of the scene's materials (one of its mesh's, or of a
+// coarser level) is drawn with a surface of its own: smooth, or mapped with
+// a textured material; and that surface.
+bool DrawnWithSurface(const PreviewScene& scene, const MeshObject& object);
+PreviewSurface SurfaceFor(const PreviewScene& scene, const MeshObject& object);
 
 // The object as drawn with its own normals and mapping coordinates (see
 // PreviewSurface): corner normals from its smoothing groups, and its

@@ -19,6 +19,9 @@ struct PreviewView {
     RidePosition ride;  // for Kind::Ride
 };
 
+// The sides a picture may have. The largest picture, 8192 x 8192, takes
+// about 400 MB to draw: its own 24-bit pixels (192 MiB) and one tile of at
+// most 2 million pixels drawn at a time; the default 1280 x 720 about 160 MB.
 inline constexpr int kMinPictureSide = 16;
 inline constexpr int kMaxPictureSide = 8192;
 

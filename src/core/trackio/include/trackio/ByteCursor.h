@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "fileio/Status.h"
+
 namespace ostravel {
 
 // A bounded big-endian reader over a byte span. Every read returns whether
@@ -24,6 +26,9 @@ public:
     std::size_t remaining() const { return bytes_.size() - offset_; }
     bool ok() const { return !failed_; }
     const std::string& reason() const { return reason_; }
+    // What kind of failure the first one was: the bytes ended early, or
+    // they contradict themselves.
+    FailureKind kind() const { return kind_; }
     std::span<const std::uint8_t> bytes() const { return bytes_; }
 
     // The tag named in failure reasons.
@@ -32,14 +37,17 @@ public:
     // Marks the cursor failed with "<what> in <chunk> at byte <at>" (the
     // first failure wins). Kept out of line, so that the reads stay small
     // enough to be inlined into the loops that call them.
-    [[gnu::cold, gnu::noinline]] bool Fail(std::string_view what, std::size_t at) {
+    [[gnu::cold, gnu::noinline]] bool Fail(std::string_view what, std::size_t at,
+                                           FailureKind kind = FailureKind::Damaged) {
         if (!failed_) {
             failed_ = true;
+            kind_ = kind;
             reason_ = std::string(what) + " in " + chunk_ + " at byte " + std::to_string(at);
         }
         return false;
     }
-    bool Fail(std::string_view what) { return Fail(what, offset_); }
+    // The bytes end before what the file says follows.
+    bool FailShort(std::string_view what, std::size_t at) { return Fail(what, at, FailureKind::EndsEarly); }
 
     bool Skip(std::size_t n) {
         if (!Have(n)) return false;
@@ -126,20 +134,21 @@ public:
         if (failed_) return false;
         if (count < 0) return Fail("negative " + std::string(what), at);
         if (minRecordSize > 0 && static_cast<std::uint64_t>(count) > remaining() / minRecordSize)
-            return Fail(std::string(what) + " too large", at);
+            return FailShort(std::string(what) + " too large", at);
         return true;
     }
 
 private:
     bool Have(std::size_t n) {
         if (failed_) return false;
-        if (n > bytes_.size() - offset_) return Fail("truncated");
+        if (n > bytes_.size() - offset_) return FailShort("truncated", offset_);
         return true;
     }
 
     std::span<const std::uint8_t> bytes_;
     std::size_t offset_ = 0;
     bool failed_ = false;
+    FailureKind kind_ = FailureKind::Other;
     std::string chunk_ = "KVRD";
     std::string reason_;
 };

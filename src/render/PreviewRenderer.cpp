@@ -1,0 +1,229 @@
+#include "render/PreviewRenderer.h"
+
+#include <QOpenGLContext>
+#include <QOpenGLVersionFunctionsFactory>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+
+#include "render/detail/RendererGl.h"
+
+namespace ostravel {
+
+using render_detail::LineVertex;
+using render_detail::MeshFrame;
+using render_detail::RendererGl;
+
+namespace {
+
+// OpenGL takes matrices column by column; ours are stored row by row.
+std::array<GLfloat, 16> ColumnMajor(const Mat4d& m) {
+    std::array<GLfloat, 16> out;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) out[static_cast<std::size_t>(4 * c + r)] = static_cast<GLfloat>(m(r, c));
+    return out;
+}
+
+// The sky: one triangle over the whole picture, coloured by the height of
+// the direction each pixel looks in.
+void DrawSky(RendererGl& gl, const MeshFrame& frame, const PreviewStyle& style) {
+    QOpenGLFunctions_3_3_Core& f = *gl.f;
+    f.glDisable(GL_DEPTH_TEST);
+    f.glDisable(GL_CULL_FACE);
+    f.glDisable(GL_BLEND);
+    gl.sky.bind();
+    const PreviewCamera& camera = frame.camera;
+    const double tanY = std::tan(camera.lens.fovY / 2.0);
+    render_detail::SetVector(gl.sky, "forward", camera.pose.forward);
+    render_detail::SetVector(gl.sky, "right", Normalized(Cross(camera.pose.forward, camera.pose.up)));
+    render_detail::SetVector(gl.sky, "up", camera.pose.up);
+    gl.sky.setUniformValue("halfExtent", static_cast<float>(tanY * frame.viewport.Aspect()), static_cast<float>(tanY));
+    gl.sky.setUniformValue("tile", frame.tile[0], frame.tile[1], frame.tile[2], frame.tile[3]);
+    render_detail::SetColour(gl.sky, "zenith", style.zenith);
+    render_detail::SetColour(gl.sky, "horizon", style.horizon);
+    render_detail::SetColour(gl.sky, "ground", style.ground);
+    gl.skyVao.bind();
+    f.glDrawArrays(GL_TRIANGLES, 0, 3);
+}
+
+}  // namespace
+
+namespace render_detail {
+
+void SetColour(QOpenGLShaderProgram& program, const char* name, Color24 c) {
+    program.setUniformValue(name, c.red / 255.0f, c.green / 255.0f, c.blue / 255.0f);
+}
+
+void SetVector(QOpenGLShaderProgram& program, const char* name, Vec3d v) {
+    program.setUniformValue(name, static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z));
+}
+
+}  // namespace render_detail
+
+QSurfaceFormat PreviewSurfaceFormat(int samples) {
+    QSurfaceFormat format;
+    format.setRenderableType(QSurfaceFormat::OpenGL);
+    format.setVersion(3, 3);
+    format.setProfile(QSurfaceFormat::CoreProfile);
+    format.setDepthBufferSize(24);
+    format.setStencilBufferSize(8);
+    format.setSamples(samples);
+    return format;
+}
+
+PreviewRenderer::PreviewRenderer() = default;
+
+PreviewRenderer::~PreviewRenderer() {
+    // The OpenGL objects must be released while their context is current;
+    // an owner that could not arrange that has called Release already.
+    if (gl_ && QOpenGLContext::currentContext() != nullptr) Release();
+}
+
+bool PreviewRenderer::Initialized() const { return gl_ != nullptr; }
+
+Status PreviewRenderer::Initialize() {
+    QOpenGLContext* context = QOpenGLContext::currentContext();
+    if (context == nullptr) return Status::Failure("no OpenGL context is current");
+    const QSurfaceFormat format = context->format();
+    if (format.version() < qMakePair(3, 3) || context->isOpenGLES())
+        return Status::Failure("the preview needs OpenGL 3.3, this context offers " +
+                               std::to_string(format.majorVersion()) + "." + std::to_string(format.minorVersion()) +
+                               (context->isOpenGLES() ? " ES" : ""));
+    auto gl = std::make_unique<RendererGl>();
+    gl->f = QOpenGLVersionFunctionsFactory::get<QOpenGLFunctions_3_3_Core>(context);
+    if (gl->f == nullptr) return Status::Failure("the OpenGL 3.3 core functions are not available");
+    if (Status built = render_detail::BuildPrograms(*gl); !built) return built;
+
+    for (QOpenGLVertexArrayObject* vao : {&gl->lineVao, &gl->nodeVao, &gl->gridVao, &gl->skyVao})
+        if (!vao->create()) return Status::Failure("cannot make an OpenGL vertex array");
+    for (QOpenGLBuffer* b : {&gl->lineVertices, &gl->lineIndices, &gl->nodeVertices, &gl->gridVertices})
+        if (!b->create()) return Status::Failure("cannot make an OpenGL buffer");
+
+    QOpenGLFunctions_3_3_Core& f = *gl->f;
+    // Each vertex array records its buffers and layout once (the mesh's are
+    // made with the buffers they draw from).
+    gl->lineVao.bind();
+    gl->lineVertices.bind();
+    gl->lineIndices.bind();
+    for (GLuint i = 0; i < 4; ++i) f.glEnableVertexAttribArray(i);
+    f.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(LineVertex),
+                            reinterpret_cast<const void*>(offsetof(LineVertex, start)));
+    f.glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(LineVertex),
+                            reinterpret_cast<const void*>(offsetof(LineVertex, end)));
+    f.glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(LineVertex),
+                            reinterpret_cast<const void*>(offsetof(LineVertex, corner)));
+    f.glVertexAttribIPointer(3, 1, GL_INT, sizeof(LineVertex),
+                             reinterpret_cast<const void*>(offsetof(LineVertex, segment)));
+    gl->lineVao.release();
+
+    for (auto [vao, buffer] :
+         {std::pair{&gl->nodeVao, &gl->nodeVertices}, std::pair{&gl->gridVao, &gl->gridVertices}}) {
+        vao->bind();
+        buffer->bind();
+        f.glEnableVertexAttribArray(0);
+        f.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(GLfloat), nullptr);
+        vao->release();
+    }
+    f.glBindBuffer(GL_ARRAY_BUFFER, 0);
+
+    f.glGenBuffers(1, &gl->styleBuffer);
+    f.glGenTextures(1, &gl->styleTexture);
+    gl_ = std::move(gl);
+    return Status::Ok();
+}
+
+void PreviewRenderer::Release() {
+    if (!gl_) return;
+    render_detail::ReleaseMesh(*gl_);
+    if (gl_->styleBuffer) gl_->f->glDeleteBuffers(1, &gl_->styleBuffer);
+    if (gl_->styleTexture) gl_->f->glDeleteTextures(1, &gl_->styleTexture);
+    // The Qt wrappers destroy their objects as they are deleted.
+    gl_.reset();
+}
+
+std::int64_t PreviewRenderer::UploadedTriangles() const { return gl_ ? gl_->triangles : 0; }
+
+void PreviewRenderer::Upload(std::shared_ptr<const PreviewScene> scene) {
+    if (!gl_ || !scene) return;
+    Upload(*scene);
+    gl_->held = std::move(scene);
+}
+
+void PreviewRenderer::Upload(const PreviewScene& scene) {
+    if (!gl_) return;
+    render_detail::UploadMesh(*gl_, scene);
+    render_detail::UploadTrack(*gl_, scene);
+}
+
+void PreviewRenderer::SetSegmentStates(const std::vector<bool>& tunnel, int hovered) {
+    if (gl_) render_detail::SetSegmentStyles(*gl_, tunnel, hovered);
+}
+
+void PreviewRenderer::Render(const PreviewCamera& camera, Viewport viewport) {
+    Render(camera, viewport, PictureTile{0, 0, viewport.width, viewport.height});
+}
+
+void PreviewRenderer::Render(const PreviewCamera& camera, Viewport viewport, const PictureTile& tile) {
+    if (!gl_) return;
+    RendererGl& gl = *gl_;
+    QOpenGLFunctions_3_3_Core& f = *gl.f;
+    MeshFrame frame;
+    frame.camera = camera;
+    frame.viewport = viewport;
+    frame.drawn = {tile.width, tile.height};
+    // The tile's part of the picture's normalised coordinates stretched
+    // over the whole of its own (y counts up there, pixels down).
+    const double sx = static_cast<double>(tile.width) / viewport.width;
+    const double sy = static_cast<double>(tile.height) / viewport.height;
+    const double cx = (tile.x + tile.width / 2.0) / viewport.width * 2.0 - 1.0;
+    const double cy = 1.0 - (tile.y + tile.height / 2.0) / viewport.height * 2.0;
+    Mat4d crop = IdentityMat4d();
+    crop(0, 0) = 1.0 / sx;
+    crop(0, 3) = -cx / sx;
+    crop(1, 1) = 1.0 / sy;
+    crop(1, 3) = -cy / sy;
+    frame.viewProjection = crop * ViewProjection(camera, viewport);
+    frame.vp = ColumnMajor(frame.viewProjection);
+    frame.tile[0] = static_cast<GLfloat>(sx);
+    frame.tile[1] = static_cast<GLfloat>(sy);
+    frame.tile[2] = static_cast<GLfloat>(cx);
+    frame.tile[3] = static_cast<GLfloat>(cy);
+
+    f.glViewport(0, 0, tile.width, tile.height);
+    f.glDisable(GL_SCISSOR_TEST);
+    f.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    f.glDepthMask(GL_TRUE);
+    f.glClearDepth(1.0);
+    f.glClearStencil(0);
+    f.glStencilMask(0xFF);
+    // The sky covers every pixel: only depth and stencil need clearing.
+    f.glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+
+    DrawSky(gl, frame, style_);
+    // The mesh: opaque materials first, then the grid, then the transparent
+    // materials over both.
+    render_detail::PrepareMesh(gl, frame);
+    render_detail::DrawOpaqueMesh(gl, frame);
+    f.glEnable(GL_BLEND);
+    // Colours blend by their alpha; the picture's own alpha stays opaque.
+    f.glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    f.glDepthMask(GL_FALSE);
+    if (style_.showGrid) render_detail::DrawGrid(gl, frame);
+    render_detail::DrawTransparentMesh(gl, frame);
+    // The centre line and the nodes over everything, blended.
+    f.glEnable(GL_BLEND);
+    f.glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    f.glDepthMask(GL_FALSE);
+    render_detail::DrawTrack(gl, frame, style_);
+
+    gl.nodeVao.release();
+    f.glUseProgram(0);
+    f.glDepthMask(GL_TRUE);
+    f.glDepthFunc(GL_LESS);
+    f.glDisable(GL_BLEND);
+    f.glDisable(GL_DEPTH_TEST);
+}
+
+}  // namespace ostravel

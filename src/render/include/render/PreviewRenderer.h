@@ -1,0 +1,102 @@
+#pragma once
+
+// Draws a preview scene with OpenGL 3.3 core: the mesh in its materials'
+// colours and transparency under a sun and a light at the eye, back faces
+// culled as the .3ds has them (single-sided faces unless the build was
+// double-sided, which emits both); the track's centre line in a colour per
+// segment, tunnelled segments wider and brighter, the nodes as dots, both
+// seen faintly through what hides them; the ground grid; the sky behind.
+//
+// The scene is uploaded into a few large buffers; a frame changes only the
+// matrices and the lighting uniforms. A build's pieces are drawn at the
+// coarsest level of detail the view allows (preview/PreviewDetail.h), each
+// level uploaded as a frame first needs it. Every call needs the OpenGL
+// context the renderer was initialised in to be current.
+
+#include <QSurfaceFormat>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "fileio/Status.h"
+#include "mesh/MeshScene.h"
+#include "preview/PreviewCamera.h"
+#include "preview/PreviewScene.h"
+
+namespace ostravel {
+
+namespace render_detail {
+struct RendererGl;
+}
+
+// The surface format the renderer draws in: OpenGL 3.3 core with depth and
+// stencil, and `samples` samples per pixel (0 for none).
+QSurfaceFormat PreviewSurfaceFormat(int samples);
+
+// A part of a picture: the pixels x .. x + width - 1, y .. y + height - 1.
+struct PictureTile {
+    int x = 0, y = 0, width = 1, height = 1;
+};
+
+struct PreviewStyle {
+    bool showTrack = true;
+    bool showNodes = true;
+    bool showGrid = true;
+    // The sky: zenith overhead, horizon at eye level, ground below it.
+    Color24 zenith{104, 146, 196};
+    Color24 horizon{222, 230, 238};
+    Color24 ground{178, 182, 176};
+};
+
+// The colour and width of a segment's centre line.
+struct SegmentLineStyle {
+    Color24 colour;
+    float width = 3.0f;  // pixels
+};
+SegmentLineStyle SegmentLineStyleFor(int segment, bool tunnelled, bool hovered);
+
+class PreviewRenderer {
+public:
+    PreviewRenderer();
+    ~PreviewRenderer();
+    PreviewRenderer(const PreviewRenderer&) = delete;
+    PreviewRenderer& operator=(const PreviewRenderer&) = delete;
+
+    // Compiles the shaders and makes the buffers: once, in a current
+    // context of OpenGL 3.3 or later.
+    Status Initialize();
+    bool Initialized() const;
+
+    // Uploads a scene, replacing the one before. The renderer draws from
+    // it until the next Upload or Release: this one keeps it alive as long,
+    // the other needs the caller to. The centre line starts with the
+    // scene's own flags.
+    void Upload(std::shared_ptr<const PreviewScene> scene);
+    void Upload(const PreviewScene& scene);
+    // The centre line's highlights: the tunnel flags to show (one per
+    // segment) and the segment under the cursor (-1 for none).
+    void SetSegmentStates(const std::vector<bool>& tunnel, int hovered);
+    void SetStyle(const PreviewStyle& style) { style_ = style; }
+    const PreviewStyle& Style() const { return style_; }
+
+    // Draws one frame into the framebuffer bound now, of the viewport's size.
+    void Render(const PreviewCamera& camera, Viewport viewport);
+    // Draws the part of a picture of the viewport's size that the tile
+    // covers (pixels from the top-left corner) into the framebuffer bound
+    // now, of the tile's size: the pictures of the tiles side by side are
+    // the picture.
+    void Render(const PreviewCamera& camera, Viewport viewport, const PictureTile& tile);
+
+    // The triangles uploaded so far, over every level.
+    std::int64_t UploadedTriangles() const;
+
+    // Releases every OpenGL object; the context they belong to must be current.
+    void Release();
+
+private:
+    std::unique_ptr<render_detail::RendererGl> gl_;
+    PreviewStyle style_;
+};
+
+}  // namespace ostravel
