@@ -20,6 +20,7 @@
 #include "ReferenceEncoders.h"
 #include "exportscene/SceneExport.h"
 #include "exportscene/SceneStream.h"
+#include "exportscene/detail/Writers.h"
 #include "fileio/FilePath.h"
 #include "mesh/MeshBuilder.h"
 #include "mesh/MeshNormals.h"
@@ -312,6 +313,19 @@ TEST(WholeScene, WhatCannotBeWrittenIsRefusedWithAReason) {
         EXPECT_THAT(EncodeSceneFiles(dir / NameOf(format), format, badName, {}, files).reason,
                     HasSubstr("the glTF encoder failed"));
     }
+}
+
+// A .glb says its lengths in 32 bits: one that would need more is refused
+// before a byte is written (the old encoder wrote them cut short).
+TEST(GltfStream, AGlbBeyondItsLengthsIsRefused) {
+    using exportscene_detail::CheckGlbSize;
+    using exportscene_detail::GlbLayoutOf;
+    const std::uint64_t most = std::numeric_limits<std::uint32_t>::max();
+    // Header, chunk headers and padding: 28 bytes around a 4-byte JSON.
+    EXPECT_TRUE(CheckGlbSize(GlbLayoutOf(4, most - 32 - 3)).ok);
+    const Status refused = CheckGlbSize(GlbLayoutOf(4, most - 31));
+    EXPECT_FALSE(refused.ok);
+    EXPECT_THAT(refused.reason, HasSubstr("a .glb file holds at most 4294967295"));
 }
 
 // A .gltf's buffer reaches the writer in pieces cut anywhere, in base64 made
