@@ -6,7 +6,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -108,6 +111,54 @@ TEST_F(Request, AFailureBeforeTheTrackLeavesItAsItWas) {
         for (const WrittenFile& f : r.build.written) EXPECT_NE(f.role, "track");
     }
     EXPECT_EQ(RunBuildRequest(request, feedback).build.outcome, BuildOutcome::Built) << "the flags were kept";
+}
+
+// The other formats are streamed as the mesh is made (OBJ with the .3ds,
+// glTF in a second pass): a write that fails while one of them is streamed
+// leaves that file and every later one as it was, and no temporary file;
+// the .3ds and the earlier formats are written, the track is not.
+TEST_F(Request, AFailedStreamLeavesItsFileAndTheLaterOnesAsTheyWere) {
+    request.otherFormats = {{dir / "t.glb", SceneFormat::GltfBinary},
+                            {dir / "t.obj", SceneFormat::Obj},
+                            {dir / "t.gltf", SceneFormat::GltfText}};
+    // What each file held before, of its own kind, so that it may be replaced.
+    const std::map<std::string, std::string> old = {
+        {dir / "t.glb", std::string("glTF\x02\0\0\0old", 11)},
+        {dir / "t.gltf", "{\"asset\":{\"version\":\"2.0\"}} old"},
+        {dir / "t.obj", "# Tunnel mesh written by Ostravel: old\n"},
+        {dir / "t.mtl", "# Materials of the tunnel mesh, written by Ostravel: old\n"}};
+    const struct {
+        std::string failing;
+        std::vector<std::string> written;  // after the .3ds
+    } cases[] = {
+        {dir / "t.glb", {}},
+        {dir / "t.obj", {"also glb " + dir / "t.glb"}},
+        {dir / "t.gltf", {"also glb " + dir / "t.glb", "also mtl " + dir / "t.mtl", "also obj " + dir / "t.obj"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.failing);
+        for (const auto& [file, text] : old) testing::WriteText(file, text);
+        testing::FailWhen fault([&](FilePoint p, int write, const std::string& target) {
+            return p == FilePoint::Write && write == 1 && target == c.failing;
+        });
+        const BuildRequestReport r = RunBuildRequest(request, feedback, {}, &fault);
+        EXPECT_EQ(r.build.outcome, BuildOutcome::TrackWriteFailed);
+        EXPECT_TRUE(r.build.otherFileFailed);
+        std::vector<std::string> written = {"mesh 3ds " + dir / "t.3ds"};
+        written.insert(written.end(), c.written.begin(), c.written.end());
+        EXPECT_EQ(Written(r), written);
+        for (const auto& [file, text] : old) {
+            const bool replaced = std::any_of(written.begin(), written.end(), [&](const std::string& w) {
+                return w.size() > file.size() && w.compare(w.size() - file.size(), file.size(), file) == 0;
+            });
+            EXPECT_EQ(Bytes(file) == std::vector<std::uint8_t>(text.begin(), text.end()), !replaced) << file;
+        }
+        EXPECT_EQ(Bytes(track), original);
+        std::set<std::string> entries;
+        for (const auto& e : std::filesystem::directory_iterator(dir.path())) entries.insert(e.path().filename().string());
+        EXPECT_EQ(entries, (std::set<std::string>{"lap.kvtrack", "wall.png", "t.3ds", "t.glb", "t.obj", "t.mtl", "t.gltf"}))
+            << "nothing left over";
+    }
 }
 
 // A refusal of the guard or of a texture comes before the first write.

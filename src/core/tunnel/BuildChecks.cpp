@@ -87,24 +87,28 @@ struct Known {
     FileIdentity identity;
 };
 
-std::optional<Known> Identified(const std::string& path, std::string role, FinalLink link = FinalLink::Follow) {
+std::optional<Known> Identified(FileIdentities& identities, const std::string& path, std::string role,
+                                FinalLink link = FinalLink::Follow) {
     Known known{path, std::move(role), {}};
-    if (path.empty() || !IdentifyFile(path, known.identity, link)) return std::nullopt;
+    if (path.empty() || !identities.Identify(path, known.identity, link)) return std::nullopt;
     return known;
 }
 
 // Whether the file at path can be written: something that is a regular file
 // or nothing, behind no loop of links, in a folder that exists, under a
 // name the folder takes.
-Status Writable(const std::string& path) {
-    FileLocation where;
-    if (Status located = LocateFile(path, where); !located) return Status::Failure(Quoted(path) + ": " + located.reason);
+Status Writable(FileIdentities& identities, const std::string& path) {
+    std::string name;
+    std::size_t longest = 0;
+    if (Status located = identities.NameThere(path, name, longest); !located)
+        return Status::Failure(Quoted(path) + ": " + located.reason);
     FileIdentity there;
-    if (Status looked = IdentifyAt(where, there); !looked) return Status::Failure(Quoted(path) + ": " + looked.reason);
+    if (Status looked = identities.Identify(path, there); !looked)
+        return Status::Failure(Quoted(path) + ": " + looked.reason);
     if (there.exists && !there.IsRegular()) return Status::Failure(Quoted(path) + " is " + FileKindText(there.type) + ", not a file");
-    if (where.name.size() > LongestNameIn(where)) {
-        return Status::Failure("the name of " + Quoted(path) + " is " + std::to_string(where.name.size()) +
-                               " bytes long, more than its folder takes (" + std::to_string(LongestNameIn(where)) + ")");
+    if (name.size() > longest) {
+        return Status::Failure("the name of " + Quoted(path) + " is " + std::to_string(name.size()) +
+                               " bytes long, more than its folder takes (" + std::to_string(longest) + ")");
     }
     return Status::Ok();
 }
@@ -150,26 +154,30 @@ Status CheckSceneryFileName(const std::string& path) {
                            {"the track names its scenery files", "the track's scenery file names", "the 3DS file"});
 }
 
-Status CheckBuildFiles(const BuildFiles& files, BuildCheckOutcome& which) {
+Status CheckBuildFiles(const BuildFiles& files, BuildCheckOutcome& which, FileIdentities* given) {
+    // Each file and folder is looked at once however often it is named.
+    FileIdentities own;
+    FileIdentities& identities = given ? *given : own;
     which = BuildCheckOutcome::MeshRefused;
-    if (Status ok = Writable(files.mesh); !ok) return ok;
+    if (Status ok = Writable(identities, files.mesh); !ok) return ok;
     which = BuildCheckOutcome::TrackRefused;
-    if (Status ok = Writable(files.track); !ok) return ok;
+    if (Status ok = Writable(identities, files.track); !ok) return ok;
     FileIdentity target;
-    if (IdentifyFile(files.track, target) && target.IsRegular()) {
-        if (Status ok = CheckGenerationNames(files.track); !ok) return ok;
+    if (identities.Identify(files.track, target) && target.IsRegular()) {
+        if (Status ok = CheckGenerationNames(files.track, kOlderGenerations, &identities); !ok) return ok;
     }
 
-    const std::optional<Known> mesh = Identified(files.mesh, "the 3DS file");
-    const std::optional<Known> track = Identified(files.track, "the track written");
-    const std::optional<Known> read = Identified(files.trackRead, "the track");
-    const std::optional<Known> shape = Identified(files.shape, "the tunnel shape");
+    const std::optional<Known> mesh = Identified(identities, files.mesh, "the 3DS file");
+    const std::optional<Known> track = Identified(identities, files.track, "the track written");
+    const std::optional<Known> read = Identified(identities, files.trackRead, "the track");
+    const std::optional<Known> shape = Identified(identities, files.shape, "the tunnel shape");
     // Each backup name as the name itself (which the rotation moves) and as
     // what it leads to.
     std::vector<Known> backups;
     for (const std::string& g : GenerationPaths(files.track)) {
         for (FinalLink link : {FinalLink::Keep, FinalLink::Follow}) {
-            if (std::optional<Known> known = Identified(g, "the track's backup", link)) backups.push_back(*known);
+            if (std::optional<Known> known = Identified(identities, g, "the track's backup", link))
+                backups.push_back(*known);
         }
     }
 
@@ -203,8 +211,8 @@ Status CheckBuildFiles(const BuildFiles& files, BuildCheckOutcome& which) {
     }
     taken.insert(taken.end(), backups.begin(), backups.end());
     for (const std::string& path : files.others) {
-        if (Status ok = Writable(path); !ok) return ok;
-        const std::optional<Known> other = Identified(path, "another file the build writes");
+        if (Status ok = Writable(identities, path); !ok) return ok;
+        const std::optional<Known> other = Identified(identities, path, "another file the build writes");
         if (!other) continue;
         for (const Known& known : taken) {
             if (known.identity == other->identity) return Clash(*other, known);
@@ -272,8 +280,11 @@ bool BuildMapsTextures(const TunnelSettings& settings) {
 
 std::string TextureFileName(const std::string& texturePath) { return LastPathComponent(texturePath); }
 
-Status PlanTextureCopies(const TunnelSettings& settings, const BuildFiles& files, std::vector<TextureCopy>& copies) {
+Status PlanTextureCopies(const TunnelSettings& settings, const BuildFiles& files, std::vector<TextureCopy>& copies,
+                         FileIdentities* given) {
     copies.clear();
+    FileIdentities own;
+    FileIdentities& identities = given ? *given : own;
     std::vector<std::pair<std::string, FileIdentity>> named;  // the names taken so far, and by which texture
     const std::string folder = FolderOfPath(files.mesh);
     for (const std::string& texture : {OuterTexturePath(settings), InnerTexturePath(settings)}) {
@@ -305,14 +316,14 @@ Status PlanTextureCopies(const TunnelSettings& settings, const BuildFiles& files
         const bool here = folder == "." && files.mesh.find('/') == std::string::npos;
         TextureCopy copy{texture, here ? name : folder + "/" + name};
         FileIdentity there;
-        if (Status looked = IdentifyFile(copy.to, there); !looked) {
+        if (Status looked = identities.Identify(copy.to, there); !looked) {
             return Status::Failure(what + " cannot be copied to " + Quoted(copy.to) + ": " + looked.reason);
         }
         for (const auto& [path, role] : {std::pair{files.mesh, "the 3DS file"}, std::pair{files.track, "the track"},
                                          std::pair{files.trackRead, "the track"},
                                          std::pair{files.shape, "the tunnel shape"}}) {
             FileIdentity other;
-            if (!path.empty() && IdentifyFile(path, other) && other == there) {
+            if (!path.empty() && identities.Identify(path, other) && other == there) {
                 return Status::Failure(what + " would be copied to " + Quoted(copy.to) + ", which is " + role +
                                        " of the build; give the texture another name");
             }
@@ -330,7 +341,8 @@ Status PlanTextureCopies(const TunnelSettings& settings, const BuildFiles& files
             if (source.SameContentAs(present)) continue;  // the same texture is there already
             copy.replaces = true;
         }
-        if (Status ok = Writable(copy.to); !ok) return Status::Failure(what + " cannot be copied: " + ok.reason);
+        if (Status ok = Writable(identities, copy.to); !ok)
+            return Status::Failure(what + " cannot be copied: " + ok.reason);
         copies.push_back(std::move(copy));
     }
     return Status::Ok();
@@ -359,7 +371,8 @@ BuildCheck CheckBuildBeforeWriting(const AppState& state, const TunnelSettings& 
 }
 
 BuildCheck CheckBuildBeforeWriting(const AppState& state, const TunnelSettings& settings,
-                                   const std::function<bool(const std::string& text, const std::string& title)>& ask) {
+                                   const std::function<bool(const std::string& text, const std::string& title)>& ask,
+                                   FileIdentities* identities) {
     const TrackModel& model = state.trackModel;
     if (!HasTunnelledSegment(model)) return {};
 
@@ -372,7 +385,8 @@ BuildCheck CheckBuildBeforeWriting(const AppState& state, const TunnelSettings& 
             return Refusal(BuildCheckOutcome::NameRefused, ok.reason);
     }
     BuildCheckOutcome which = BuildCheckOutcome::Ready;
-    if (Status ok = CheckBuildFiles(FilesOfBuild(state, settings), which); !ok) return Refusal(which, ok.reason);
+    if (Status ok = CheckBuildFiles(FilesOfBuild(state, settings), which, identities); !ok)
+        return Refusal(which, ok.reason);
 
     const std::int64_t least = LeastMeshFileBytes(model, state.segmentPaths, state.tunnelShape, settings);
     constexpr std::int64_t kLargest = std::numeric_limits<std::int32_t>::max();
@@ -384,7 +398,7 @@ BuildCheck CheckBuildBeforeWriting(const AppState& state, const TunnelSettings& 
 
     BuildCheck ready;
     if (!BuildMapsTextures(settings)) return ready;
-    if (Status ok = PlanTextureCopies(settings, FilesOfBuild(state, settings), ready.textureCopies); !ok)
+    if (Status ok = PlanTextureCopies(settings, FilesOfBuild(state, settings), ready.textureCopies, identities); !ok)
         return Refusal(BuildCheckOutcome::TextureRefused, ok.reason);
     for (const TextureCopy& copy : ready.textureCopies) {
         if (!copy.replaces || settings.overwriteTexture) continue;

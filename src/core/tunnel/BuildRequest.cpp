@@ -124,44 +124,19 @@ BuildRequestReport RunBuildRequest(const BuildRequest& request, BuildFeedback& f
             settings.otherOutputPaths.push_back(file);
     }
 
-    // The other formats are made from the track as it is built, before the
-    // build edits it.
-    TrackModel built;
+    // The build's checks and the guard's look at the files once between them.
+    FileIdentities identities;
     BuildSteps steps;
+    steps.identities = &identities;
     steps.approve = [&](const BuildCheck& ready) -> Status {
         if (Status pictures = CheckTexturePictures(settings); !pictures) return pictures;
         GuardReport guard;
-        if (Status ok = CheckWritePlan(PlanOf(request, settings, ready, result.trackWritten), &guard); !ok) return ok;
+        if (Status ok = CheckWritePlan(PlanOf(request, settings, ready, result.trackWritten), &guard, &identities); !ok)
+            return ok;
         result.removedLeftOvers = std::move(guard.removedLeftOvers);
-        if (!request.otherFormats.empty()) built = state.trackModel;
         return Status::Ok();
     };
-    steps.beforeTrack = [&](BuildReport& so) -> Status {
-        if (request.otherFormats.empty()) return Status::Ok();
-        // The streamed build kept no mesh: the same objects are made again
-        // in memory for these files.
-        feedback.Stage(kStageOtherFormats);
-        MeshScene scene;
-        BuildTunnelMesh(scene, state.tunnelShape, built, state.segmentPaths, settings);
-        for (const OtherFormatFile& other : request.otherFormats) {
-            std::vector<SceneFileImage> images;
-            Status r = EncodeSceneFiles(other.path, other.format, scene, textures, images);
-            for (const SceneFileImage& image : images) {
-                if (!r) break;
-                r = WriteFileAtomically(image.path, image.bytes, faults);
-                if (!r) break;
-                // Beside the file itself: the OBJ's material library, the glTF's pictures.
-                const char* kind = image.path == other.path          ? SceneFormatName(other.format)
-                                   : other.format == SceneFormat::Obj ? "mtl"
-                                                                      : "png";
-                so.written.push_back({"also", kind, image.path});
-            }
-            if (!r)
-                return Status::Failure("The " + std::string(SceneFormatName(other.format)) +
-                                       " file could not be written: " + r.reason);
-        }
-        return Status::Ok();
-    };
+    steps.otherFormats = request.otherFormats;
     report = BuildTunnel(state, settings, feedback, faults, steps);
     return result;
 }

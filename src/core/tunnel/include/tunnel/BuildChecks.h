@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "fileio/FileFaults.h"
+#include "fileio/FileIdentity.h"
 #include "fileio/Status.h"
 #include "tunnel/AppState.h"
 #include "tunnel/TunnelSettings.h"
@@ -63,8 +64,11 @@ struct BuildCheck {
 // itself. A texture copy that would replace a different file is refused
 // unless settings.overwriteTexture is set or ask (when given) says yes.
 BuildCheck CheckBuildBeforeWriting(const AppState& state, const TunnelSettings& settings);
+// identities, when given, are the looks at files the caller's own checks
+// share with these.
 BuildCheck CheckBuildBeforeWriting(const AppState& state, const TunnelSettings& settings,
-                                   const std::function<bool(const std::string& text, const std::string& title)>& ask);
+                                   const std::function<bool(const std::string& text, const std::string& title)>& ask,
+                                   FileIdentities* identities = nullptr);
 
 // The textures of a build: the outer material's (also the caps') is
 // texturePath, the inner one's innerTexturePath where that is set and
@@ -82,7 +86,8 @@ std::string TextureFileName(const std::string& texturePath);
 // file, whose name the .3ds cannot store, two different textures of one
 // name, or a name that is taken by something other than a file, or by one
 // of the build's own files.
-Status PlanTextureCopies(const TunnelSettings& settings, const BuildFiles& files, std::vector<TextureCopy>& copies);
+Status PlanTextureCopies(const TunnelSettings& settings, const BuildFiles& files, std::vector<TextureCopy>& copies,
+                         FileIdentities* identities = nullptr);
 
 // Copies the texture into place atomically: the file there is replaced
 // only once the whole copy is on disk.
@@ -105,7 +110,7 @@ Status CheckSceneryFileName(const std::string& path);
 
 // The files: each writable (a regular file or none, its name short enough)
 // and none of them the same as another; the further files are checked last.
-Status CheckBuildFiles(const BuildFiles& files, BuildCheckOutcome& which);
+Status CheckBuildFiles(const BuildFiles& files, BuildCheckOutcome& which, FileIdentities* identities = nullptr);
 
 // The fewest bytes the .3ds of a build can take, from the counts alone (the
 // shape's nodes, the samples of the tunnelled segments, the detail step and

@@ -23,12 +23,6 @@
 
 namespace ostravel {
 
-// The mesh in another format beside the .3ds.
-struct OtherFormatFile {
-    std::string path;
-    SceneFormat format = SceneFormat::GltfBinary;
-};
-
 struct BuildRequest {
     std::string trackPath;        // the track read
     std::string trackOutputPath;  // where the edited track goes ("": back over the track read)

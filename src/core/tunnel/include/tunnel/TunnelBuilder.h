@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "exportscene/SceneExport.h"
 #include "fileio/FileFaults.h"
 #include "fileio/Status.h"
 #include "tunnel/AppState.h"
@@ -53,19 +54,36 @@ struct BuildReport {
     // Every file written, in the order written, as far as the build got
     // (also when it failed afterwards); the track comes last.
     std::vector<WrittenFile> written;
-    // The build failed in writing a file beside the .3ds (BuildSteps::
-    // beforeTrack) and so did not touch the track.
+    // The build failed in writing a file beside the .3ds (one of
+    // BuildSteps::otherFormats, or beforeTrack) and so did not touch the
+    // track.
     bool otherFileFailed = false;
+};
+
+// The mesh in another format beside the .3ds.
+struct OtherFormatFile {
+    std::string path;
+    SceneFormat format = SceneFormat::GltfBinary;
 };
 
 // What a caller adds to a build (the build request does): approve, after
 // every check of the build and before the first write, may refuse it (the
-// build then ends Refused with its reason); beforeTrack, after the .3ds and
-// before the track is replaced, writes further files and lists them in the
-// report; its failure leaves the track as it was (TrackWriteFailed,
-// otherFileFailed, its reason as the error).
+// build then ends Refused with its reason). otherFormats are written from
+// the build's own sweep as the .3ds is (OBJ in the same pass, glTF in a
+// second one, as its JSON needs what only the first finds), after the .3ds
+// and before the track, in their order, each with the files beside it
+// (FilesOfSceneFile; the caller lists them all in the settings'
+// otherOutputPaths, so that they are checked with the build's own); the
+// first that fails is not written, nor any after it, and leaves the track
+// as it was (TrackWriteFailed, otherFileFailed, its reason as the error).
+// beforeTrack, after those and before the track is replaced, writes further
+// files and lists them in the report; its failure leaves the track as it
+// was the same way.
 struct BuildSteps {
     std::function<Status(const BuildCheck& ready)> approve;
+    // The looks at files the build's checks share with approve's.
+    FileIdentities* identities = nullptr;
+    std::vector<OtherFormatFile> otherFormats;
     std::function<Status(BuildReport& report)> beforeTrack;
 };
 
