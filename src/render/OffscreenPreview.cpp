@@ -1,17 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "render/OffscreenPreview.h"
 
-#include <QGuiApplication>
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
-#include <QOpenGLFunctions>
-#include <QOpenGLFunctions_3_3_Core>
-#include <QOpenGLShaderProgram>
-#include <QOpenGLVersionFunctionsFactory>
-#include <QOpenGLVertexArrayObject>
-
+#include "render/detail/GlFunctions.h"
 #include "render/detail/HeadlessEgl.h"
 
 #include <algorithm>
+#include <new>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -53,16 +47,16 @@ void main() {
 // per pixel) with depth and stencil, and for a multisampled one a second
 // framebuffer of one colour per pixel that it is resolved into.
 struct OffscreenPreview::Target {
-    QOpenGLFunctions_3_3_Core* f = nullptr;
+    render_detail::GlFunctions functions;
+    const render_detail::GlFunctions* f = &functions;
     int samples = 0;
     GLuint framebuffer = 0, colour = 0, depthStencil = 0;
     GLuint resolved = 0, resolvedColour = 0;
-    QOpenGLShaderProgram resolve;
-    QOpenGLVertexArrayObject vao;
+    render_detail::GlProgram resolve;
+    GLuint vao = 0;
 
-    bool Make(QOpenGLContext& context, Viewport size, int sampleCount) {
-        f = QOpenGLVersionFunctionsFactory::get<QOpenGLFunctions_3_3_Core>(&context);
-        if (f == nullptr) return false;
+    bool Make(Viewport size, int sampleCount) {
+        if (!functions.Load(&render_detail::HeadlessEglContext::Load)) return false;
         samples = std::max(sampleCount, 0);
         const GLenum kind = samples > 0 ? GL_TEXTURE_2D_MULTISAMPLE : GL_TEXTURE_2D;
         f->glGenFramebuffers(1, &framebuffer);
@@ -90,10 +84,8 @@ struct OffscreenPreview::Target {
             f->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
             f->glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, resolvedColour, 0);
             if (f->glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
-            if (!resolve.addShaderFromSourceCode(QOpenGLShader::Vertex, kResolveVertex) ||
-                !resolve.addShaderFromSourceCode(QOpenGLShader::Fragment, kResolveFragment) || !resolve.link() ||
-                !vao.create())
-                return false;
+            if (!render_detail::BuildProgram(*f, resolve, kResolveVertex, kResolveFragment)) return false;
+            f->glGenVertexArrays(1, &vao);
         }
         f->glBindTexture(GL_TEXTURE_2D, 0);
         f->glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
@@ -111,14 +103,14 @@ struct OffscreenPreview::Target {
             f->glDisable(GL_STENCIL_TEST);
             f->glDisable(GL_BLEND);
             f->glDisable(GL_CULL_FACE);
-            resolve.bind();
+            f->glUseProgram(resolve.id);
             f->glActiveTexture(GL_TEXTURE0);
             f->glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, colour);
-            resolve.setUniformValue("picture", 0);
-            resolve.setUniformValue("samples", samples);
-            vao.bind();
+            render_detail::SetUniform(*f, resolve, "picture", GLint{0});
+            render_detail::SetUniform(*f, resolve, "samples", GLint{samples});
+            f->glBindVertexArray(vao);
             f->glDrawArrays(GL_TRIANGLES, 0, 3);
-            vao.release();
+            f->glBindVertexArray(0);
             f->glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
             f->glUseProgram(0);
         }
@@ -129,7 +121,9 @@ struct OffscreenPreview::Target {
     }
 
     void Release() {
-        if (!f) return;
+        if (f->glDeleteFramebuffers == nullptr) return;
+        render_detail::DeleteProgram(*f, resolve);
+        render_detail::DeleteVertexArray(*f, vao);
         for (GLuint* fb : {&framebuffer, &resolved})
             if (*fb) f->glDeleteFramebuffers(1, fb);
         for (GLuint* texture : {&colour, &resolvedColour})
@@ -140,89 +134,76 @@ struct OffscreenPreview::Target {
 };
 
 struct OffscreenPreview::Context {
-    std::unique_ptr<QOpenGLContext> context;
-    QOffscreenSurface surface;
+    render_detail::HeadlessEglContext egl;
     std::unique_ptr<Target> target;
     std::vector<std::uint8_t> rows;  // a tile read back, RGBA from its bottom row
-    // A context made with EGL directly (on the headless platform).
-    render_detail::HeadlessEglContext egl;
 
     ~Context() {
-        if (target && context && context->makeCurrent(&surface)) target->Release();
+        if (target && egl.MakeCurrent()) target->Release();
         target.reset();
-        if (context) context->doneCurrent();
-        context.reset();
         egl.Destroy();
-    }
-
-    bool MakeQtContext() {
-        context = std::make_unique<QOpenGLContext>();
-        // The framebuffer holds the samples; the context needs none.
-        context->setFormat(PreviewSurfaceFormat(0));
-        return context->create();
     }
 };
 
 Status OffscreenPreview::Create(std::unique_ptr<OffscreenPreview>& preview, Viewport size, int samples) {
-    if (QGuiApplication::instance() == nullptr) return Status::Failure("the preview needs a QGuiApplication");
     std::unique_ptr<OffscreenPreview> made(new OffscreenPreview);
     made->size_ = size;
     made->context_ = std::make_unique<Context>();
     Context& c = *made->context_;
-    const bool eglfs = QGuiApplication::platformName() == QLatin1String("eglfs");
-    if (!(eglfs && c.egl.Make(c.context)) && !c.MakeQtContext()) return Status::Failure(kNoOpenGLContextText);
-    c.surface.setFormat(c.context->format());
-    c.surface.create();
-    if (!c.surface.isValid() || !c.context->makeCurrent(&c.surface)) return Status::Failure(kNoOpenGLContextText);
-
+    if (!c.egl.Make()) return Status::Failure(kNoOpenGLContextText);
     c.target = std::make_unique<Target>();
-    if (!c.target->Make(*c.context, size, samples))
+    if (!c.target->Make(size, samples))
         return Status::Failure("cannot make a framebuffer of " + std::to_string(size.width) + " x " +
                                std::to_string(size.height) + " pixels for the preview");
-    if (Status ready = made->renderer_.Initialize(); !ready) return ready;
+    if (Status ready = made->renderer_.Initialize(&render_detail::HeadlessEglContext::Load); !ready) return ready;
     preview = std::move(made);
     return Status::Ok();
 }
 
 OffscreenPreview::~OffscreenPreview() {
-    if (context_ && context_->context && context_->context->makeCurrent(&context_->surface)) renderer_.Release();
+    if (context_ && context_->egl.MakeCurrent()) renderer_.Release();
 }
 
 void OffscreenPreview::Upload(const PreviewScene& scene) {
-    context_->context->makeCurrent(&context_->surface);
+    context_->egl.MakeCurrent();
     renderer_.Upload(scene);
 }
 
 void OffscreenPreview::Draw(const PreviewCamera& camera) {
-    context_->context->makeCurrent(&context_->surface);
+    context_->egl.MakeCurrent();
     context_->target->Bind();
     renderer_.Render(camera, size_);
 }
 
 void OffscreenPreview::Draw(const PreviewCamera& camera, Viewport picture, const PictureTile& tile) {
-    context_->context->makeCurrent(&context_->surface);
+    context_->egl.MakeCurrent();
     context_->target->Bind();
     renderer_.Render(camera, picture, tile);
 }
 
-void OffscreenPreview::Finish() { context_->context->functions()->glFinish(); }
-
-QImage OffscreenPreview::Picture() {
-    QImage picture(size_.width, size_.height, QImage::Format_RGB888);
-    if (picture.isNull()) return picture;
-    ReadTile(PictureTile{0, 0, size_.width, size_.height}, picture);
-    return picture.convertToFormat(QImage::Format_RGB32);
+void OffscreenPreview::Finish() {
+    context_->egl.MakeCurrent();
+    context_->target->f->glFinish();
 }
 
-void OffscreenPreview::ReadTile(const PictureTile& tile, QImage& picture) {
+PreviewImage OffscreenPreview::Picture() {
+    PreviewImage picture;
+    picture.width = size_.width;
+    picture.height = size_.height;
+    picture.rgb.resize(picture.RowBytes() * static_cast<std::size_t>(picture.height));
+    ReadTile(PictureTile{0, 0, size_.width, size_.height}, picture);
+    return picture;
+}
+
+void OffscreenPreview::ReadTile(const PictureTile& tile, PreviewImage& picture) {
     Context& c = *context_;
-    c.context->makeCurrent(&c.surface);
+    c.egl.MakeCurrent();
     c.target->Read(tile.width, tile.height, c.rows);
     // OpenGL's rows count from the bottom; the picture's from the top.
     const auto row = static_cast<std::size_t>(4 * tile.width);
     for (int y = 0; y < tile.height; ++y) {
         const std::uint8_t* from = c.rows.data() + row * static_cast<std::size_t>(tile.height - 1 - y);
-        std::uint8_t* to = picture.scanLine(tile.y + y) + 3 * static_cast<std::size_t>(tile.x);
+        std::uint8_t* to = picture.Row(tile.y + y) + 3 * static_cast<std::size_t>(tile.x);
         for (int x = 0; x < tile.width; ++x, from += 4, to += 3) {
             to[0] = from[0];
             to[1] = from[1];
@@ -232,9 +213,10 @@ void OffscreenPreview::ReadTile(const PictureTile& tile, QImage& picture) {
 }
 
 std::string OffscreenPreview::Description() const {
-    QOpenGLFunctions* f = context_->context->functions();
+    context_->egl.MakeCurrent();
+    const render_detail::GlFunctions& f = *context_->target->f;
     const auto text = [&](GLenum name) {
-        const GLubyte* s = f->glGetString(name);
+        const GLubyte* s = f.glGetString(name);
         return s ? std::string(reinterpret_cast<const char*>(s)) : std::string("?");
     };
     return "OpenGL " + text(GL_VERSION) + ", " + text(GL_RENDERER);
@@ -246,15 +228,20 @@ Viewport TileSizeFor(Viewport picture) {
     return {width, static_cast<int>(std::min<long>(std::max(picture.height, 1), rows))};
 }
 
-Status RenderPreviewImage(QImage& image, const PreviewScene& scene, const PreviewView& view, Viewport size,
+Status RenderPreviewImage(PreviewImage& image, const PreviewScene& scene, const PreviewView& view, Viewport size,
                           const PreviewStyle& style) {
     const Viewport tileSize = TileSizeFor(size);
     std::unique_ptr<OffscreenPreview> preview;
     if (Status made = OffscreenPreview::Create(preview, tileSize); !made) return made;
-    QImage picture(size.width, size.height, QImage::Format_RGB888);
-    if (picture.isNull())
+    PreviewImage picture;
+    try {
+        picture.width = size.width;
+        picture.height = size.height;
+        picture.rgb.resize(picture.RowBytes() * static_cast<std::size_t>(std::max(size.height, 0)));
+    } catch (const std::bad_alloc&) {
         return Status::Failure("not enough memory for a picture of " + std::to_string(size.width) + " x " +
                                std::to_string(size.height) + " pixels");
+    }
     preview->Renderer().SetStyle(style);
     preview->Upload(scene);
     const PreviewCamera camera = CameraForView(scene, view, size);

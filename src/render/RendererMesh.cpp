@@ -9,9 +9,6 @@
 #include <tuple>
 #include <utility>
 
-#include <QOpenGLContext>
-#include <QOpenGLFunctions>
-
 #include "preview/OnCores.h"
 #include "preview/PreviewDetail.h"
 #include "render/detail/RendererGl.h"
@@ -57,20 +54,19 @@ std::size_t ArenaFor(RendererGl& gl, bool shaded, std::size_t vertexBytes, std::
             arena.indexBytesUsed + indexBytes <= arena.indexBytes)
             return a;
     }
-    QOpenGLFunctions_3_3_Core& f = *gl.f;
+    const GlFunctions& f = gl.f;
     MeshArena& arena = gl.arenas.emplace_back();
     arena.shaded = shaded;
     arena.vertexBytes = std::max(kArenaBytes, vertexBytes);
     arena.indexBytes = std::max(kArenaBytes / 2, indexBytes);
-    arena.vao = std::make_unique<QOpenGLVertexArrayObject>();
-    arena.vao->create();
-    arena.vao->bind();
-    arena.vertices.create();
-    arena.vertices.bind();
-    arena.vertices.allocate(static_cast<int>(arena.vertexBytes));
-    arena.indices.create();
-    arena.indices.bind();
-    arena.indices.allocate(static_cast<int>(arena.indexBytes));
+    f.glGenVertexArrays(1, &arena.vao);
+    f.glBindVertexArray(arena.vao);
+    arena.vertices.Create(f);
+    arena.vertices.Bind(f);
+    arena.vertices.Allocate(f, nullptr, arena.vertexBytes);
+    arena.indices.Create(f);
+    arena.indices.Bind(f);
+    arena.indices.Allocate(f, nullptr, arena.indexBytes);
     // Each vertex array records its buffers and layout once.
     if (shaded) {
         for (GLuint i = 0; i < 3; ++i) f.glEnableVertexAttribArray(i);
@@ -84,7 +80,7 @@ std::size_t ArenaFor(RendererGl& gl, bool shaded, std::size_t vertexBytes, std::
         f.glEnableVertexAttribArray(0);
         f.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vector3D), nullptr);
     }
-    arena.vao->release();
+    f.glBindVertexArray(0);
     return gl.arenas.size() - 1;
 }
 
@@ -95,13 +91,12 @@ UploadedObject UploadLists(RendererGl& gl, const void* vertices, std::size_t ver
     UploadedObject o;
     o.arena = ArenaFor(gl, shaded, vertexBytes, indexBytes);
     MeshArena& arena = gl.arenas[o.arena];
-    arena.vao->bind();
-    arena.vertices.bind();
-    if (vertexBytes > 0)
-        arena.vertices.write(static_cast<int>(arena.vertexBytesUsed), vertices, static_cast<int>(vertexBytes));
-    if (indexBytes > 0)
-        arena.indices.write(static_cast<int>(arena.indexBytesUsed), faces.data(), static_cast<int>(indexBytes));
-    arena.vao->release();
+    const GlFunctions& f = gl.f;
+    f.glBindVertexArray(arena.vao);
+    arena.vertices.Bind(f);
+    if (vertexBytes > 0) arena.vertices.Write(f, arena.vertexBytesUsed, vertices, vertexBytes);
+    if (indexBytes > 0) arena.indices.Write(f, arena.indexBytesUsed, faces.data(), indexBytes);
+    f.glBindVertexArray(0);
     o.indexCount = static_cast<GLsizei>(3 * faces.size());
     o.indexOffset = arena.indexBytesUsed;
     o.baseVertex = static_cast<GLint>(arena.vertexBytesUsed / vertexSize);
@@ -201,7 +196,7 @@ void UploadLevels(RendererGl& gl, std::vector<PreparedLevel>& levels) {
 // picture's top row is at the top of the texture's mapping coordinates
 // (v = 1), as mapping coordinates count upwards.
 void UploadTextures(RendererGl& gl, const std::vector<std::shared_ptr<const PreviewPicture>>& pictures) {
-    QOpenGLFunctions_3_3_Core& f = *gl.f;
+    const GlFunctions& f = gl.f;
     gl.textures.assign(pictures.size(), 0);
     std::vector<std::uint8_t> rows;
     for (std::size_t m = 0; m < pictures.size(); ++m) {
@@ -235,7 +230,7 @@ void UploadTextures(RendererGl& gl, const std::vector<std::shared_ptr<const Prev
 // Draws the listed objects of the opaque or of the transparent materials,
 // one multi-draw per material, layout and arena.
 void DrawListed(RendererGl& gl, bool transparent) {
-    QOpenGLFunctions_3_3_Core& f = *gl.f;
+    const GlFunctions& f = gl.f;
     std::size_t i = 0;
     while (i < gl.drawn.size()) {
         const UploadedObject& first = *gl.drawn[i];
@@ -260,14 +255,14 @@ void DrawListed(RendererGl& gl, bool transparent) {
         const GLuint texture = first.pass == Pass::Textured && m < gl.textures.size() ? gl.textures[m] : 0;
         f.glActiveTexture(GL_TEXTURE0);
         f.glBindTexture(GL_TEXTURE_2D, texture);
-        gl.mesh.setUniformValue("textured", texture != 0);
-        SetColour(gl.mesh, "ambientColour", material.ambient);
-        SetColour(gl.mesh, "diffuseColour", material.diffuse);
-        SetColour(gl.mesh, "specularColour", material.specular);
-        gl.mesh.setUniformValue("shininess", HighlightExponent(material.shininess));
-        gl.mesh.setUniformValue("specularStrength", std::clamp<int>(material.shininessStrength, 0, 100) / 100.0f);
-        gl.mesh.setUniformValue("opacity", opacity);
-        gl.arenas[first.arena].vao->bind();
+        SetUniform(f, gl.mesh, "textured", GLint{texture != 0});
+        SetColour(gl, gl.mesh, "ambientColour", material.ambient);
+        SetColour(gl, gl.mesh, "diffuseColour", material.diffuse);
+        SetColour(gl, gl.mesh, "specularColour", material.specular);
+        SetUniform(f, gl.mesh, "shininess", HighlightExponent(material.shininess));
+        SetUniform(f, gl.mesh, "specularStrength", std::clamp<int>(material.shininessStrength, 0, 100) / 100.0f);
+        SetUniform(f, gl.mesh, "opacity", opacity);
+        f.glBindVertexArray(gl.arenas[first.arena].vao);
         f.glMultiDrawElementsBaseVertex(GL_TRIANGLES, gl.counts.data(), GL_UNSIGNED_SHORT, gl.offsets.data(),
                                         static_cast<GLsizei>(gl.counts.size()), gl.bases.data());
     }
@@ -276,19 +271,18 @@ void DrawListed(RendererGl& gl, bool transparent) {
 
 // The mesh program with the frame's matrices and lights.
 void BindMeshProgram(RendererGl& gl, const MeshFrame& frame) {
-    QOpenGLFunctions_3_3_Core& f = *gl.f;
+    const GlFunctions& f = gl.f;
     // The sun stands high in the south-west, behind the default view's eye.
     const Vec3d sun = Normalized(Vec3d{-0.45, 0.8, 0.4});
-    gl.mesh.bind();
-    f.glUniformMatrix4fv(gl.mesh.uniformLocation("viewProjection"), 1, GL_FALSE, frame.vp.data());
-    SetVector(gl.mesh, "eye", frame.camera.pose.eye);
-    SetVector(gl.mesh, "sunDirection", sun);
-    gl.mesh.setUniformValue("wallTexture", 0);
+    f.glUseProgram(gl.mesh.id);
+    f.glUniformMatrix4fv(f.glGetUniformLocation(gl.mesh.id, "viewProjection"), 1, GL_FALSE, frame.vp.data());
+    SetVector(gl, gl.mesh, "eye", frame.camera.pose.eye);
+    SetVector(gl, gl.mesh, "sunDirection", sun);
+    SetUniform(f, gl.mesh, "wallTexture", GLint{0});
     // The objects drawn straight from their lists have no normals and no
     // mapping coordinates: the disabled arrays read as zero.
-    QOpenGLFunctions* common = QOpenGLContext::currentContext()->functions();
-    common->glVertexAttrib4f(1, 0.0f, 0.0f, 0.0f, 1.0f);
-    common->glVertexAttrib4f(2, 0.0f, 0.0f, 0.0f, 1.0f);
+    f.glVertexAttrib4f(1, 0.0f, 0.0f, 0.0f, 1.0f);
+    f.glVertexAttrib4f(2, 0.0f, 0.0f, 0.0f, 1.0f);
 }
 
 }  // namespace
@@ -328,7 +322,7 @@ void UploadMesh(RendererGl& gl, const PreviewScene& scene) {
 }
 
 void ReleaseMesh(RendererGl& gl) {
-    QOpenGLFunctions_3_3_Core& f = *gl.f;
+    const GlFunctions& f = gl.f;
     for (std::size_t m = 0; m < gl.textures.size(); ++m) {
         const auto begin = gl.textures.begin();
         const bool shared = std::find(begin, begin + static_cast<std::ptrdiff_t>(m), gl.textures[m]) !=
@@ -336,7 +330,11 @@ void ReleaseMesh(RendererGl& gl) {
         if (gl.textures[m] != 0 && !shared) f.glDeleteTextures(1, &gl.textures[m]);
     }
     gl.textures.clear();
-    // The Qt wrappers destroy their objects as they are deleted.
+    for (MeshArena& arena : gl.arenas) {
+        DeleteVertexArray(f, arena.vao);
+        arena.vertices.Delete(f);
+        arena.indices.Delete(f);
+    }
     gl.arenas.clear();
     gl.units.clear();
     gl.drawn.clear();
@@ -370,7 +368,7 @@ void PrepareMesh(RendererGl& gl, const MeshFrame& frame) {
 }
 
 void DrawOpaqueMesh(RendererGl& gl, const MeshFrame& frame) {
-    QOpenGLFunctions_3_3_Core& f = *gl.f;
+    const GlFunctions& f = gl.f;
     f.glEnable(GL_DEPTH_TEST);
     f.glDepthFunc(GL_LESS);
     f.glDepthMask(GL_TRUE);
@@ -396,7 +394,7 @@ void DrawTransparentMesh(RendererGl& gl, const MeshFrame& frame) {
         return m < gl.materials.size() && OpacityOf(gl.materials[m]) < 1.0f && OpacityOf(gl.materials[m]) > 0.0f;
     });
     if (!any) return;
-    QOpenGLFunctions_3_3_Core& f = *gl.f;
+    const GlFunctions& f = gl.f;
     BindMeshProgram(gl, frame);
     f.glEnable(GL_DEPTH_TEST);
     f.glEnable(GL_CULL_FACE);

@@ -43,12 +43,12 @@ const std::string kTwinTunnels = std::string(OSTRAVEL_SOURCE_DIR) + "/samples/tr
 bool HasDisplay() { return std::getenv("DISPLAY") != nullptr && *std::getenv("DISPLAY") != '\0'; }
 
 // The tool with the environment it is to see: as this test's ("display"),
-// with no display and no platform chosen ("headless"), or with no display
-// on Qt's offscreen platform, where no context can be made ("none").
+// with no display ("headless"), or with no display and an EGL that finds no
+// driver, where no context can be made ("none").
 RunResult Preview(const std::string& environment, const std::vector<std::string>& args, const fs::path& scratch) {
     std::vector<std::string> command;
-    if (environment == "headless") command = {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "QT_QPA_PLATFORM"};
-    if (environment == "none") command = {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM=offscreen"};
+    if (environment == "headless") command = {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY"};
+    if (environment == "none") command = {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "__EGL_VENDOR_LIBRARY_FILENAMES=/dev/null"};
     command.push_back(OSTRAVEL_CLI_PATH);
     command.push_back("preview");
     command.insert(command.end(), args.begin(), args.end());

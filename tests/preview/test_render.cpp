@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
 #include <QImage>
 
 #include <algorithm>
@@ -24,6 +23,7 @@
 #include "PreviewMeshes.h"
 #include "support/TempFolder.h"
 #include "support/TrackGenerator.h"
+#include "PreviewPictures.h"
 #include "render/OffscreenPreview.h"
 #include "preview/PreviewCamera.h"
 #include "preview/PreviewDetail.h"
@@ -77,7 +77,7 @@ Picture Draw(const PreviewScene& scene, CameraPose pose, const PreviewStyle& sty
     picture.camera.pose = pose;
     picture.camera.lens = LensFor(pose, DrawnBounds(scene));
     preview->Draw(picture.camera);
-    picture.image = preview->Picture();
+    picture.image = ToQImage(preview->Picture());
     return picture;
 }
 
@@ -352,7 +352,7 @@ TEST(PreviewPicture, ALargePictureDrawnTileByTileIsTheWholePicture) {
         ASSERT_TRUE(OffscreenPreview::Create(whole, size).ok);
         whole->Upload(scene);
         whole->Draw(CameraForView(scene, PreviewView{}, size));
-        const QImage expected = whole->Picture();
+        const QImage expected = ToQImage(whole->Picture());
         ASSERT_EQ(tiled.size(), expected.size());
         long differ = 0;
         for (int y = 0; y < size.height; ++y)
@@ -376,7 +376,7 @@ Counted DrawCounted(const PreviewScene& scene, const PreviewCamera& camera) {
     if (!made) return {};
     preview->Upload(scene);
     preview->Draw(camera);
-    return {preview->Picture(), preview->Renderer().UploadedTriangles()};
+    return {ToQImage(preview->Picture()), preview->Renderer().UploadedTriangles()};
 }
 
 TEST(PreviewFarDetail, FarPiecesDrawnCoarserLookAsTheFullMeshDoes) {
@@ -506,9 +506,6 @@ TEST(PreviewFarDetail, ALevelIsChosenByTheSizeOfAPixelAtThePiece) {
 // Without a display.
 
 TEST(Headless, PicturesAreDrawnWithoutADisplay) {
-    if (std::getenv("DISPLAY") == nullptr) {
-        EXPECT_EQ(QGuiApplication::platformName().toStdString(), "eglfs") << "the headless platform";
-    }
     ExpectTheSideOfTheStraightTunnel(Draw(testing::StraightTunnelScene(), kSideView));
 }
 
@@ -543,6 +540,5 @@ TEST(NoContext, IsReportedInOneLine) {
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    const std::unique_ptr<QGuiApplication> app = ostravel::CreatePreviewApplication(argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,46 +1,33 @@
 #pragma once
 
-// Preview pictures without a window: an OpenGL context of its own, a
-// framebuffer of the picture's size and the renderer, for the command-line
-// tool, the tests and the benchmarks.
-//
-// A context needs a QGuiApplication and, on Qt's usual platforms, a
-// display. CreatePreviewApplication makes one that does without: where
-// there is no display it runs Qt's eglfs platform over Mesa's surfaceless
-// EGL, on which the context is made directly with EGL (Mesa's software
-// renderer needs no GPU device either).
-
-#include <QImage>
+// Preview pictures without a window: an OpenGL context of its own, made
+// with EGL directly (no toolkit and no display: Mesa's surfaceless platform,
+// whose software renderer needs no GPU either), a framebuffer of the
+// picture's size and the renderer, for the command-line tool's preview
+// program, the tests and the benchmarks. POSIX only.
 
 #include <memory>
 #include <string>
 
 #include "fileio/Status.h"
 #include "preview/PreviewCamera.h"
-#include "render/PreviewRenderer.h"
 #include "preview/PreviewScene.h"
 #include "preview/PreviewView.h"
-
-class QGuiApplication;
+#include "render/PreviewImage.h"
+#include "render/PreviewRenderer.h"
 
 namespace ostravel {
 
 // The one line a program reports when no OpenGL context can be made.
 extern const char kNoOpenGLContextText[];
 
-// The application object of a program that takes preview pictures without
-// a window. With a display (DISPLAY or WAYLAND_DISPLAY set) or a platform
-// chosen in QT_QPA_PLATFORM it is Qt's usual one; without, the headless one
-// described above. argc must outlive the application, as for any Qt
-// application.
-std::unique_ptr<QGuiApplication> CreatePreviewApplication(int& argc, char** argv);
-
 class OffscreenPreview {
 public:
     // Makes the context, the framebuffer (multisampled with `samples`
     // samples per pixel, 0 for none) and the renderer. Fails with
     // kNoOpenGLContextText when no context can be made.
-    static Status Create(std::unique_ptr<OffscreenPreview>& preview, Viewport size, int samples = 4);
+    static Status Create(std::unique_ptr<OffscreenPreview>& preview, Viewport size, int samples = kDefaultSamples);
+    static constexpr int kDefaultSamples = 4;
     ~OffscreenPreview();
     OffscreenPreview(const OffscreenPreview&) = delete;
     OffscreenPreview& operator=(const OffscreenPreview&) = delete;
@@ -58,10 +45,10 @@ public:
     void Draw(const PreviewCamera& camera, Viewport picture, const PictureTile& tile);
     void Finish();
     // The last frame drawn.
-    QImage Picture();
+    PreviewImage Picture();
     // The tile last drawn (see Draw with a tile), resolved and read into
-    // its place in picture, a 24-bit RGB image of the whole picture's size.
-    void ReadTile(const PictureTile& tile, QImage& picture);
+    // its place in picture, an image of the whole picture's size.
+    void ReadTile(const PictureTile& tile, PreviewImage& picture);
 
     // What the context's OpenGL reports: version and renderer.
     std::string Description() const;
@@ -82,10 +69,9 @@ inline constexpr int kMaxTileSide = 2048;
 inline constexpr long kMaxTilePixels = 2048L * 1024L;
 Viewport TileSizeFor(Viewport picture);
 
-// A picture of the scene from the view, of the given size, in 24-bit RGB:
-// the whole path from context to image in one call. Needs a
-// QGuiApplication.
-Status RenderPreviewImage(QImage& image, const PreviewScene& scene, const PreviewView& view, Viewport size,
+// A picture of the scene from the view, of the given size: the whole path
+// from context to image in one call.
+Status RenderPreviewImage(PreviewImage& image, const PreviewScene& scene, const PreviewView& view, Viewport size,
                           const PreviewStyle& style = {});
 
 }  // namespace ostravel

@@ -6,11 +6,6 @@
 // and the frame that puts them together (PreviewRenderer.cpp). Internal to
 // the render module.
 
-#include <QOpenGLBuffer>
-#include <QOpenGLFunctions_3_3_Core>
-#include <QOpenGLShaderProgram>
-#include <QOpenGLVertexArrayObject>
-
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +17,7 @@
 #include "preview/PreviewCamera.h"
 #include "preview/PreviewScene.h"
 #include "render/PreviewRenderer.h"
+#include "render/detail/GlFunctions.h"
 
 namespace ostravel::render_detail {
 
@@ -49,8 +45,8 @@ enum class Pass { Plain, Shaded, Textured };
 // shaded vertices.
 struct MeshArena {
     bool shaded = false;
-    std::unique_ptr<QOpenGLVertexArrayObject> vao;
-    QOpenGLBuffer vertices{QOpenGLBuffer::VertexBuffer}, indices{QOpenGLBuffer::IndexBuffer};
+    GLuint vao = 0;
+    GlBuffer vertices{GL_ARRAY_BUFFER}, indices{GL_ELEMENT_ARRAY_BUFFER};
     std::size_t vertexBytes = 0, indexBytes = 0;          // allocated
     std::size_t vertexBytesUsed = 0, indexBytesUsed = 0;  // filled
 };
@@ -78,11 +74,11 @@ struct DrawUnit {
 };
 
 struct RendererGl {
-    QOpenGLFunctions_3_3_Core* f = nullptr;
-    QOpenGLShaderProgram mesh, line, node, grid, sky;
-    QOpenGLVertexArrayObject lineVao, nodeVao, gridVao, skyVao;
-    QOpenGLBuffer lineVertices{QOpenGLBuffer::VertexBuffer}, lineIndices{QOpenGLBuffer::IndexBuffer};
-    QOpenGLBuffer nodeVertices{QOpenGLBuffer::VertexBuffer}, gridVertices{QOpenGLBuffer::VertexBuffer};
+    GlFunctions f;
+    GlProgram mesh, line, node, grid, sky;
+    GLuint lineVao = 0, nodeVao = 0, gridVao = 0, skyVao = 0;
+    GlBuffer lineVertices{GL_ARRAY_BUFFER}, lineIndices{GL_ELEMENT_ARRAY_BUFFER};
+    GlBuffer nodeVertices{GL_ARRAY_BUFFER}, gridVertices{GL_ARRAY_BUFFER};
     GLuint styleBuffer = 0, styleTexture = 0;
 
     // The scene uploaded: the renderer draws from it until the next upload
@@ -116,8 +112,9 @@ struct RendererGl {
     std::vector<GLint> bases;
 };
 
-// The programs, built in the current context.
+// The programs, built in the current context, and their release.
 Status BuildPrograms(RendererGl& gl);
+void DeletePrograms(RendererGl& gl);
 
 // The mesh: the units of the scene, its materials and textures (the mesh
 // of a scene without far detail is uploaded whole, the levels of a build's
@@ -145,7 +142,7 @@ void DrawGrid(RendererGl& gl, const MeshFrame& frame);
 void DrawTrack(RendererGl& gl, const MeshFrame& frame, const PreviewStyle& style);
 
 // Small helpers of the passes.
-void SetColour(QOpenGLShaderProgram& program, const char* name, Color24 c);
-void SetVector(QOpenGLShaderProgram& program, const char* name, Vec3d v);
+void SetColour(const RendererGl& gl, const GlProgram& program, const char* name, Color24 c);
+void SetVector(const RendererGl& gl, const GlProgram& program, const char* name, Vec3d v);
 
 }  // namespace ostravel::render_detail
