@@ -42,18 +42,40 @@ public:
         return pictures_.Read(path);
     }
 
+    void Prepare(Viewport size, const PreviewLooks& looks) const override {
+        if (!start_) start_ = std::make_unique<OffscreenPreviewStart>(TileSizeFor(size), looks);
+    }
+
     Status DrawPng(const PreviewScene& scene, const PreviewView& view, Viewport size,
                    std::vector<std::uint8_t>& png) const override {
         // A texture that could not be read for want of the reader is a
         // broken installation, not a picture without its texture.
         if (const std::string failure = pictures_.Failure(); !failure.empty()) return Status::Failure(failure);
+        // While the context is still being made, the levels the picture
+        // shows are swept (a picture of one tile: the first frame draws them
+        // all).
+        const Viewport tileSize = TileSizeFor(size);
+        const bool oneTile = tileSize.width == size.width && tileSize.height == size.height;
+        PreviewLevels levels = oneTile ? PrepareLevels(scene, CameraForView(scene, view, size), size) : PreviewLevels{};
+        Prepare(size, {});
+        if (!preview_) {
+            Status taken = start_->Size().width == tileSize.width && start_->Size().height == tileSize.height
+                               ? start_->Take(preview_)
+                               : OffscreenPreview::Create(preview_, tileSize);
+            if (!taken) return taken;
+        }
         PreviewImage picture;
-        if (Status drawn = RenderPreviewImage(picture, scene, view, size); !drawn) return drawn;
+        if (Status drawn = DrawPreviewImage(*preview_, picture, scene, view, size, {}, std::move(levels)); !drawn)
+            return drawn;
         return EncodePreviewPng(picture, png);
     }
 
 private:
     mutable PicturePlugin pictures_;
+    // The preview being made, then made; the process ends without taking
+    // either down.
+    mutable std::unique_ptr<OffscreenPreviewStart> start_;
+    mutable std::unique_ptr<OffscreenPreview> preview_;
 };
 
 }  // namespace

@@ -46,9 +46,9 @@ EGLDisplay OpenDisplay() {
 
 }  // namespace
 
-bool HeadlessEglContext::Make() {
+bool HeadlessEglContext::Make(const HeadlessEglContext* share) {
     Destroy();
-    const EGLDisplay display = OpenDisplay();
+    const EGLDisplay display = share ? share->display_ : OpenDisplay();
     if (display == EGL_NO_DISPLAY || !eglBindAPI(EGL_OPENGL_API)) return false;
     // Drawing without a surface needs this extension; every Mesa has it.
     if (!Lists(eglQueryString(display, EGL_EXTENSIONS), "EGL_KHR_surfaceless_context")) return false;
@@ -62,7 +62,8 @@ bool HeadlessEglContext::Make() {
     const EGLint contextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
                                         EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
                                         EGL_NONE};
-    const EGLContext handle = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttributes);
+    const EGLContext handle =
+        eglCreateContext(display, config, share ? share->handle_ : EGL_NO_CONTEXT, contextAttributes);
     if (handle == EGL_NO_CONTEXT) return false;
     display_ = display;
     handle_ = handle;

@@ -59,6 +59,31 @@ void SetVector(const RendererGl& gl, const GlProgram& program, const char* name,
     SetUniform(gl.f, program, name, static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z));
 }
 
+MeshFrame FrameOf(const PreviewCamera& camera, Viewport viewport, const PictureTile& tile) {
+    MeshFrame frame;
+    frame.camera = camera;
+    frame.viewport = viewport;
+    frame.drawn = {tile.width, tile.height};
+    // The tile's part of the picture's normalised coordinates stretched
+    // over the whole of its own (y counts up there, pixels down).
+    const double sx = static_cast<double>(tile.width) / viewport.width;
+    const double sy = static_cast<double>(tile.height) / viewport.height;
+    const double cx = (tile.x + tile.width / 2.0) / viewport.width * 2.0 - 1.0;
+    const double cy = 1.0 - (tile.y + tile.height / 2.0) / viewport.height * 2.0;
+    Mat4d crop = IdentityMat4d();
+    crop(0, 0) = 1.0 / sx;
+    crop(0, 3) = -cx / sx;
+    crop(1, 1) = 1.0 / sy;
+    crop(1, 3) = -cy / sy;
+    frame.viewProjection = crop * ViewProjection(camera, viewport);
+    frame.vp = ColumnMajor(frame.viewProjection);
+    frame.tile[0] = static_cast<GLfloat>(sx);
+    frame.tile[1] = static_cast<GLfloat>(sy);
+    frame.tile[2] = static_cast<GLfloat>(cx);
+    frame.tile[3] = static_cast<GLfloat>(cy);
+    return frame;
+}
+
 }  // namespace render_detail
 
 PreviewRenderer::PreviewRenderer() = default;
@@ -142,10 +167,24 @@ void PreviewRenderer::Upload(std::shared_ptr<const PreviewScene> scene) {
     gl_->held = std::move(scene);
 }
 
-void PreviewRenderer::Upload(const PreviewScene& scene) {
+void PreviewRenderer::Upload(const PreviewScene& scene) { Upload(scene, PreviewLevels{}); }
+
+void PreviewRenderer::Upload(const PreviewScene& scene, PreviewLevels levels) {
     if (!gl_) return;
-    render_detail::UploadMesh(*gl_, scene);
+    render_detail::UploadMesh(*gl_, scene, levels.prepared_.get());
     render_detail::UploadTrack(*gl_, scene);
+}
+
+PreviewLevels::PreviewLevels() = default;
+PreviewLevels::~PreviewLevels() = default;
+PreviewLevels::PreviewLevels(PreviewLevels&&) noexcept = default;
+PreviewLevels& PreviewLevels::operator=(PreviewLevels&&) noexcept = default;
+
+PreviewLevels PrepareLevels(const PreviewScene& scene, const PreviewCamera& camera, Viewport viewport) {
+    PreviewLevels levels;
+    levels.prepared_ = std::make_unique<render_detail::PreparedLevels>(render_detail::PrepareLevels(
+        scene, render_detail::FrameOf(camera, viewport, PictureTile{0, 0, viewport.width, viewport.height})));
+    return levels;
 }
 
 void PreviewRenderer::SetSegmentStates(const std::vector<bool>& tunnel, int hovered) {
@@ -160,27 +199,7 @@ void PreviewRenderer::Render(const PreviewCamera& camera, Viewport viewport, con
     if (!gl_) return;
     RendererGl& gl = *gl_;
     const render_detail::GlFunctions& f = gl.f;
-    MeshFrame frame;
-    frame.camera = camera;
-    frame.viewport = viewport;
-    frame.drawn = {tile.width, tile.height};
-    // The tile's part of the picture's normalised coordinates stretched
-    // over the whole of its own (y counts up there, pixels down).
-    const double sx = static_cast<double>(tile.width) / viewport.width;
-    const double sy = static_cast<double>(tile.height) / viewport.height;
-    const double cx = (tile.x + tile.width / 2.0) / viewport.width * 2.0 - 1.0;
-    const double cy = 1.0 - (tile.y + tile.height / 2.0) / viewport.height * 2.0;
-    Mat4d crop = IdentityMat4d();
-    crop(0, 0) = 1.0 / sx;
-    crop(0, 3) = -cx / sx;
-    crop(1, 1) = 1.0 / sy;
-    crop(1, 3) = -cy / sy;
-    frame.viewProjection = crop * ViewProjection(camera, viewport);
-    frame.vp = ColumnMajor(frame.viewProjection);
-    frame.tile[0] = static_cast<GLfloat>(sx);
-    frame.tile[1] = static_cast<GLfloat>(sy);
-    frame.tile[2] = static_cast<GLfloat>(cx);
-    frame.tile[3] = static_cast<GLfloat>(cy);
+    const MeshFrame frame = render_detail::FrameOf(camera, viewport, tile);
 
     f.glViewport(0, 0, tile.width, tile.height);
     f.glDisable(GL_SCISSOR_TEST);

@@ -106,25 +106,6 @@ UploadedObject UploadLists(RendererGl& gl, const void* vertices, std::size_t ver
     return o;
 }
 
-// An object ready to be uploaded: drawn from its own lists, or from a
-// surface of its own.
-struct PreparedObject {
-    const MeshObject* object = nullptr;
-    const PreviewSurface* given = nullptr;  // the scene's
-    PreviewSurface made;                    // or one made here
-    const PreviewSurface* Surface() const { return given ? given : made.Empty() ? nullptr : &made; }
-};
-
-// A unit's level made ready off the OpenGL thread: a far level (or a piece
-// of a scene without the build's objects) swept, and the surfaces made that
-// the scene left to the renderer.
-struct PreparedLevel {
-    std::size_t unit = 0;
-    int level = 0;
-    std::vector<MeshObject> swept;  // a far level's objects
-    std::vector<PreparedObject> objects;
-};
-
 void Prepare(const PreviewScene& scene, const DrawUnit& unit, PreparedLevel& out, MeshScene& scratch) {
     const auto prepare = [&](const MeshObject& object, const PreviewSurface* made) {
         PreparedObject& p = out.objects.emplace_back();
@@ -183,6 +164,48 @@ void UploadPrepared(RendererGl& gl, const PreparedLevel& prepared) {
         if (o.indexCount > 0) out.push_back(o);
     }
     unit.uploaded[static_cast<std::size_t>(prepared.level)] = true;
+}
+
+// The units a scene is drawn in: a build's pieces, each uploaded at a level
+// as a frame first needs it, or the objects of any other mesh, each as it is.
+std::vector<DrawUnit> UnitsOf(const PreviewScene& scene) {
+    std::vector<DrawUnit> units;
+    if (scene.farDetail) {
+        for (std::size_t p = 0; p < scene.farDetail->pieces.size(); ++p) {
+            const SweepPiece& piece = scene.farDetail->pieces[p];
+            DrawUnit unit;
+            unit.bounds = p < scene.pieceBounds.size() ? scene.pieceBounds[p] : PreviewBounds{};
+            unit.firstObject = piece.firstObject;
+            unit.objects = piece.objects;
+            unit.levels.resize(kFarLevels + 1);
+            unit.uploaded.assign(kFarLevels + 1, false);
+            units.push_back(std::move(unit));
+        }
+        return units;
+    }
+    for (std::size_t i = 0; i < scene.mesh.objects.size(); ++i) {
+        DrawUnit unit;
+        unit.bounds = i < scene.objectBounds.size() ? scene.objectBounds[i] : PreviewBounds{};
+        unit.firstObject = static_cast<std::int64_t>(i);
+        unit.objects = 1;
+        unit.levels.resize(1);
+        unit.uploaded.assign(1, false);
+        units.push_back(std::move(unit));
+    }
+    return units;
+}
+
+// The level of every unit in the frame's view.
+std::vector<std::pair<std::size_t, int>> LevelsShown(const PreviewScene& scene, const std::vector<DrawUnit>& units,
+                                                     const MeshFrame& frame) {
+    const PreviewFarDetail* detail = scene.farDetail.get();
+    std::vector<std::pair<std::size_t, int>> shown;
+    for (std::size_t u = 0; u < units.size(); ++u) {
+        const DrawUnit& unit = units[u];
+        if (OutsideFrustum(unit.bounds, frame.viewProjection)) continue;
+        shown.emplace_back(u, detail ? FarLevelOf(*detail, u, unit.bounds, frame.camera, frame.viewport) : 0);
+    }
+    return shown;
 }
 
 // Makes and uploads the levels listed.
@@ -287,37 +310,38 @@ void BindMeshProgram(RendererGl& gl, const MeshFrame& frame) {
 
 }  // namespace
 
-void UploadMesh(RendererGl& gl, const PreviewScene& scene) {
+PreparedLevels PrepareLevels(const PreviewScene& scene, const MeshFrame& frame) {
+    PreparedLevels prepared;
+    prepared.scene = &scene;
+    const std::vector<DrawUnit> units = UnitsOf(scene);
+    if (scene.farDetail) {
+        for (const auto& [u, level] : LevelsShown(scene, units, frame)) prepared.levels.push_back({u, level, {}, {}});
+    } else {
+        for (std::size_t u = 0; u < units.size(); ++u) prepared.levels.push_back({u, 0, {}, {}});
+    }
+    PrepareAll(scene, units, prepared.levels);
+    return prepared;
+}
+
+void UploadMesh(RendererGl& gl, const PreviewScene& scene, PreparedLevels* prepared) {
     ReleaseMesh(gl);
     gl.scene = &scene;
     gl.materials = scene.mesh.materials;
     UploadTextures(gl, scene.textures);
-    if (scene.farDetail) {
-        // A build's pieces, each uploaded at a level as a frame first needs it.
-        for (std::size_t p = 0; p < scene.farDetail->pieces.size(); ++p) {
-            const SweepPiece& piece = scene.farDetail->pieces[p];
-            DrawUnit unit;
-            unit.bounds = p < scene.pieceBounds.size() ? scene.pieceBounds[p] : PreviewBounds{};
-            unit.firstObject = piece.firstObject;
-            unit.objects = piece.objects;
-            unit.levels.resize(kFarLevels + 1);
-            unit.uploaded.assign(kFarLevels + 1, false);
-            gl.units.push_back(std::move(unit));
-        }
-        return;
+    gl.units = UnitsOf(scene);
+    // What was prepared for this scene goes up in the order it was listed,
+    // as a first frame would have uploaded it.
+    if (prepared && prepared->scene == &scene) {
+        for (const PreparedLevel& level : prepared->levels)
+            if (level.unit < gl.units.size() && !gl.units[level.unit].uploaded[static_cast<std::size_t>(level.level)])
+                UploadPrepared(gl, level);
     }
-    // Any other mesh is drawn as it is, object by object, uploaded now.
+    // A build's pieces are uploaded at a level as a frame first needs it;
+    // any other mesh is drawn as it is, object by object, uploaded now.
+    if (scene.farDetail) return;
     std::vector<PreparedLevel> levels;
-    for (std::size_t i = 0; i < scene.mesh.objects.size(); ++i) {
-        DrawUnit unit;
-        unit.bounds = i < scene.objectBounds.size() ? scene.objectBounds[i] : PreviewBounds{};
-        unit.firstObject = static_cast<std::int64_t>(i);
-        unit.objects = 1;
-        unit.levels.resize(1);
-        unit.uploaded.assign(1, false);
-        gl.units.push_back(std::move(unit));
-        levels.push_back({i, 0, {}, {}});
-    }
+    for (std::size_t u = 0; u < gl.units.size(); ++u)
+        if (!gl.units[u].uploaded[0]) levels.push_back({u, 0, {}, {}});
     UploadLevels(gl, levels);
 }
 
@@ -346,17 +370,11 @@ void ReleaseMesh(RendererGl& gl) {
 void PrepareMesh(RendererGl& gl, const MeshFrame& frame) {
     gl.drawn.clear();
     if (gl.scene == nullptr) return;
-    const PreviewFarDetail* detail = gl.scene->farDetail.get();
     // The level of every unit in view, and those of them not uploaded yet.
-    std::vector<std::pair<std::size_t, int>> shown;
+    const std::vector<std::pair<std::size_t, int>> shown = LevelsShown(*gl.scene, gl.units, frame);
     std::vector<PreparedLevel> missing;
-    for (std::size_t u = 0; u < gl.units.size(); ++u) {
-        const DrawUnit& unit = gl.units[u];
-        if (OutsideFrustum(unit.bounds, frame.viewProjection)) continue;
-        const int level = detail ? FarLevelOf(*detail, u, unit.bounds, frame.camera, frame.viewport) : 0;
-        shown.emplace_back(u, level);
-        if (!unit.uploaded[static_cast<std::size_t>(level)]) missing.push_back({u, level, {}, {}});
-    }
+    for (const auto& [u, level] : shown)
+        if (!gl.units[u].uploaded[static_cast<std::size_t>(level)]) missing.push_back({u, level, {}, {}});
     UploadLevels(gl, missing);
     for (const auto& [u, level] : shown)
         for (const UploadedObject& o : gl.units[u].levels[static_cast<std::size_t>(level)]) gl.drawn.push_back(&o);

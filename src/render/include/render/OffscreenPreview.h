@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "fileio/Status.h"
 #include "preview/PreviewCamera.h"
@@ -36,7 +37,7 @@ public:
     PreviewRenderer& Renderer() { return renderer_; }
 
     // Uploads the scene (see PreviewRenderer::Upload).
-    void Upload(const PreviewScene& scene);
+    void Upload(const PreviewScene& scene, PreviewLevels levels = {});
     // Draws a frame into the framebuffer; Finish waits until it is drawn.
     void Draw(const PreviewCamera& camera);
     // Draws the tile of a picture of another size (see
@@ -54,12 +55,43 @@ public:
     std::string Description() const;
 
 private:
+    friend class OffscreenPreviewStart;
     OffscreenPreview() = default;
+    // Create, with the framebuffer's storage allocated in a second context
+    // on a thread of its own meanwhile, and every program the looks need
+    // drawn once into a small framebuffer of the same kind, so that the
+    // driver has made what the first frame needs.
+    static Status CreateReady(std::unique_ptr<OffscreenPreview>& preview, Viewport size, int samples,
+                              const PreviewLooks& looks);
     struct Target;
     struct Context;
     std::unique_ptr<Context> context_;
     PreviewRenderer renderer_;
     Viewport size_;
+};
+
+// An OffscreenPreview made on a thread of its own while the caller reads and
+// sweeps what it is to draw: starting the driver, allocating the framebuffer
+// and making the programs ready for walls of the looks given take longer
+// than reading and tracing most tracks.
+class OffscreenPreviewStart {
+public:
+    explicit OffscreenPreviewStart(Viewport size, const PreviewLooks& looks = {},
+                                   int samples = OffscreenPreview::kDefaultSamples);
+    ~OffscreenPreviewStart();
+    OffscreenPreviewStart(const OffscreenPreviewStart&) = delete;
+    OffscreenPreviewStart& operator=(const OffscreenPreviewStart&) = delete;
+
+    Viewport Size() const { return size_; }
+    // Waits until it is made and hands it over, its context then current on
+    // the calling thread; fails as Create does (and when taken before).
+    Status Take(std::unique_ptr<OffscreenPreview>& preview);
+
+private:
+    Viewport size_;
+    Status made_;
+    std::unique_ptr<OffscreenPreview> preview_;
+    std::thread thread_;
 };
 
 // Pictures larger than this are drawn tile by tile, each at most this many
@@ -73,5 +105,12 @@ Viewport TileSizeFor(Viewport picture);
 // from context to image in one call.
 Status RenderPreviewImage(PreviewImage& image, const PreviewScene& scene, const PreviewView& view, Viewport size,
                           const PreviewStyle& style = {});
+
+// The same with a preview made for its tiles (of TileSizeFor(size)), which
+// the caller keeps, and the levels prepared for the picture's first frame
+// when it is one tile (see PrepareLevels).
+Status DrawPreviewImage(OffscreenPreview& preview, PreviewImage& image, const PreviewScene& scene,
+                        const PreviewView& view, Viewport size, const PreviewStyle& style = {},
+                        PreviewLevels levels = {});
 
 }  // namespace ostravel

@@ -32,6 +32,7 @@ namespace ostravel {
 
 namespace render_detail {
 struct RendererGl;
+struct PreparedLevels;
 }
 
 // An OpenGL entry point as a context's loader gives it, and the loader: the
@@ -66,6 +67,24 @@ struct SegmentLineStyle {
 };
 SegmentLineStyle SegmentLineStyleFor(int segment, bool tunnelled, bool hovered);
 
+// The levels of detail of a scene's pieces that a picture from a camera
+// shows, swept on every core without OpenGL, so that they can be made while
+// a context is being made, and uploaded with the scene (see Upload). They
+// point into the scene, which must stay where it is until then.
+class PreviewLevels {
+public:
+    PreviewLevels();
+    ~PreviewLevels();
+    PreviewLevels(PreviewLevels&&) noexcept;
+    PreviewLevels& operator=(PreviewLevels&&) noexcept;
+
+private:
+    friend class PreviewRenderer;
+    friend PreviewLevels PrepareLevels(const PreviewScene& scene, const PreviewCamera& camera, Viewport viewport);
+    std::unique_ptr<render_detail::PreparedLevels> prepared_;
+};
+PreviewLevels PrepareLevels(const PreviewScene& scene, const PreviewCamera& camera, Viewport viewport);
+
 class PreviewRenderer {
 public:
     PreviewRenderer();
@@ -84,6 +103,9 @@ public:
     // scene's own flags.
     void Upload(std::shared_ptr<const PreviewScene> scene);
     void Upload(const PreviewScene& scene);
+    // The same with the levels prepared for the scene's first frame, which
+    // go up at once (the frame then uploads nothing it shows).
+    void Upload(const PreviewScene& scene, PreviewLevels levels);
     // The centre line's highlights: the tunnel flags to show (one per
     // segment) and the segment under the cursor (-1 for none).
     void SetSegmentStates(const std::vector<bool>& tunnel, int hovered);

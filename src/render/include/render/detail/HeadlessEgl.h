@@ -22,8 +22,9 @@ public:
     HeadlessEglContext(const HeadlessEglContext&) = delete;
     HeadlessEglContext& operator=(const HeadlessEglContext&) = delete;
 
-    // Makes the context and makes it current on the calling thread.
-    bool Make();
+    // Makes the context and makes it current on the calling thread; with
+    // share, one that shares share's objects (textures, buffers, programs).
+    bool Make(const HeadlessEglContext* share = nullptr);
     bool MakeCurrent() const;
     // Leaves the calling thread without a current context, so that another
     // thread can take this one.

@@ -73,6 +73,32 @@ struct DrawUnit {
     std::vector<bool> uploaded;
 };
 
+// An object ready to be uploaded: drawn from its own lists, or from a
+// surface of its own.
+struct PreparedObject {
+    const MeshObject* object = nullptr;
+    const PreviewSurface* given = nullptr;  // the scene's
+    PreviewSurface made;                    // or one made here
+    const PreviewSurface* Surface() const { return given ? given : made.Empty() ? nullptr : &made; }
+};
+
+// A unit's level made ready off the OpenGL thread: a far level (or a piece
+// of a scene without the build's objects) swept, and the surfaces made that
+// the scene left to the renderer.
+struct PreparedLevel {
+    std::size_t unit = 0;
+    int level = 0;
+    std::vector<MeshObject> swept;  // a far level's objects
+    std::vector<PreparedObject> objects;
+};
+
+// The levels a frame of a scene needs, prepared before its upload (they
+// point into the scene, which must stay where it is).
+struct PreparedLevels {
+    const PreviewScene* scene = nullptr;
+    std::vector<PreparedLevel> levels;
+};
+
 struct RendererGl {
     GlFunctions f;
     GlProgram mesh, line, node, grid, sky;
@@ -116,11 +142,6 @@ struct RendererGl {
 Status BuildPrograms(RendererGl& gl);
 void DeletePrograms(RendererGl& gl);
 
-// The mesh: the units of the scene, its materials and textures (the mesh
-// of a scene without far detail is uploaded whole, the levels of a build's
-// pieces as frames first need them), and its passes.
-void UploadMesh(RendererGl& gl, const PreviewScene& scene);
-void ReleaseMesh(RendererGl& gl);
 struct MeshFrame {
     Mat4d viewProjection;        // of the tile drawn
     std::array<GLfloat, 16> vp;  // the same, column by column
@@ -129,6 +150,16 @@ struct MeshFrame {
     Viewport drawn;              // the tile's
     GLfloat tile[4] = {1, 1, 0, 0};  // the tile's normalised coordinates to the picture's: scale x, y, offset x, y
 };
+// The frame of a tile of a picture: its matrices, and where it lies.
+MeshFrame FrameOf(const PreviewCamera& camera, Viewport viewport, const PictureTile& tile);
+
+// The mesh: the units of the scene, its materials and textures (the mesh
+// of a scene without far detail is uploaded whole, the levels of a build's
+// pieces as frames first need them, or as prepared for the scene), and its
+// passes. PrepareLevels needs no OpenGL: the levels a frame shows, swept.
+PreparedLevels PrepareLevels(const PreviewScene& scene, const MeshFrame& frame);
+void UploadMesh(RendererGl& gl, const PreviewScene& scene, PreparedLevels* prepared);
+void ReleaseMesh(RendererGl& gl);
 // Picks each unit's level, uploads what is missing and lists what is in
 // view; then draws the opaque materials, or the transparent ones.
 void PrepareMesh(RendererGl& gl, const MeshFrame& frame);
