@@ -16,8 +16,11 @@
 namespace ostravel::render_detail {
 namespace {
 
-// Objects are uploaded into buffers of at least this size, one after the other.
+// Objects are uploaded into buffers with room for at least this many bytes,
+// one after the other; the storage grows to the room as it fills, from at
+// least the first of these (a large buffer costs its size to allocate).
 constexpr std::size_t kArenaBytes = std::size_t{8} << 20;
+constexpr std::size_t kFirstStorageBytes = std::size_t{256} << 10;
 
 static_assert(sizeof(Vector3D) == 3 * sizeof(GLfloat) && sizeof(MeshFace) == 3 * sizeof(GLshort));
 
@@ -46,6 +49,23 @@ float OpacityOf(const MeshMaterial& material) {
     return 1.0f - static_cast<float>(std::clamp<int>(material.transparency, 0, 100)) / 100.0f;
 }
 
+// The layout of an arena's vertices in its vertex array (bound, with the
+// vertex buffer).
+void SetLayout(const GlFunctions& f, bool shaded) {
+    if (shaded) {
+        for (GLuint i = 0; i < 3; ++i) f.glEnableVertexAttribArray(i);
+        f.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ShadedVertex),
+                                reinterpret_cast<const void*>(offsetof(ShadedVertex, position)));
+        f.glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(ShadedVertex),
+                                reinterpret_cast<const void*>(offsetof(ShadedVertex, normal)));
+        f.glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(ShadedVertex),
+                                reinterpret_cast<const void*>(offsetof(ShadedVertex, mapping)));
+    } else {
+        f.glEnableVertexAttribArray(0);
+        f.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vector3D), nullptr);
+    }
+}
+
 // An arena of the layout with room for the bytes, made when none has.
 std::size_t ArenaFor(RendererGl& gl, bool shaded, std::size_t vertexBytes, std::size_t indexBytes) {
     for (std::size_t a = gl.arenas.size(); a-- > 0;) {
@@ -59,29 +79,47 @@ std::size_t ArenaFor(RendererGl& gl, bool shaded, std::size_t vertexBytes, std::
     arena.shaded = shaded;
     arena.vertexBytes = std::max(kArenaBytes, vertexBytes);
     arena.indexBytes = std::max(kArenaBytes / 2, indexBytes);
+    arena.vertexStorage = std::min(arena.vertexBytes, std::max(kFirstStorageBytes, vertexBytes));
+    arena.indexStorage = std::min(arena.indexBytes, std::max(kFirstStorageBytes / 2, indexBytes));
     f.glGenVertexArrays(1, &arena.vao);
     f.glBindVertexArray(arena.vao);
     arena.vertices.Create(f);
     arena.vertices.Bind(f);
-    arena.vertices.Allocate(f, nullptr, arena.vertexBytes);
+    arena.vertices.Allocate(f, nullptr, arena.vertexStorage);
     arena.indices.Create(f);
     arena.indices.Bind(f);
-    arena.indices.Allocate(f, nullptr, arena.indexBytes);
-    // Each vertex array records its buffers and layout once.
-    if (shaded) {
-        for (GLuint i = 0; i < 3; ++i) f.glEnableVertexAttribArray(i);
-        f.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ShadedVertex),
-                                reinterpret_cast<const void*>(offsetof(ShadedVertex, position)));
-        f.glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(ShadedVertex),
-                                reinterpret_cast<const void*>(offsetof(ShadedVertex, normal)));
-        f.glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(ShadedVertex),
-                                reinterpret_cast<const void*>(offsetof(ShadedVertex, mapping)));
-    } else {
-        f.glEnableVertexAttribArray(0);
-        f.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vector3D), nullptr);
-    }
+    arena.indices.Allocate(f, nullptr, arena.indexStorage);
+    // Each vertex array records its buffers and layout (again when a buffer
+    // grows).
+    SetLayout(f, shaded);
     f.glBindVertexArray(0);
     return gl.arenas.size() - 1;
+}
+
+// Grows a buffer of the arena's (its vertex array bound) to hold needed
+// bytes: a larger one with what it held copied, in its place.
+void Grow(const GlFunctions& f, const MeshArena& arena, GlBuffer& buffer, std::size_t& storage, std::size_t room,
+          std::size_t used, std::size_t needed) {
+    if (needed <= storage) return;
+    std::size_t grown = std::max<std::size_t>(storage, 1);
+    while (grown < needed) grown *= 2;
+    grown = std::min(grown, room);
+    GlBuffer larger(buffer.target);
+    larger.Create(f);
+    f.glBindBuffer(GL_COPY_WRITE_BUFFER, larger.id);
+    f.glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(grown), nullptr, GL_STATIC_DRAW);
+    f.glBindBuffer(GL_COPY_READ_BUFFER, buffer.id);
+    if (used > 0)
+        f.glCopyBufferSubData(GL_COPY_READ_BUFFER, GL_COPY_WRITE_BUFFER, 0, 0, static_cast<GLsizeiptr>(used));
+    f.glBindBuffer(GL_COPY_READ_BUFFER, 0);
+    f.glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+    buffer.Delete(f);
+    buffer = larger;
+    storage = grown;
+    // The vertex array takes the new buffer: the index buffer as it is
+    // bound, the vertices with their layout recorded again.
+    buffer.Bind(f);
+    if (buffer.target == GL_ARRAY_BUFFER) SetLayout(f, arena.shaded);
 }
 
 // Copies one object's vertices and faces into an arena of its layout.
@@ -93,6 +131,10 @@ UploadedObject UploadLists(RendererGl& gl, const void* vertices, std::size_t ver
     MeshArena& arena = gl.arenas[o.arena];
     const GlFunctions& f = gl.f;
     f.glBindVertexArray(arena.vao);
+    Grow(f, arena, arena.vertices, arena.vertexStorage, arena.vertexBytes, arena.vertexBytesUsed,
+         arena.vertexBytesUsed + vertexBytes);
+    Grow(f, arena, arena.indices, arena.indexStorage, arena.indexBytes, arena.indexBytesUsed,
+         arena.indexBytesUsed + indexBytes);
     arena.vertices.Bind(f);
     if (vertexBytes > 0) arena.vertices.Write(f, arena.vertexBytesUsed, vertices, vertexBytes);
     if (indexBytes > 0) arena.indices.Write(f, arena.indexBytesUsed, faces.data(), indexBytes);

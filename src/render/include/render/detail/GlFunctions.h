@@ -33,6 +33,7 @@ namespace ostravel::render_detail {
     X(glClearStencil, PFNGLCLEARSTENCILPROC)                                        \
     X(glColorMask, PFNGLCOLORMASKPROC)                                              \
     X(glCompileShader, PFNGLCOMPILESHADERPROC)                                      \
+    X(glCopyBufferSubData, PFNGLCOPYBUFFERSUBDATAPROC)                              \
     X(glCreateProgram, PFNGLCREATEPROGRAMPROC)                                      \
     X(glCreateShader, PFNGLCREATESHADERPROC)                                        \
     X(glCullFace, PFNGLCULLFACEPROC)                                                \

@@ -47,7 +47,8 @@ struct MeshArena {
     bool shaded = false;
     GLuint vao = 0;
     GlBuffer vertices{GL_ARRAY_BUFFER}, indices{GL_ELEMENT_ARRAY_BUFFER};
-    std::size_t vertexBytes = 0, indexBytes = 0;          // allocated
+    std::size_t vertexBytes = 0, indexBytes = 0;          // room for
+    std::size_t vertexStorage = 0, indexStorage = 0;      // allocated so far, up to the room
     std::size_t vertexBytesUsed = 0, indexBytesUsed = 0;  // filled
 };
 
