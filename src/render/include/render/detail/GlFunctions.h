@@ -6,6 +6,11 @@
 // render module: its files alone include the OpenGL header, so that the
 // module's own headers go with any other OpenGL header a program uses.
 
+// On Windows the header would include windows.h only for its calling
+// convention, and with it macros such as near and far.
+#if defined(_WIN32) && !defined(APIENTRY)
+#define APIENTRY __stdcall
+#endif
 #include <GL/glcorearb.h>
 
 #include <string>
