@@ -21,8 +21,11 @@ namespace {
 // zlib's default level: files of the size a single-threaded encoder makes
 // at it, each band compressed in a fraction of the whole's time.
 constexpr int kLevel = 6;
-// Bands are at least this many rows, so that each has enough to compress.
+// Bands are at least this many rows, so that each has enough to compress,
+// and hold at most this many filtered bytes, so that what the bands being
+// compressed hold at once stays small beside the picture.
 constexpr int kMinBandRows = 32;
+constexpr std::size_t kMaxBandBytes = std::size_t{1} << 20;
 // The compressed stream is cut into IDAT chunks of at most this many bytes.
 constexpr std::size_t kMaxChunkBytes = std::size_t{1} << 20;
 constexpr int kBytesPerPixel = 3;
@@ -128,6 +131,7 @@ void CompressBand(const PreviewImage& image, Band& band, bool last) {
     const int result = deflate(&z, flush);
     const bool done = last ? result == Z_STREAM_END : (result == Z_OK && z.avail_in == 0 && z.avail_out > 0);
     band.deflated.resize(band.deflated.size() - z.avail_out);
+    band.deflated.shrink_to_fit();
     deflateEnd(&z);
     band.ok = done;
 }
@@ -138,9 +142,9 @@ Status EncodePreviewPng(const PreviewImage& image, std::vector<std::uint8_t>& pn
     png.clear();
     if (image.Empty() || image.rgb.size() != image.RowBytes() * static_cast<std::size_t>(image.height))
         return Status::Failure("cannot encode the picture as PNG: it has no pixels");
-    // A band's filtered bytes must fit zlib's 32-bit counts.
+    // A band's filtered bytes are bounded (and fit zlib's 32-bit counts).
     const std::size_t rowBytes = image.RowBytes() + 1;
-    const int maxBandRows = static_cast<int>(std::min<std::size_t>(INT_MAX, (UINT_MAX / 2) / rowBytes));
+    const int maxBandRows = static_cast<int>(std::max<std::size_t>(1, kMaxBandBytes / rowBytes));
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     const int bandRows =
         std::clamp((image.height + cores - 1) / cores, std::min(kMinBandRows, maxBandRows), maxBandRows);
