@@ -25,11 +25,9 @@
 //
 //   ostravel-bench-preview --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 //
-// Without a display it draws through the headless path (surfaceless EGL).
+// It draws in a context made with EGL directly (surfaceless where Mesa offers it).
 
 #include <benchmark/benchmark.h>
-
-#include <QGuiApplication>
 
 #include <chrono>
 #include <cmath>
@@ -46,7 +44,7 @@
 #include "preview/PreviewDetail.h"
 #include "preview/PreviewScene.h"
 #include "render/OffscreenPreview.h"
-#include "render/PreviewTextures.h"
+#include "textures/PreviewTextures.h"
 #include "shape/ShapeView.h"
 #include "support/TempFolder.h"
 #include "support/TrackGenerator.h"
@@ -347,7 +345,6 @@ void RegisterAll() {
 }  // namespace ostravel
 
 int main(int argc, char** argv) {
-    const std::unique_ptr<QGuiApplication> app = ostravel::CreatePreviewApplication(argc, argv);
     ostravel::RegisterAll();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -312,8 +312,8 @@ EOF
     echo "of the same mesh at 1280 x 720 from its arrival: scene, upload, draw, glFinish (the context made beforehand)."
     echo "Target: first frame / build at most 0.5. The full mesh's first frame, without the far view's levels, for comparison."
     echo
-    echo "| case | triangles | whole build ms | first frame ms | frame / build | first frame, full mesh ms |"
-    echo "|---|---:|---:|---:|---:|---:|"
+    echo "| case | triangles | whole build ms | first frame ms | frame / build | target | first frame, full mesh ms |"
+    echo "|---|---:|---:|---:|---:|---|---:|"
     jq -r '.benchmarks[] | select(.aggregate_name == "median")
            | [(.run_name | sub("Preview/"; "") | sub("/(manual|real)_time$"; "")), .triangles, (.build_ms // 0), (.frame_ms // 0), (.ratio // 0), .real_time] | @tsv' \
       "$work/preview.json" | awk -F'\t' '
@@ -321,7 +321,8 @@ EOF
           if (kind == "Ratio") { tri[key] = $2; b[key] = $3; f[key] = $4; r[key] = $5; order[n++] = key }
           if (kind == "FirstFrameFull") full[key] = $6 }
         END { for (i = 0; i < n; i++) { k = order[i]
-                printf "| %s | %d | %.4g | %.4g | %.2f | %.4g |\n", k, tri[k], b[k], f[k], r[k], full[k] } }'
+                printf "| %s | %d | %.4g | %.4g | %.2f | %s | %.4g |\n", k, tri[k], b[k], f[k], r[k],
+                  (r[k] <= 0.5 ? "met" : "not met"), full[k] } }'
   fi
   if [ -f "$work/orbit.json" ]; then
     echo
@@ -329,13 +330,14 @@ EOF
     echo
     echo "Frames of the orbit view turning around the track, each finished. Target: at least 24 frames per second at 2.4 M triangles."
     echo
-    echo "| case | frames per second | frames per second, full mesh |"
-    echo "|---|---:|---:|"
+    echo "| case | frames per second | target | frames per second, full mesh |"
+    echo "|---|---:|---|---:|"
     jq -r '.benchmarks[] | select(.aggregate_name == "median") | [(.run_name | sub("Preview/"; "") | sub("/(manual|real)_time$"; "")), .["frames/s"]] | @tsv' \
       "$work/orbit.json" | awk -F'\t' '
         { split($1, parts, "/"); kind = parts[1]; key = substr($1, length(kind) + 2)
           if (kind == "Orbit") { fps[key] = $2; order[n++] = key } else full[key] = $2 }
-        END { for (i = 0; i < n; i++) { k = order[i]; printf "| %s | %.1f | %.1f |\n", k, fps[k], full[k] } }'
+        END { for (i = 0; i < n; i++) { k = order[i]
+                printf "| %s | %.1f | %s | %.1f |\n", k, fps[k], (fps[k] >= 24 ? "met" : "not met"), full[k] } }'
   fi
   if [ -f "$work/start.json" ]; then
     echo
@@ -349,11 +351,16 @@ EOF
            | "help \(.help_ms * 1000 | round / 1000) ms, bare program \(.bare_ms * 1000 | round / 1000) ms, /bin/true \(.true_ms * 1000 | round / 1000) ms: \(.ratio * 100 | round / 100) x the bare program, \(.ratio_true * 100 | round / 100) x /bin/true"' \
       "$work/start.json"
     echo
-    echo "| lap | .3ds MiB | build ms | preview ms | preview / build | preview peak MiB | peak / .3ds |"
-    echo "|---|---:|---:|---:|---:|---:|---:|"
+    echo "The time target holds from 2.4 M triangles up (the 5000- and 20000-unit laps); the memory target at every size."
+    echo
+    echo "| lap | .3ds MiB | build ms | preview ms | preview / build | time target | preview peak MiB | peak / .3ds | memory target |"
+    echo "|---|---:|---:|---:|---:|---|---:|---:|---|"
     jq -r '.benchmarks[] | select(.aggregate_name == "median") | select(.run_name | startswith("Process/Ratio/"))
            | [(.run_name | sub("Process/Ratio/"; "") | sub("/(manual|real)_time$"; "")), .mesh_MiB, .build_ms, .preview_ms, .ratio, .preview_peak_MiB, .peak_per_mesh] | @tsv' \
-      "$work/start.json" | awk -F'\t' '{ printf "| %s | %.1f | %.4g | %.4g | %.2f | %.1f | %.2f |\n", $1, $2, $3, $4, $5, $6, $7 }'
+      "$work/start.json" | awk -F'\t' '{ split($1, parts, "[:/]"); units = parts[2] + 0
+        timed = units >= 5000 ? ($5 <= 1 ? "met" : "not met") : "(below 2.4 M)"
+        printf "| %s | %.1f | %.4g | %.4g | %.2f | %s | %.1f | %.2f | %s |\n", $1, $2, $3, $4, $5, timed, $6, $7,
+          ($7 <= 2 ? "met" : "not met") }'
   fi
   if [ -s "$work/memory.tsv" ]; then
     echo

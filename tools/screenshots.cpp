@@ -33,7 +33,7 @@
 #include <QTimer>
 
 #include "preview/PreviewScene.h"
-#include "render/PreviewTextures.h"
+#include "textures/PreviewTextures.h"
 #include "shape/ShapeViewOps.h"
 #include "tunnel/AppState.h"
 #include "tunnel/OpenTrack.h"

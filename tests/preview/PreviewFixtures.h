@@ -14,7 +14,7 @@
 #include "geometry/Matrix3D.h"
 #include "preview/PreviewDetail.h"
 #include "preview/PreviewScene.h"
-#include "render/PreviewTextures.h"
+#include "textures/PreviewTextures.h"
 #include "support/TrackGenerator.h"
 #include "shape/ShapeView.h"
 #include "shape/TunnelShape.h"
