@@ -77,7 +77,7 @@ int RunPreview(const PreviewOptions& o, std::ostream& out, std::ostream& err) {
     if (o.drawer == nullptr) return StartPreviewProgram(o.arguments, err);
     const PreviewDrawer& drawer = *o.drawer;
 
-    AppState state;
+    TunnelInputs state;
     if (const int failed = OpenTunnelInputs(state, o.trackPath, o, "preview", err); failed != kExitOk) return failed;
     if (!state.trackTraced) {
         err << kProgramName << ": cannot draw the track: "

@@ -283,25 +283,23 @@ TEST_F(Guard, PreviewReplacesOnlyAPicture) {
     EXPECT_TRUE(CheckPreviewFiles(work / "old.png", track, "", TunnelSettings{}).ok);
 }
 
-// A failure writing an --also file comes before the track is touched: the
-// track and its backups are as they were, and the report says which files
-// were written, in plain words and in the JSON report.
-TEST_F(Guard, AFailedOtherFormatLeavesTheTrackAndSaysWhatWasWritten) {
+// A failure writing an --also file comes before any file is put in place:
+// the .3ds, the track and its backups are as they were, and the report says
+// so (no file written), in plain words and in the JSON report.
+TEST_F(Guard, AFailedOtherFormatLeavesEveryFileAsItWas) {
     // A folder in which not even root can create a file.
     const std::string unwritable = "/proc/self/t.glb";
+    const auto before = Snapshot(work.path());
     const Ended plain = Cli({"build", "lap.kvtrack", "-o", "t.3ds", "--also", unwritable});
     EXPECT_EQ(plain.code, 1);
     EXPECT_THAT(plain.err, HasSubstr("The glb file could not be written"));
-    EXPECT_THAT(plain.err, HasSubstr("already written: t.3ds ("));
-    EXPECT_THAT(plain.err, HasSubstr("the track was not changed"));
-    EXPECT_EQ(Bytes(track), original);
-    EXPECT_FALSE(Exists(track + ".bak"));
+    EXPECT_THAT(plain.err, ::testing::Not(HasSubstr("already written")));
+    EXPECT_EQ(Snapshot(work.path()), before);
     const Ended json = Cli({"build", "lap.kvtrack", "-o", "u.3ds", "--also", unwritable, "--json"});
     EXPECT_EQ(json.code, 1);
     EXPECT_THAT(json.out, HasSubstr("\"outcome\": \"also-write-failed\""));
-    EXPECT_THAT(json.out, HasSubstr("\"role\": \"mesh\",\n      \"format\": \"3ds\",\n      \"path\": \"u.3ds\""));
-    EXPECT_THAT(json.out, ::testing::Not(HasSubstr("\"role\": \"track\"")));
-    EXPECT_EQ(Bytes(track), original);
+    EXPECT_THAT(json.out, HasSubstr("\"files\": []"));
+    EXPECT_EQ(Snapshot(work.path()), before);
     // Once the folder is right the same build works: the flags were not cleared.
     EXPECT_EQ(Cli({"build", "lap.kvtrack", "-o", "t.3ds", "--also", "t.glb"}).code, 0);
 }

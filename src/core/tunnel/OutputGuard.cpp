@@ -21,6 +21,7 @@ struct Named {
     std::string role;
     FileIdentity identity;
     bool input = false;  // an input itself, not a backup name
+    int output = -1;     // an output: its index in the plan
 };
 
 std::optional<Named> Identified(const std::string& path, const std::string& role, FinalLink link) {
@@ -33,9 +34,6 @@ std::optional<Named> Identified(const std::string& path, const std::string& role
 // nothing, behind no loop of links, in a folder that exists, under a name
 // the folder takes.
 Status Writable(const std::string& path, const std::string& what) {
-    const std::string name = LastPathComponent(path);
-    if (Status portable = CheckPortableFileName(name); !portable)
-        return Status::Failure("cannot write " + what + " " + Quoted(path) + ": " + portable.reason);
     FileLocation where;
     if (Status located = LocateFile(path, where); !located) return Status::Failure(Quoted(path) + ": " + located.reason);
     FileIdentity there;
@@ -51,8 +49,8 @@ Status Writable(const std::string& path, const std::string& what) {
 }
 
 Status Clash(const std::string& path, const std::string& what, const Named& other) {
-    return Status::Failure(Quoted(path) + ", " + what + ", is " + other.role + " " + Quoted(other.path) +
-                           "; a command never writes over it");
+    return Status::Failure(Quoted(path) + " is " + other.role + " " + Quoted(other.path) + ", which " + what +
+                           " must not replace; a command never writes over it");
 }
 
 }  // namespace
@@ -90,10 +88,10 @@ Status CheckWritePlan(const WritePlan& plan, GuardReport* report) {
     // Every file the outputs must not be: the inputs, and each track's
     // backup names, as the names themselves and as what they lead to.
     std::vector<Named> taken;
-    const auto takeGenerations = [&](const std::string& track) {
+    const auto takeGenerations = [&](const std::string& track, const std::string& role) {
         for (const std::string& g : GenerationPaths(track)) {
             for (FinalLink link : {FinalLink::Keep, FinalLink::Follow}) {
-                if (std::optional<Named> known = Identified(g, "a backup copy", link))
+                if (std::optional<Named> known = Identified(g, role + "'s backup", link))
                     taken.push_back(*known);
             }
         }
@@ -103,38 +101,55 @@ Status CheckWritePlan(const WritePlan& plan, GuardReport* report) {
             known->input = true;
             taken.push_back(*known);
         }
-        if (in.keepsGenerations) takeGenerations(in.path);
+        if (in.keepsGenerations) takeGenerations(in.path, in.role);
     }
     for (const GuardedOutput& out : plan.outputs) {
-        if (out.keepsGenerations) takeGenerations(out.path);
+        if (out.keepsGenerations) takeGenerations(out.path, out.replaces.what);
     }
     std::vector<Named> written;
-    for (const GuardedOutput& out : plan.outputs) {
+    for (std::size_t index = 0; index < plan.outputs.size(); ++index) {
+        const GuardedOutput& out = plan.outputs[index];
+        const auto refuse = [&](Status refusal) {
+            if (report != nullptr) report->refusedOutput = static_cast<int>(index);
+            return refusal;
+        };
         const std::string& what = out.replaces.what;
-        if (Status ok = Writable(out.path, what); !ok) return ok;
+        if (Status portable = CheckPortableFileName(LastPathComponent(out.path)); !portable) {
+            if (report != nullptr) report->refusedForNameOrKind = true;
+            return refuse(Status::Failure("cannot write " + what + " " + Quoted(out.path) + ": " + portable.reason));
+        }
+        if (Status ok = Writable(out.path, what); !ok) return refuse(ok);
         std::optional<Named> self = Identified(out.path, what, FinalLink::Follow);
         if (!self) continue;  // Writable has said why it cannot be looked at
         FileIdentity allowed;
         const bool mayBe = !out.mayBe.empty() && IdentifyFile(out.mayBe, allowed).ok;
         for (const Named& other : taken) {
             if (mayBe && other.input && other.identity == allowed) continue;
-            if (other.identity == self->identity) return Clash(out.path, what, other);
+            if (other.identity == self->identity) return refuse(Clash(out.path, what, other));
         }
-        for (const Named& other : written) {
-            if (other.identity == self->identity) return Clash(out.path, what, other);
+        for (std::size_t before = 0; before < written.size(); ++before) {
+            const Named& other = written[before];
+            if (other.identity != self->identity) continue;
+            if (report != nullptr) report->clashedWith = written[before].output;
+            return refuse(Clash(out.path, what, other));
         }
-        if (const KindCheck kind = CheckReplaceable(out.path, out.replaces); !kind.ok) return Status::Failure(kind.reason);
+        if (const KindCheck kind = CheckReplaceable(out.path, out.replaces); !kind.ok) {
+            if (report != nullptr) report->refusedForNameOrKind = true;
+            return refuse(Status::Failure(kind.reason));
+        }
         if (out.keepsGenerations) {
             if (self->identity.exists && self->identity.links > 1) {
-                return Status::Failure(Quoted(out.path) + " has " + std::to_string(self->identity.links) +
-                                       " names (hard links); replacing it would part them, the other names keeping "
-                                       "the old content. Copy it to a file of its own and use that");
+                return refuse(Status::Failure(Quoted(out.path) + " has " + std::to_string(self->identity.links) +
+                                              " names (hard links); replacing it would part them, the other names "
+                                              "keeping the old content. Copy it to a file of its own and use that"));
             }
             if (self->identity.IsRegular()) {
-                if (Status ok = CheckGenerationNames(out.path); !ok) return ok;
+                if (Status ok = CheckGenerationNames(out.path); !ok) return refuse(ok);
             }
-            if (Status ok = CheckGenerationChain(out.path); !ok) return ok;
+            if (Status ok = CheckGenerationChain(out.path); !ok) return refuse(ok);
         }
+        self->output = static_cast<int>(index);
+        self->role = "another file the build writes";
         written.push_back(*self);
     }
     return Status::Ok();

@@ -1,12 +1,14 @@
 #include <cassert>
 #include <cmath>
-#include <optional>
 #include <cstddef>
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "export3ds/Write3DS.h"
+#include "fileio/AtomicFile.h"
 #include "fileio/BackupGenerations.h"
 #include "mesh/MeshBuilder.h"
 #include "trackio/TrackFile.h"
@@ -101,10 +103,12 @@ void ModifyTrack(TrackModel& model, const TunnelSettings& settings) {
     if (settings.placeInTrack) AddTunnelSceneryObject(model, settings.outputPath);
 }
 
-// Sweeps the plan's objects and writes each into the .3ds as it is finished.
+// Sweeps the plan's objects and writes each into the .3ds as it is
+// finished, and seals the file. A cancel heard between objects stops the
+// sweep (cancelled set); the file is then abandoned with the writer.
 Status StreamMesh(const SweepPlan& plan, const SweepInput& input, const MeshScene& scene,
-                  const TunnelSettings& settings, BuildFeedback& feedback, FileFaults* faults, BuildReport& report) {
-    Stream3DSWriter file(settings.outputPath, faults);
+                  const TunnelSettings& settings, BuildFeedback& feedback, Stream3DSWriter& file, BuildReport& report,
+                  bool& cancelled) {
     Status r = file.Begin(scene.materials);
     // A mesh that cannot fit in the file is refused before it is swept.
     if (r) r = file.Expect(plan.FileBytesAtLeast());
@@ -112,6 +116,10 @@ Status StreamMesh(const SweepPlan& plan, const SweepInput& input, const MeshScen
     MeshProgress progress(plan, &feedback);
     SweepInOrder(plan, input, scene.materials, MadeAs::FileBytes, SweepThreads(settings.jobs),
                  [&](const WorkItem& item, MadeItem& made) {
+                     if (feedback.CancelRequested()) {
+                         cancelled = true;
+                         return false;
+                     }
                      if (!made.status) {
                          r = Status::Failure("cannot write \"" + settings.outputPath + "\": " + made.status.reason);
                          return false;
@@ -125,10 +133,17 @@ Status StreamMesh(const SweepPlan& plan, const SweepInput& input, const MeshScen
                      progress.Done(item.firstObject + item.objects);
                      return true;
                  });
-    if (!r) return r;
+    if (!r || cancelled) return r;
     progress.Done(plan.objects);
     feedback.Stage(kStageMeshFile);
-    return file.Finish();
+    return file.Seal();
+}
+
+// The end of a build the user stopped: nothing was put in place.
+BuildReport Cancelled(BuildReport report) {
+    report.outcome = BuildOutcome::Cancelled;
+    report.written.clear();
+    return report;
 }
 
 }  // namespace
@@ -161,17 +176,17 @@ TunnelMeshCounts BuildTunnelMesh(MeshScene& scene, const TunnelShape& shape, con
     return {plan.tunnelledSegments, plan.tunnelledRuns};
 }
 
-BuildReport BuildTunnel(AppState& state, const TunnelSettings& settings, BuildFeedback& feedback,
-                        FileFaults* faults) {
-    return BuildTunnel(state, settings, feedback, faults, {});
+BuildReport BuildTunnel(TrackForBuild& track, const TunnelShape& shape, const TunnelSettings& settings,
+                        BuildFeedback& feedback, FileFaults* faults) {
+    return BuildTunnel(track, shape, settings, feedback, faults, {});
 }
 
-BuildReport BuildTunnel(AppState& state, const TunnelSettings& settings, BuildFeedback& feedback, FileFaults* faults,
-                        const BuildSteps& steps) {
+BuildReport BuildTunnel(TrackForBuild& track, const TunnelShape& shape, const TunnelSettings& settings,
+                        BuildFeedback& feedback, FileFaults* faults, const BuildSteps& steps) {
     BuildReport report;
-    if (!state.trackLoaded) return report;
+    if (!track.trackLoaded) return report;
 
-    TrackModel& model = state.trackModel;
+    TrackModel& model = track.trackModel;
     const std::int32_t segmentCount = SegmentsOf(model);
     if (segmentCount < 2) {
         // Such a track cannot be traced and so has nothing to sweep.
@@ -180,15 +195,15 @@ BuildReport BuildTunnel(AppState& state, const TunnelSettings& settings, BuildFe
         return report;
     }
     // Never sweep paths that belong to another track.
-    if (!state.trackTraced || state.segmentPaths.size() != static_cast<std::size_t>(segmentCount)) {
-        const std::string why = state.traceFailure.empty() ? "the track has not been traced" : state.traceFailure;
+    if (!track.trackTraced || track.segmentPaths.size() != static_cast<std::size_t>(segmentCount)) {
+        const std::string why = track.traceFailure.empty() ? "the track has not been traced" : track.traceFailure;
         return Fail(report, BuildOutcome::Untraceable, "Cannot build the tunnel: " + Sentence(why), feedback);
     }
     // Whether every file can be written is decided before the first is.
-    const BuildCheck ready = CheckBuildBeforeWriting(
-        state, settings, [&feedback](const std::string& text, const std::string& title) {
-            return feedback.AskYesNo(text, title);
-        });
+    BuildCheck ready = CheckBuildBeforeWriting(
+        track, shape, settings,
+        [&feedback](const std::string& text, const std::string& title) { return feedback.AskYesNo(text, title); });
+    report.removedLeftOvers = std::move(ready.removedLeftOvers);
     if (ready.outcome != BuildCheckOutcome::Ready) return Refuse(report, ready, feedback);
     if (steps.approve) {
         if (Status approved = steps.approve(ready); !approved)
@@ -197,14 +212,13 @@ BuildReport BuildTunnel(AppState& state, const TunnelSettings& settings, BuildFe
     }
 
     // The mesh is not kept: each object goes into the .3ds as soon as it is
-    // made, so the scene ends with the materials alone.
-    feedback.Stage(kStageMesh);
-    MeshScene& scene = state.meshScene;
+    // made, so the scene holds the materials alone.
+    MeshScene scene;
     std::int16_t outer = 0, inner = 0;
     StartTunnelScene(scene, settings, outer, inner);
-    const std::optional<SectionLooks> looks = SectionLooksFor(settings, state.tunnelShape, state.segmentPaths, segmentCount);
-    const SweepInput input{state.tunnelShape, state.segmentPaths, segmentCount, settings.detailStep,
-                           settings.doubleSided, looks ? &*looks : nullptr};
+    const std::optional<SectionLooks> looks = SectionLooksFor(settings, shape, track.segmentPaths, segmentCount);
+    const SweepInput input{shape, track.segmentPaths, segmentCount, settings.detailStep, settings.doubleSided,
+                           looks ? &*looks : nullptr};
     const SweepPlan plan = PlanSweep(model, input, scene.materials, outer, inner);
     report.tunnelledSegments = plan.tunnelledSegments;
     report.tunnelledRuns = plan.tunnelledRuns;
@@ -215,42 +229,70 @@ BuildReport BuildTunnel(AppState& state, const TunnelSettings& settings, BuildFe
         feedback.ShowNotice(kNoTunnelsText, kNoticeTitle);
         return report;
     }
+    if (feedback.CancelRequested()) return Cancelled(report);
+    feedback.Stage(kStageMesh);
 
-    const std::string trackPath = FilesOfBuild(state, settings).track;
+    const std::string trackPath = TrackWrittenBy(track, settings);
+    SealedFiles sealed;
+    const std::string meshError = "The 3DS file could not be written: ";
 
-    // The textures go beside the .3ds first, so that the file never names
-    // one that is not there.
+    // The textures go in place before the .3ds, so that the file never
+    // names one that is not there.
     for (const TextureCopy& copy : ready.textureCopies) {
-        if (Status copied = CopyTexture(copy, faults); !copied)
-            return Fail(report, BuildOutcome::MeshWriteFailed, "The 3DS file could not be written: " + copied.reason,
-                        feedback);
-        report.texturesCopied.emplace_back(copy.from, copy.to);
-        report.written.push_back({"texture", "image", copy.to});
+        auto writer = std::make_shared<AtomicFileWriter>(copy.to, faults);
+        if (Status copied = CopyTexture(copy, *writer); !copied)
+            return Fail(report, BuildOutcome::MeshWriteFailed, meshError + copied.reason, feedback);
+        sealed.Add(std::move(writer), {"texture", "image", copy.to},
+                   meshError + "the texture could not be copied to \"" + copy.to + "\": ");
     }
 
-    const Status written = StreamMesh(plan, input, scene, settings, feedback, faults, report);
+    auto mesh = std::make_shared<Stream3DSWriter>(settings.outputPath, faults);
+    bool cancelled = false;
+    const Status written = StreamMesh(plan, input, scene, settings, feedback, *mesh, report, cancelled);
+    if (cancelled) return Cancelled(report);
     EndScene(scene, plan, input);
     ModifyTrack(model, settings);
-    if (!written)
-        return Fail(report, BuildOutcome::MeshWriteFailed, "The 3DS file could not be written: " + written.reason,
-                    feedback);
-    report.meshPath = settings.outputPath;
-    report.written.push_back({"mesh", "3ds", settings.outputPath});
-    if (steps.beforeTrack) {
-        if (Status other = steps.beforeTrack(report); !other) {
+    if (!written) return Fail(report, BuildOutcome::MeshWriteFailed, meshError + written.reason, feedback);
+    sealed.Add(std::move(mesh), {"mesh", "3ds", settings.outputPath}, meshError);
+    if (steps.sealOthers) {
+        if (Status other = steps.sealOthers(sealed); !other) {
+            if (feedback.CancelRequested()) return Cancelled(report);
             report.otherFileFailed = true;
             return Fail(report, BuildOutcome::TrackWriteFailed, other.reason, feedback);
         }
     }
 
-    // The content the track had is kept beside it as its newest backup
-    // before it is replaced; without that copy the track is not replaced.
     feedback.Stage(kStageTrackFile);
     const std::string trackError = "The track file could not be written: ";
+    if (Status valid = CheckTrackModel(model); !valid)
+        return Fail(report, BuildOutcome::TrackWriteFailed, trackError + valid.reason, feedback);
+    if (feedback.CancelRequested()) return Cancelled(report);
+
+    // From here on the files go in place, the track last; a cancel is no
+    // longer heard.
+    WrittenFile failedAt;
+    const Status published = sealed.PublishAll(report.written, failedAt);
+    for (const WrittenFile& file : report.written) {
+        if (file.role == "mesh") report.meshPath = file.path;
+        if (file.role != "texture") continue;
+        for (const TextureCopy& copy : ready.textureCopies) {
+            if (copy.to == file.path) report.texturesCopied.emplace_back(copy.from, copy.to);
+        }
+    }
+    if (!published) {
+        if (failedAt.role == "also") {
+            report.otherFileFailed = true;
+            return Fail(report, BuildOutcome::TrackWriteFailed, published.reason, feedback);
+        }
+        return Fail(report, BuildOutcome::MeshWriteFailed, published.reason, feedback);
+    }
+
+    // The content the track had is kept beside it as its newest backup
+    // before it is replaced; without that copy the track is not replaced.
     Replacement replaced;
-    if (Status written = ReplaceTrackFile(trackPath, model, replaced, faults); !written) {
+    if (Status rewritten = ReplaceTrackFile(trackPath, model, replaced, faults); !rewritten) {
         const std::string step = replaced.keepingFailed ? "no copy of the old track could be kept: " : "";
-        return Fail(report, BuildOutcome::TrackWriteFailed, trackError + step + written.reason, feedback);
+        return Fail(report, BuildOutcome::TrackWriteFailed, trackError + step + rewritten.reason, feedback);
     }
     report.backupPath = replaced.kept;
     report.trackUnchanged = replaced.unchanged;
@@ -259,6 +301,17 @@ BuildReport BuildTunnel(AppState& state, const TunnelSettings& settings, BuildFe
     report.written.push_back({"track", "kvtrack", trackPath, replaced.unchanged});
     report.outcome = BuildOutcome::Built;
     return report;
+}
+
+Status SealedFiles::PublishAll(std::vector<WrittenFile>& written, WrittenFile& failedAt) {
+    for (Sealed& file : files_) {
+        if (Status r = file.publish(); !r) {
+            failedAt = file.entry;
+            return Status::Failure(file.failure + r.reason);
+        }
+        written.push_back(file.entry);
+    }
+    return Status::Ok();
 }
 
 }  // namespace ostravel
