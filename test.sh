@@ -5,10 +5,15 @@
 #      in build-asan/ (skip with --no-sanitize);
 #   3. short runs of the fuzz targets over their corpora in build-fuzz/
 #      (clang; skip with --no-fuzz);
-#   4. the Windows build (mingw-w64) in build-windows/: the core's tests run
-#      under Wine, ostravel-cli.exe must write the same bytes as the Linux
-#      build's ostravel-cli on the sample tracks, and six Windows builds of
-#      one track started together must lose nothing (skip with --no-windows).
+#   4. the Windows build (mingw-w64, on the Qt for Windows that
+#      tools/install-deps.sh builds into its cache once: about 11 minutes on
+#      2 cores, 3 on 15) in build-windows/: the core's tests and the check of
+#      that Qt run under Wine, ostravel-cli.exe must write the same bytes as
+#      the Linux build's ostravel-cli on the sample tracks, six Windows builds
+#      of one track started together must lose nothing, the zip's
+#      README-windows.txt walkthrough must work step by step, and the
+#      installer must install silently and uninstall everything it put there
+#      (skip with --no-windows).
 # Every optional dependency of the tests is required (OSTRAVEL_REQUIRE_ALL),
 # so that no test is left out because something is missing. Exits non-zero
 # on the first failure.
@@ -30,7 +35,11 @@ for arg in "$@"; do
   esac
 done
 
-./tools/install-deps.sh
+if [ "$windows" = 1 ]; then
+  ./tools/install-deps.sh
+else
+  ./tools/install-deps.sh --no-windows-qt
+fi
 jobs=$(nproc)
 
 echo "== Build and test (build/)"
@@ -59,11 +68,19 @@ fi
 
 if [ "$windows" = 1 ]; then
   echo "== Windows build under Wine (build-windows/)"
-  cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+  # The Qt for Windows's toolchain file, which loads the project's own; a
+  # folder configured with another (an older Qt, or none) starts afresh.
+  qt_toolchain="$(tools/build-qt-windows.sh --prefix)/lib/cmake/Qt6/qt.toolchain.cmake"
+  if [ -e build-windows/CMakeCache.txt ] &&
+     ! grep -qxF "CMAKE_TOOLCHAIN_FILE:FILEPATH=$qt_toolchain" build-windows/CMakeCache.txt; then
+    rm -rf build-windows/CMakeCache.txt build-windows/CMakeFiles
+  fi
+  cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTRAVEL_REQUIRE_ALL=ON \
+    -DCMAKE_TOOLCHAIN_FILE="$qt_toolchain" -DQT_CHAINLOAD_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake"
   cmake --build build-windows -j "$jobs"
   # Wine with a prefix of its own in the build folder, quiet and without a
-  # display: everything here is a console program.
+  # display: everything here is a console program but the check of the Qt,
+  # which makes its own prefix and virtual X server.
   export WINEPREFIX="$PWD/build-windows/wine" WINEDEBUG=-all
   unset DISPLAY WAYLAND_DISPLAY
   if [ ! -e "$WINEPREFIX/system.reg" ]; then
@@ -73,5 +90,10 @@ if [ "$windows" = 1 ]; then
   ctest --test-dir build-windows --output-on-failure -j "$jobs"
   tests/windows/compare-with-linux.sh build/src/cli/ostravel-cli build-windows/src/cli/ostravel-cli.exe
   tests/windows/builds-together.sh build-windows/src/cli/ostravel-cli.exe
+  version="$(. tools/windows-files.sh && windows_version build-windows)"
+  tools/windows-zip.sh build-windows
+  tests/windows/readme-walkthrough.sh "build-windows/ostravel-$version-windows-x64.zip"
+  tools/windows-installer.sh build-windows
+  tests/windows/installer.sh "build-windows/Ostravel-$version-setup.exe"
   wineserver -k 2>/dev/null || true
 fi

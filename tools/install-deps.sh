@@ -5,7 +5,15 @@
 # it; nothing of it goes into the source tree); skips what is already
 # installed, so a second run does nothing. Further package names on the
 # command line are installed as well (tools/plot-bench.sh uses that).
+# Then builds the Qt for Windows into its cache folder where that does not
+# hold it yet (tools/build-qt-windows.sh), unless --no-windows-qt comes
+# first.
 set -euo pipefail
+windows_qt=1
+if [ "${1:-}" = --no-windows-qt ]; then
+  windows_qt=0
+  shift
+fi
 packages=(
   build-essential cmake ninja-build pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev
@@ -18,7 +26,7 @@ packages=(
   xvfb xauth x11-utils xdotool python3
   qt6-l10n-tools qt6-tools-dev qt6-translations-l10n
   python3-pyatspi at-spi2-core dbus-bin dbus-daemon
-  mingw-w64 wine wine64 zip
+  mingw-w64 wine wine64 zip unzip nsis
   "$@"
 )
 # Debian's nodejs comes without npm; some builds of it bring their own.
@@ -45,4 +53,8 @@ if [ "$installed" != "$validator_version" ]; then
   echo "Installing gltf-validator $validator_version into $cache"
   mkdir -p "$cache"
   npm install --prefix "$cache" --no-audit --no-fund --no-save --silent "gltf-validator@$validator_version"
+fi
+
+if [ "$windows_qt" = 1 ] && ! "$(dirname "$0")/build-qt-windows.sh" --check; then
+  "$(dirname "$0")/build-qt-windows.sh"
 fi

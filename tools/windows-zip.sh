@@ -1,26 +1,21 @@
 #!/usr/bin/env bash
-# Makes the Windows zip of the command-line tool from a Windows build:
+# Makes the portable Windows zip from a Windows build:
 #   tools/windows-zip.sh [BUILD_DIR]     (default build-windows)
-# writes BUILD_DIR/ostravel-cli-VERSION-windows-x64.zip with ostravel-cli.exe
-# (stripped), samples/tracks, samples/elements, samples/textures and README-windows.txt (with
-# Windows line ends), all in one folder named like the zip.
+# writes BUILD_DIR/ostravel-VERSION-windows-x64.zip: one folder of that name
+# with ostravel-cli.exe, ostravel.exe where the build made it, the samples
+# in tracks, elements and textures, an empty objects folder,
+# README-windows.txt and LICENSE.txt (tools/windows-files.sh). The zip is
+# made beside and renamed into place, so a failed run leaves the last one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. tools/windows-files.sh
 build="$(realpath "${1:-build-windows}")"
-exe="$build/src/cli/ostravel-cli.exe"
-if [ ! -f "$exe" ]; then
-  echo "windows-zip: no $exe; build it first (see docs/building.md, Windows)" >&2
-  exit 1
-fi
-version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")"
-name="ostravel-cli-$version-windows-x64"
+[ -f "$build/CMakeCache.txt" ] || { echo "windows-zip: $build is no build folder" >&2; exit 1; }
+version="$(windows_version "$build")"
+name="ostravel-$version-windows-x64"
 stage="$(mktemp -d "${TMPDIR:-/tmp}/ostravel-zip-XXXXXX")"
 trap 'rm -rf "$stage"' EXIT
-mkdir -p "$stage/$name/samples"
-# Without the debugging information a RelWithDebInfo build carries.
-x86_64-w64-mingw32-strip -o "$stage/$name/ostravel-cli.exe" "$exe"
-cp -r samples/tracks samples/elements samples/textures "$stage/$name/samples/"
-sed 's/$/\r/' tools/README-windows.txt >"$stage/$name/README-windows.txt"
-rm -f "$build/$name.zip"
-(cd "$stage" && zip -qr -X "$build/$name.zip" "$name")
+stage_windows_files "$build" "$stage/$name" zip
+(cd "$stage" && zip -qr -X "$stage/$name.zip" "$name")
+mv -f "$stage/$name.zip" "$build/$name.zip"
 echo "windows-zip: wrote $build/$name.zip"

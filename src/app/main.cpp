@@ -1,8 +1,10 @@
 // The desktop program: the main window over the program-wide state, with the
 // system's dialogs and the user's settings file (~/.config/ostravel/
-// ostravel.conf), in the user's language. It takes one optional file, as a file manager's "Open
-// with" gives it: a track starts the track command on it, a tunnel shape is
-// opened in the editor.
+// ostravel.conf; on Windows %LOCALAPPDATA%\ostravel\ostravel.conf), in the
+// user's language. It takes one optional file, as a file manager's "Open
+// with" (or, on Windows, a double click on a file of a type the installer
+// registered) gives it: a track starts the track command on it, a tunnel
+// shape is opened in the editor.
 
 #include <cstdint>
 #include <cstdio>
@@ -32,17 +34,26 @@ namespace {
 std::string ToUtf8(const QString& text) { return text.toUtf8().toStdString(); }
 
 // The folder whose tracks/, elements/ and objects/ the file dialogs start in:
-// the executable's own where it has them and may be written (the build tree),
-// else ~/.local/share/ostravel, given the samples installed in
-// OSTRAVEL_SAMPLES_FROM_BINDIR (../share/ostravel, seen from bin/) on first start.
+// the executable's own where it has them and may be written (the build tree,
+// the unpacked Windows zip), else ~/.local/share/ostravel (on Windows
+// %APPDATA%\Ostravel), given the samples installed in
+// OSTRAVEL_SAMPLES_FROM_BINDIR (../share/ostravel, seen from bin/; on Windows
+// the installer's samples folder beside the executable) on first start.
 std::string ProgramFolder() {
     const QString executable = QCoreApplication::applicationDirPath();
     ostravel::ProgramFolderPlaces places;
     places.executableFolder = ToUtf8(executable);
+#ifdef _WIN32
+    // The roaming application data, named as the program is, where Windows
+    // programs keep what the user makes with them.
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (!data.isEmpty()) places.dataFolder = ToUtf8(data);
+#else
     // The data folder is named as the settings' folder is, in lower case;
     // the application name "Ostravel" stays what windows show.
     const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     if (!data.isEmpty()) places.dataFolder = ToUtf8(QDir(data).filePath(QStringLiteral("ostravel")));
+#endif
     const QString samples = QDir(executable).filePath(QStringLiteral(OSTRAVEL_SAMPLES_FROM_BINDIR));
     places.samplesFolder = ToUtf8(QDir::cleanPath(samples));
     ostravel::ProgramFolderChoice choice = ostravel::ChooseProgramFolder(places);
@@ -139,7 +150,8 @@ int main(int argc, char* argv[]) {
     ostravel::QtDialogLayer dialogs;
     ostravel::MainWindow window(state, dialogs, programFolder, &settings);
     window.SetUserGuidePath(UserGuide());
-    // The session ends: no question can be answered any more.
+    // The session ends. Where no question can be answered any more (Linux's
+    // SIGTERM) the window closes without asking.
     ostravel::CloseWindowsOnTermination(&app, [&window] { window.EndSession(); });
     QApplication::setWindowIcon(window.windowIcon());
     window.PlaceOnScreen();

@@ -1,7 +1,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <ostream>
 
 #include "cli/Commands.h"
@@ -48,44 +47,12 @@ std::string FormatFloat(float value) {
     return std::string(buf, result.ptr);
 }
 
-namespace {
+std::string EscapeControls(std::string_view text) { return TerminalSafeValue(text); }
 
-// \n, \r, \t, the backslash, the double quote and the other C0 controls
-// and DEL escaped; every byte from 0x80 on kept.
-std::string EscapeAscii(std::string_view bytes) {
-    std::string escaped;
-    escaped.reserve(bytes.size());
-    for (char ch : bytes) {
-        const auto b = static_cast<std::uint8_t>(ch);
-        switch (b) {
-            case '\n': escaped += "\\n"; break;
-            case '\r': escaped += "\\r"; break;
-            case '\t': escaped += "\\t"; break;
-            case '\\': escaped += "\\\\"; break;
-            case '"': escaped += "\\\""; break;
-            default:
-                if (b < 0x20 || b == 0x7F) {
-                    char hex[8];
-                    std::snprintf(hex, sizeof hex, "\\x%02X", b);
-                    escaped += hex;
-                } else {
-                    escaped += ch;
-                }
-        }
-    }
-    return escaped;
-}
-
-}  // namespace
-
-std::string EscapeControls(std::string_view text) { return TerminalSafe(EscapeAscii(text)); }
-
-std::string DisplayText(std::string_view bytes) {
-    // Escaping the raw bytes first is safe: Windows-1252 maps 0x00-0x1F and
-    // 0x7F to the control characters of the same value, and none of its
-    // bytes to a C1 control.
-    return Windows1252ToUtf8(EscapeAscii(bytes));
-}
+// Windows-1252 maps 0x00-0x1F and 0x7F to the control characters of the
+// same value and no byte to a C1 control (its five unused bytes become
+// U+FFFD), so the converted text is escaped by the same rule.
+std::string DisplayText(std::string_view bytes) { return TerminalSafeValue(Windows1252ToUtf8(bytes)); }
 
 void SayRemovedLeftOvers(std::ostream& err, const std::vector<std::string>& removed) {
     for (const std::string& path : removed)

@@ -34,8 +34,8 @@ void AppendEscaped(std::string& out, const char* format, unsigned value) {
 
 // Escapes text into out up to the last whole character; returns how many
 // bytes it took (all of them unless a character is cut at the end and
-// atEnd is false).
-std::size_t Escape(std::string_view text, std::string& out, bool atEnd) {
+// atEnd is false). keepLines passes line feeds and tabs on as they are.
+std::size_t Escape(std::string_view text, std::string& out, bool atEnd, bool keepLines) {
     std::size_t i = 0;
     while (i < text.size()) {
         char32_t cp = 0;
@@ -46,7 +46,7 @@ std::size_t Escape(std::string_view text, std::string& out, bool atEnd) {
             ++i;
             continue;
         }
-        if ((cp < 0x20 && cp != '\n' && cp != '\t') || cp == 0x7F) {
+        if ((cp < 0x20 && !(keepLines && (cp == '\n' || cp == '\t'))) || cp == 0x7F) {
             AppendEscaped(out, "\\x%02X", static_cast<unsigned>(cp));
         } else if (cp >= 0x80 && cp <= 0x9F) {
             AppendEscaped(out, "\\u%04X", static_cast<unsigned>(cp));
@@ -63,7 +63,14 @@ std::size_t Escape(std::string_view text, std::string& out, bool atEnd) {
 std::string TerminalSafe(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    Escape(text, out, true);
+    Escape(text, out, true, true);
+    return out;
+}
+
+std::string TerminalSafeValue(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    Escape(text, out, true, false);
     return out;
 }
 
@@ -89,7 +96,7 @@ int TerminalSafeBuffer::sync() {
 
 bool TerminalSafeBuffer::Pass(bool atEnd) {
     std::string out;
-    const std::size_t taken = Escape(pending_, out, atEnd);
+    const std::size_t taken = Escape(pending_, out, atEnd, true);
     pending_.erase(0, taken);
     const auto size = static_cast<std::streamsize>(out.size());
     return to_->sputn(out.data(), size) == size;

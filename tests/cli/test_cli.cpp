@@ -189,7 +189,7 @@ TEST_F(CliTest, OddValuesGiveValidJsonAndEscapedText) {
 
     const RunResult text = Cli({"info", track.string()});
     ASSERT_EQ(text.code, 0) << text.err;
-    EXPECT_THAT(text.out, HasSubstr("info: \"line1\\nq\\\"\\x01\u00E9\u20AC\"\n"));
+    EXPECT_THAT(text.out, HasSubstr("info: \"line1\\x0Aq\"\\x01\u00E9\u20AC\"\n"));
     EXPECT_THAT(text.out, HasSubstr("segment types: 7 \u00D71\n"));
 
     const RunResult json = Cli({"info", "--json", track.string()});

@@ -55,10 +55,24 @@ TEST(TerminalSafe, TheStreamBufferEscapesAcrossPieces) {
     }
 }
 
-TEST(EscapeControls, QuotesAndTerminalEscapesTogether) {
-    EXPECT_EQ(EscapeControls("a\"b\\c\nd\xC2\x9B\xFF"), "a\\\"b\\\\c\\nd\\u009B\\xFF");
-    // Text read from a file is Windows-1252, where every byte is a character.
-    EXPECT_EQ(DisplayText("caf\xE9 \x9B \x1B"), "caf\xC3\xA9 \xE2\x80\xBA \\x1B");
+// A value inside a line: the same rule, and a line feed or tab of its own is
+// escaped as well. Backslashes and quotes stay single, so a Windows path
+// reads as Windows shows it.
+TEST(EscapeControls, EscapesControlsOnlyAndKeepsBackslashes) {
+    const struct {
+        std::string text, shown;
+    } cases[] = {
+        {"Z:\\tmp\\drv.3ds", "Z:\\tmp\\drv.3ds"},
+        {"C:\\Users\\Ren\xC3\xA9\\\"my\" oval.kvtrack", "C:\\Users\\Ren\xC3\xA9\\\"my\" oval.kvtrack"},
+        {"\\\\server\\share\\t.kvtrack", "\\\\server\\share\\t.kvtrack"},
+        {"two\nlines\tand a tab", "two\\x0Alines\\x09and a tab"},
+        {"a\x1B[2J\xC2\x9B\xFF\r", "a\\x1B[2J\\u009B\\xFF\\x0D"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(EscapeControls(c.text), c.shown) << c.text;
+    // Text read from a file is Windows-1252, where every byte is a character
+    // (0x81 is none, and shows as U+FFFD).
+    EXPECT_EQ(DisplayText("caf\xE9 \x9B \x1B \x81 objects\\Tree.3ds\n\"x\""),
+              "caf\xC3\xA9 \xE2\x80\xBA \\x1B \xEF\xBF\xBD objects\\Tree.3ds\\x0A\"x\"");
 }
 
 // JSON strings: text for the terminal keeps UTF-8 and escapes controls, the

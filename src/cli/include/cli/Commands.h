@@ -171,14 +171,15 @@ std::optional<std::uintmax_t> FileSize(const std::string& path);
 // "Infinity" and "-Infinity" for the values that have no digits.
 std::string FormatFloat(float value);
 
-// Control characters (and the backslash and the double quote) escaped as
-// \n, \t, \xNN and the like, the C1 controls as \u00NN and bytes that are
-// no UTF-8 as \xNN; every other byte kept. For paths given on the command
-// line, which are already in the terminal's encoding.
+// A path or another value for a line of terminal output: the control
+// characters escaped as \xNN (line feed and tab among them), the C1 controls
+// as \u00NN and bytes that are no UTF-8 as \xNN; every other byte kept, the
+// backslash and the double quote among them (TerminalSafeValue). For paths
+// given on the command line, which are already in the terminal's encoding.
 std::string EscapeControls(std::string_view text);
 
-// Bytes read from a file, shown as text: control characters escaped, then
-// Windows-1252 converted to UTF-8.
+// Bytes read from a file, shown as text: Windows-1252 converted to UTF-8,
+// then escaped as EscapeControls does.
 std::string DisplayText(std::string_view bytes);
 
 // What info says of a track, in one line: "12 nodes, 12 segments, tunnels:

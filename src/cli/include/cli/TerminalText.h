@@ -25,6 +25,12 @@ int Utf8CharacterAt(std::string_view text, std::size_t i, char32_t& cp);
 // UTF-8 character as \xNN. Everything else, the backslash among it, is kept.
 std::string TerminalSafe(std::string_view text);
 
+// The same for a value shown inside a line of text (a path, a name read
+// from a file): line feeds and tabs are escaped too (\x0A, \x09), so that
+// a value can neither end the line nor shift its columns. The backslash and
+// the double quote are kept: a Windows path shows as Windows shows it.
+std::string TerminalSafeValue(std::string_view text);
+
 // A stream buffer that hands everything written to it on to `to` through
 // TerminalSafe. A UTF-8 character cut by a flush waits for its last bytes.
 class TerminalSafeBuffer final : public std::streambuf {

@@ -1,3 +1,4 @@
+// SIGTERM and SIGINT through a pipe the event loop reads (Linux).
 #include "TerminationSignals.h"
 
 #include <fcntl.h>
