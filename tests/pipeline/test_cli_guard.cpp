@@ -304,6 +304,26 @@ TEST_F(Guard, AFailedOtherFormatLeavesEveryFileAsItWas) {
     EXPECT_EQ(Cli({"build", "lap.kvtrack", "-o", "t.3ds", "--also", "t.glb"}).code, 0);
 }
 
+// A track written through a link is the file behind it, the one the guard
+// looked at, whatever its name: build's --track-out and rewrite's OUT alike.
+TEST_F(Guard, ATrackWrittenThroughALinkIsTheFileBehindIt) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"build", "lap.kvtrack", "-o", "t.3ds", "--track-out", "out.kvtrack"},
+          std::vector<std::string>{"rewrite", "lap.kvtrack", "out.kvtrack"}}) {
+        SCOPED_TRACE(args[0]);
+        for (const char* name : {"out.kvtrack", "edited.bak"}) fs::remove(work / name);
+        WriteFile(work / "edited", original);
+        fs::create_symlink("edited", work / "out.kvtrack");
+        const Ended e = Cli(args);
+        ASSERT_EQ(e.code, 0) << e.err;
+        TrackModel written;
+        EXPECT_TRUE(ReadTrackFile(written, work / "out.kvtrack").ok);
+        if (args[0] == "build") EXPECT_EQ(Bytes(work / "edited.bak"), original);
+        EXPECT_FALSE(Exists(work / "edited.kvtrack"));
+        EXPECT_EQ(Bytes(track), original);
+    }
+}
+
 // Restores keep every version: from twelve builds, restore 2, restore 0 and
 // restore leave the twelve versions there were, each once.
 TEST_F(Guard, RestoresLoseNoVersion) {
