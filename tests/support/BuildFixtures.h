@@ -7,13 +7,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "fileio/AtomicFile.h"
 #include "fileio/WholeFile.h"
+#include "support/FolderSnapshot.h"
 #include "support/MakeTempFolder.h"
 #include "support/TrackGenerator.h"
 #include "trackio/TrackFile.h"
@@ -90,25 +90,6 @@ inline void WriteText(const std::string& path, const std::string& text) {
 
 inline bool Exists(const std::string& path) { return std::filesystem::exists(path); }
 
-// Everything in a folder and below it, each entry as what it is: a file's
-// bytes, a link's target, a folder. Two snapshots are equal when every file
-// is byte for byte as it was and nothing came or went (no left-over
-// temporary file either).
-inline std::map<std::string, std::string> FolderSnapshot(const std::filesystem::path& folder) {
-    std::map<std::string, std::string> all;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-        const std::string name = entry.path().lexically_relative(folder).string();
-        if (entry.is_symlink()) {
-            all[name] = "link to " + std::filesystem::read_symlink(entry.path()).string();
-        } else if (entry.is_directory()) {
-            all[name] = "folder";
-        } else {
-            const std::vector<std::uint8_t> bytes = Bytes(entry.path().string());
-            all[name] = std::string(bytes.begin(), bytes.end());
-        }
-    }
-    return all;
-}
 
 // Writes a generated closed track whose segments listed in `tunnelled` carry
 // the tunnel flag.
