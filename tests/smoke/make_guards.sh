@@ -49,24 +49,7 @@ fail() {
   exit 1
 }
 
-window_named() {
-  local id=""
-  for _ in $(seq 1 200); do
-    id=$(xdotool search --name "^$1\$" 2>/dev/null | head -n 1)
-    [ -n "$id" ] && break
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.05
-  done
-  echo "$id"
-}
-
-gone() {
-  for _ in $(seq 1 200); do
-    [ -z "$(xdotool search --name "^$1\$" 2>/dev/null)" ] && return 0
-    sleep 0.05
-  done
-  return 1
-}
+. "$(dirname "$0")/x11-windows.sh"
 
 # In the open save dialog: the file name typed, the file type chosen by its
 # place in the list (1: the .3ds alone), then Save.

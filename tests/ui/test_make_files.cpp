@@ -72,8 +72,8 @@ struct Make {
         fs::create_directory(dir + "src");
         WriteBytes(texture, testing::PngPicture(4, 4));
         LoadPreShape(state.tunnelShape, kPreShapeBox);
-        WriteShapeFile(shape, state.tunnelShape);
-        OpenTrackForBuild(state, track);
+        QVERIFY(WriteShapeFile(shape, state.tunnelShape).ok);
+        QVERIFY(OpenTrackForBuild(state, track).ok);
         Open();
     }
     // A fresh dialog, as every track command opens one.
@@ -100,7 +100,7 @@ struct Make {
         QVERIFY(dialog->LastBuildReport() && dialog->LastBuildReport()->outcome == BuildOutcome::Built);
         dialogs.calls.clear();
         fs::copy_file(OSTRAVEL_SOURCE_DIR "/samples/tracks/oval.kvtrack", track, fs::copy_options::overwrite_existing);
-        OpenTrackForBuild(state, track);
+        QVERIFY(OpenTrackForBuild(state, track).ok);
         Open();
     }
 };
@@ -167,6 +167,7 @@ private slots:
     void cancelLeavesEveryFileAsItWas_data();
     void cancelLeavesEveryFileAsItWas();
     void closingTheDialogCancelsTheBuild();
+    void aQuestionOfTheBuildIsAskedOnTheGuiThread();
 };
 
 // Each output, given a file of another kind (or a link to one), is refused
@@ -424,6 +425,31 @@ void TestMakeFiles::closingTheDialogCancelsTheBuild() {
     QCOMPARE(m.dialog->result(), int(QDialog::Rejected));
     QCOMPARE(int(m.dialog->LastBuildReport()->outcome), int(BuildOutcome::Cancelled));
     QVERIFY(m.Files() == before);
+}
+
+// A question the build itself asks (a different picture that came beside
+// the .3ds after Make's own questions) is asked on the GUI thread over the
+// dialog while the build waits, and its answer is the build's.
+void TestMakeFiles::aQuestionOfTheBuildIsAskedOnTheGuiThread() {
+    for (const bool yes : {false, true}) {
+        Make m;
+        WriteBytes(m.dir + "wall.png", testing::PngPicture(6, 6));
+        const Snapshot before = m.Files();
+        MakeRequest request;
+        request.build.trackPath = m.track;
+        request.build.shape = m.state.tunnelShape;
+        request.build.settings = m.dialog->SettingsFromControls(m.dir + "t.3ds");
+        request.build.settings.texturePath = m.texture;
+        m.dialogs.AnswerYesNo(yes);
+        BackgroundMake builds(m.dialogs, m.dialog.get(), 0ms);
+        const MakeResult result = builds.Run(request);
+        const auto questions = m.dialogs.CallsOf(Kind::YesNo);
+        QCOMPARE(questions.size(), std::size_t{1});
+        QCOMPARE(questions[0].title, std::string("Replace Texture?"));
+        QCOMPARE(questions[0].owner, static_cast<QWidget*>(m.dialog.get()));
+        QCOMPARE(int(result.report.outcome), int(yes ? BuildOutcome::Built : BuildOutcome::Refused));
+        if (!yes) QVERIFY(m.Files() == before);
+    }
 }
 
 QTEST_MAIN(TestMakeFiles)

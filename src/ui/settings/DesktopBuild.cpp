@@ -9,6 +9,8 @@
 #include <QObject>
 #include <QWidget>
 
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <utility>
 
@@ -56,7 +58,9 @@ private:
 
 // The worker thread's side of a build: its stages and progress go to the
 // progress dialog on the GUI thread (queued, in order), a question is asked
-// there while the build waits, and Cancel is a flag the GUI thread sets.
+// there while the build waits for the answer, and Cancel is a flag the GUI
+// thread sets. Once the GUI thread stops waiting for the build (the program
+// is quitting), a question answers No at once.
 class WorkerFeedback final : public BuildFeedback {
 public:
     WorkerFeedback(QObject& gui, DialogBuildFeedback& progress, const std::atomic<bool>& cancel,
@@ -76,18 +80,39 @@ public:
     bool AskYesNo(const std::string& text, const std::string& title) override {
         // The texture was asked about before the build began.
         if (title == kReplaceTextureTitle && textureAnswer_) return *textureAnswer_;
-        bool yes = false;
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (abandoned_) return false;
+        answered_ = false;
         QMetaObject::invokeMethod(
-            &gui_, [&] { yes = progress_.AskYesNo(text, title); }, Qt::BlockingQueuedConnection);
-        return yes;
+            &gui_,
+            [this, text, title] {
+                const bool yes = progress_.AskYesNo(text, title);
+                std::lock_guard<std::mutex> answer(mutex_);
+                yes_ = yes;
+                answered_ = true;
+                asked_.notify_all();
+            },
+            Qt::QueuedConnection);
+        asked_.wait(lock, [this] { return answered_ || abandoned_; });
+        return answered_ && yes_;
     }
     bool CancelRequested() override { return cancel_.load(); }
+
+    // The GUI thread no longer answers: a question waiting, or to come, is No.
+    void Abandon() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        abandoned_ = true;
+        asked_.notify_all();
+    }
 
 private:
     QObject& gui_;
     DialogBuildFeedback& progress_;
     const std::atomic<bool>& cancel_;
     std::optional<bool> textureAnswer_;
+    std::mutex mutex_;
+    std::condition_variable asked_;
+    bool answered_ = false, yes_ = false, abandoned_ = false;
 };
 
 // While a build runs, owner's window and the windows it owns that are no
@@ -170,11 +195,20 @@ MakeResult BackgroundMake::Run(const MakeRequest& request, FileFaults* faults) {
     QObject gui;
     WorkerFeedback worker(gui, progress, cancel_, request.textureAnswer);
     MakeResult result;
+    std::atomic<bool> done{false};
     std::thread build([&] {
         result = RunMake(request, worker, faults);
+        done = true;
         QMetaObject::invokeMethod(&gui, [&loop] { loop.quit(); }, Qt::QueuedConnection);
     });
     loop.exec();
+    // The loop also ends when the program quits while the build runs (every
+    // event loop ends then): the build is stopped, its questions answered
+    // No, and waited for.
+    if (!done) {
+        cancel_ = true;
+        worker.Abandon();
+    }
     build.join();
     progress.Finish();
     progress_ = nullptr;
