@@ -193,6 +193,9 @@ void TestMakeFiles::aFileOfAnotherKindIsRefusedWithWhatItIs_data() {
     QTest::newRow("the .glb a picture") << "t.glb=picture" << "t.3ds" << kWithGlb << "t.glb" << "a PNG picture";
     QTest::newRow("the texture's copy a track") << "wall.png=track" << "t.3ds" << kOnly3ds << "wall.png"
                                                 << "a track file";
+    // A glTF carries a BMP texture as a PNG of its own beside it.
+    QTest::newRow("the glTF's picture a track") << "bmp t.glb.wall.bmp.png=track" << "t.3ds" << kWithGlb
+                                                << "t.glb.wall.bmp.png" << "a track file";
 }
 
 void TestMakeFiles::aFileOfAnotherKindIsRefusedWithWhatItIs() {
@@ -202,6 +205,11 @@ void TestMakeFiles::aFileOfAnotherKindIsRefusedWithWhatItIs() {
     QFETCH(QString, says);
     QFETCH(QString, kind);
     Make m;
+    if (setUp.startsWith("bmp ")) {
+        m.texture = m.dir + "src/wall.bmp";
+        WriteBytes(m.texture, testing::BmpPicture(4, 4));
+        setUp = setUp.mid(4);
+    }
     m.ChooseTexture(m.texture);
     if (setUp.contains("->")) {
         const QStringList link = setUp.split("->");
