@@ -318,7 +318,9 @@ TEST_F(Guard, ATrackWrittenThroughALinkIsTheFileBehindIt) {
         ASSERT_EQ(e.code, 0) << e.err;
         TrackModel written;
         EXPECT_TRUE(ReadTrackFile(written, work / "out.kvtrack").ok);
-        if (args[0] == "build") EXPECT_EQ(Bytes(work / "edited.bak"), original);
+        if (args[0] == "build") {
+            EXPECT_EQ(Bytes(work / "edited.bak"), original);
+        }
         EXPECT_FALSE(Exists(work / "edited.kvtrack"));
         EXPECT_EQ(Bytes(track), original);
     }

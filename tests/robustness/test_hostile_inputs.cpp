@@ -225,6 +225,7 @@ const char* OutcomeName(int outcome) {
         case BuildOutcome::Refused: return "error (refused)";
         case BuildOutcome::NothingToSweep: return "notice (nothing to sweep)";
         case BuildOutcome::TrackBusy: return "error (track busy)";
+        case BuildOutcome::Cancelled: return "cancelled";
     }
     return "?";
 }

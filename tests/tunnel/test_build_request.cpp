@@ -256,6 +256,21 @@ TEST_F(Request, RefusalsComeBeforeAnyWrite) {
     }
 }
 
+// A track without tunnels has its files looked at all the same: a .3ds that
+// is the track is refused, not met with the notice that there is nothing to
+// build.
+TEST_F(Request, WithoutTunnelsTheFilesAreLookedAtAllTheSame) {
+    testing::WriteGeneratedTrack(track, 12, {});
+    original = Bytes(track);
+    request.settings.outputPath = track;
+    const BuildRequestReport r = RunBuildRequest(request, feedback);
+    EXPECT_EQ(r.build.outcome, BuildOutcome::Refused);
+    EXPECT_THAT(r.build.error, HasSubstr("is the track"));
+    EXPECT_EQ(Bytes(track), original);
+    request.settings.outputPath = dir / "t.3ds";
+    EXPECT_EQ(RunBuildRequest(request, feedback).build.outcome, BuildOutcome::NoTunnels);
+}
+
 // What a file is, from its content and behind links, and how a refusal and
 // a question name it.
 TEST(FileKinds, EachKindIsKnownByItsContent) {

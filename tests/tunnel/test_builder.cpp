@@ -600,7 +600,7 @@ TEST_F(Textures, TheSameContentAlreadyBesideTheMeshIsLeftAlone) {
 TEST_F(Textures, ADifferentFileOfTheSameNameIsReplacedOnlyWithAYes) {
     // Only a picture is what a texture's copy may replace.
     const std::vector<std::uint8_t> theirs = testing::PngPicture(2, 2);
-    WriteFileAtomically(dir / "rock.png", theirs);
+    ASSERT_TRUE(WriteFileAtomically(dir / "rock.png", theirs).ok);
     // No: nothing at all is written.
     const BuildReport refused = Run(Textured());
     EXPECT_EQ(refused.outcome, BuildOutcome::Refused);
@@ -619,7 +619,7 @@ TEST_F(Textures, ADifferentFileOfTheSameNameIsReplacedOnlyWithAYes) {
 }
 
 TEST_F(Textures, OverwriteTextureReplacesWithoutAsking) {
-    WriteFileAtomically(dir / "rock.png", testing::PngPicture(2, 2));
+    ASSERT_TRUE(WriteFileAtomically(dir / "rock.png", testing::PngPicture(2, 2)).ok);
     TunnelSettings s = Textured();
     s.overwriteTexture = true;
     ASSERT_EQ(Run(s).outcome, BuildOutcome::Built);

@@ -293,7 +293,17 @@ BuildCheck CheckBuildBeforeWriting(const TrackForBuild& track, const TunnelShape
 BuildCheck CheckBuildBeforeWriting(const TrackForBuild& track, const TunnelShape& shape, const TunnelSettings& settings,
                                    const std::function<bool(const std::string& text, const std::string& title)>& ask) {
     const TrackModel& model = track.trackModel;
-    if (!HasTunnelledSegment(model)) return {};
+    // Without a tunnelled segment the build says so itself once it knows
+    // that it could write where it is asked to: the files are still looked
+    // at, and any refusal is the build's.
+    if (!HasTunnelledSegment(model)) {
+        BuildCheck ready;
+        GuardReport guard;
+        if (Status ok = CheckWritePlan(PlanOf(track, settings, {}), &guard); !ok)
+            ready = Refusal(BuildCheckOutcome::OtherRefused, ok.reason);
+        ready.removedLeftOvers = std::move(guard.removedLeftOvers);
+        return ready;
+    }
 
     if (Status ok = CheckShapeForBuild(shape); !ok) return Refusal(BuildCheckOutcome::ShapeRefused, ok.reason);
     if (shape.nodeRing.empty())

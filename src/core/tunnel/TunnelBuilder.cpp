@@ -213,6 +213,8 @@ BuildReport BuildTunnel(TrackForBuild& track, const TunnelShape& shape, const Tu
 
     // The mesh is not kept: each object goes into the .3ds as soon as it is
     // made, so the scene holds the materials alone.
+    if (feedback.CancelRequested()) return Cancelled(report);
+    feedback.Stage(kStageMesh);
     MeshScene scene;
     std::int16_t outer = 0, inner = 0;
     StartTunnelScene(scene, settings, outer, inner);
@@ -229,8 +231,6 @@ BuildReport BuildTunnel(TrackForBuild& track, const TunnelShape& shape, const Tu
         feedback.ShowNotice(kNoTunnelsText, kNoticeTitle);
         return report;
     }
-    if (feedback.CancelRequested()) return Cancelled(report);
-    feedback.Stage(kStageMesh);
 
     const std::string trackPath = TrackWrittenBy(track, settings);
     SealedFiles sealed;

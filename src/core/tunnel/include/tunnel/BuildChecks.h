@@ -56,8 +56,8 @@ struct BuildCheck {
 };
 
 // Every check, in the order above from the cross-section on, the files
-// last. A track without a tunnelled segment is Ready: the build says so
-// itself. A texture copy that would replace a different file is refused
+// last. A track without a tunnelled segment has its files looked at alone
+// and is Ready when they pass: the build says so itself. A texture copy that would replace a different file is refused
 // unless settings.overwriteTexture is set or ask (when given) says yes. The
 // files are those of the track read (track.currentTrackPath, with the file
 // behind a link), the track written (settings.trackOutputPath, or the track
