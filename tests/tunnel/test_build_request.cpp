@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -220,6 +222,36 @@ TEST_F(Request, AFailureBeforeTheTrackLeavesItAsItWas) {
         for (const WrittenFile& f : r.build.written) EXPECT_NE(f.role, "track");
     }
     EXPECT_EQ(RunBuildRequest(request, feedback).build.outcome, BuildOutcome::Built) << "the flags were kept";
+}
+
+// The other formats are streamed as the mesh is made (OBJ with the .3ds,
+// glTF in a second pass), and every file is put in place only once all are
+// written: a write that fails while any of them is streamed leaves every
+// file as it was (the .3ds, the formats before and after it, the track) and
+// no temporary file.
+TEST_F(Request, AFailedStreamLeavesEveryFileAsItWas) {
+    request.otherFormats = {{dir / "t.glb", SceneFormat::GltfBinary},
+                            {dir / "t.obj", SceneFormat::Obj},
+                            {dir / "t.gltf", SceneFormat::GltfText}};
+    // What each file held before, of its own kind, so that it may be replaced.
+    const std::map<std::string, std::string> old = {
+        {dir / "t.glb", std::string("glTF\x02\0\0\0old", 11)},
+        {dir / "t.gltf", "{\"asset\":{\"version\":\"2.0\"}} old"},
+        {dir / "t.obj", "# Tunnel mesh written by Ostravel: old\n"},
+        {dir / "t.mtl", "# Materials of the tunnel mesh, written by Ostravel: old\n"}};
+    for (const std::string& failing : {dir / "t.glb", dir / "t.obj", dir / "t.gltf"}) {
+        SCOPED_TRACE(failing);
+        for (const auto& [file, text] : old) testing::WriteText(file, text);
+        const auto before = testing::FolderSnapshot(dir.path());
+        testing::FailWhen fault([&](FilePoint p, int write, const std::string& target) {
+            return p == FilePoint::Write && write == 1 && target == failing;
+        });
+        const BuildRequestReport r = RunBuildRequest(request, feedback, {}, &fault);
+        EXPECT_EQ(r.build.outcome, BuildOutcome::TrackWriteFailed);
+        EXPECT_TRUE(r.build.otherFileFailed);
+        EXPECT_TRUE(Written(r).empty());
+        EXPECT_EQ(testing::FolderSnapshot(dir.path()), before) << "a file was written, or left over";
+    }
 }
 
 // A refusal of the guard or of a texture comes before the first write.

@@ -164,8 +164,11 @@ bool BuildMapsTextures(const TunnelSettings& settings) {
 
 std::string TextureFileName(const std::string& texturePath) { return LastPathComponent(texturePath); }
 
-Status PlanTextureCopies(const TunnelSettings& settings, const std::string& meshPath, std::vector<TextureCopy>& copies) {
+Status PlanTextureCopies(const TunnelSettings& settings, const std::string& meshPath, std::vector<TextureCopy>& copies,
+                         FileIdentities* given) {
     copies.clear();
+    FileIdentities own;
+    FileIdentities& identities = given ? *given : own;
     std::vector<std::pair<std::string, FileIdentity>> named;  // the names taken so far, and by which texture
     const std::string folder = FolderOfPath(meshPath);
     for (const std::string& texture : {OuterTexturePath(settings), InnerTexturePath(settings)}) {
@@ -198,7 +201,7 @@ Status PlanTextureCopies(const TunnelSettings& settings, const std::string& mesh
         TextureCopy copy{texture, here ? name : folder + "/" + name};
         // What cannot be looked at, or is no file, is the guard's to refuse.
         FileIdentity there;
-        if (IdentifyFile(copy.to, there).ok && there.exists && there.IsRegular()) {
+        if (identities.Identify(copy.to, there).ok && there.exists && there.IsRegular()) {
             if (there == source.identity()) continue;  // already beside the 3DS file
             InputFile present;
             if (Status opened = present.Open(copy.to); !opened) {
@@ -291,7 +294,11 @@ BuildCheck CheckBuildBeforeWriting(const TrackForBuild& track, const TunnelShape
 }
 
 BuildCheck CheckBuildBeforeWriting(const TrackForBuild& track, const TunnelShape& shape, const TunnelSettings& settings,
-                                   const std::function<bool(const std::string& text, const std::string& title)>& ask) {
+                                   const std::function<bool(const std::string& text, const std::string& title)>& ask,
+                                   FileIdentities* given) {
+    // Each file and folder is looked at once however often it is named.
+    FileIdentities own;
+    FileIdentities& identities = given ? *given : own;
     const TrackModel& model = track.trackModel;
     // Without a tunnelled segment the build says so itself once it knows
     // that it could write where it is asked to: the files are still looked
@@ -299,7 +306,7 @@ BuildCheck CheckBuildBeforeWriting(const TrackForBuild& track, const TunnelShape
     if (!HasTunnelledSegment(model)) {
         BuildCheck ready;
         GuardReport guard;
-        if (Status ok = CheckWritePlan(PlanOf(track, settings, {}), &guard); !ok)
+        if (Status ok = CheckWritePlan(PlanOf(track, settings, {}), &guard, &identities); !ok)
             ready = Refusal(BuildCheckOutcome::OtherRefused, ok.reason);
         ready.removedLeftOvers = std::move(guard.removedLeftOvers);
         return ready;
@@ -323,14 +330,14 @@ BuildCheck CheckBuildBeforeWriting(const TrackForBuild& track, const TunnelShape
 
     BuildCheck ready;
     if (BuildMapsTextures(settings)) {
-        if (Status ok = PlanTextureCopies(settings, settings.outputPath, ready.textureCopies); !ok)
+        if (Status ok = PlanTextureCopies(settings, settings.outputPath, ready.textureCopies, &identities); !ok)
             return Refusal(BuildCheckOutcome::TextureRefused, ok.reason);
     }
 
     // Every file the build writes, against every other and every input.
     const WritePlan plan = PlanOf(track, settings, ready.textureCopies);
     GuardReport guard;
-    if (Status ok = CheckWritePlan(plan, &guard); !ok) {
+    if (Status ok = CheckWritePlan(plan, &guard, &identities); !ok) {
         BuildCheck refused = Refusal(RefusedOutput(plan, guard, ready.textureCopies.size()), ok.reason);
         refused.removedLeftOvers = std::move(guard.removedLeftOvers);
         return refused;

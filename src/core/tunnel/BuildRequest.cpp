@@ -84,44 +84,12 @@ BuildRequestReport RunBuildRequest(const BuildRequest& request, BuildFeedback& f
             settings.otherOutputPaths.push_back(file);
     }
 
-    // The other formats are made from the track as it is built, before the
-    // build edits it.
-    TrackModel built;
+    // The build's checks look at the files once between them.
+    FileIdentities identities;
     BuildSteps steps;
-    steps.approve = [&](const BuildCheck&) -> Status {
-        if (Status pictures = CheckTexturePictures(settings); !pictures) return pictures;
-        if (!request.otherFormats.empty()) built = track.trackModel;
-        return Status::Ok();
-    };
-    steps.sealOthers = [&](SealedFiles& sealed) -> Status {
-        if (request.otherFormats.empty()) return Status::Ok();
-        // The streamed build kept no mesh: the same objects are made again
-        // in memory for these files.
-        feedback.Stage(kStageOtherFormats);
-        MeshScene scene;
-        BuildTunnelMesh(scene, request.shape, built, track.segmentPaths, settings);
-        for (const OtherFormatFile& other : request.otherFormats) {
-            if (feedback.CancelRequested()) return Status::Ok();  // the build hears it before anything goes in place
-            const std::string failure =
-                "The " + std::string(SceneFormatName(other.format)) + " file could not be written: ";
-            std::vector<SceneFileImage> images;
-            if (Status encoded = EncodeSceneFiles(other.path, other.format, scene, textures, images); !encoded)
-                return Status::Failure(failure + encoded.reason);
-            for (const SceneFileImage& image : images) {
-                auto file = std::make_shared<AtomicFileWriter>(image.path, faults);
-                Status r = file->Open();
-                if (r) r = file->Write(image.bytes);
-                if (r) r = file->Seal();
-                if (!r) return Status::Failure(failure + r.reason);
-                // Beside the file itself: the OBJ's material library, the glTF's pictures.
-                const char* kind = image.path == other.path          ? SceneFormatName(other.format)
-                                   : other.format == SceneFormat::Obj ? "mtl"
-                                                                      : "png";
-                sealed.Add(std::move(file), {"also", kind, image.path}, failure);
-            }
-        }
-        return Status::Ok();
-    };
+    steps.identities = &identities;
+    steps.approve = [&](const BuildCheck&) { return CheckTexturePictures(settings); };
+    steps.otherFormats = request.otherFormats;
     report = BuildTunnel(track, request.shape, settings, feedback, faults, steps);
     result.removedLeftOvers = report.removedLeftOvers;
     return result;

@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <cstddef>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -8,11 +10,14 @@
 #include <vector>
 
 #include "export3ds/Write3DS.h"
+#include "exportscene/SceneExport.h"
+#include "exportscene/SceneStream.h"
 #include "fileio/AtomicFile.h"
 #include "fileio/BackupGenerations.h"
 #include "mesh/MeshBuilder.h"
 #include "trackio/TrackFile.h"
 #include "tunnel/BuildChecks.h"
+#include "tunnel/SealedFiles.h"
 #include "tunnel/SectionExtrusion.h"
 #include "tunnel/SweepPieces.h"
 #include "tunnel/TrackModifications.h"
@@ -23,8 +28,8 @@ namespace ostravel {
 
 namespace {
 
-using tunnel_detail::MadeAs;
 using tunnel_detail::MadeItem;
+using tunnel_detail::MakeFor;
 using tunnel_detail::PlannedCall;
 using tunnel_detail::PlanSweep;
 using tunnel_detail::SweepInOrder;
@@ -103,18 +108,203 @@ void ModifyTrack(TrackModel& model, const TunnelSettings& settings) {
     if (settings.placeInTrack) AddTunnelSceneryObject(model, settings.outputPath);
 }
 
-// Sweeps the plan's objects and writes each into the .3ds as it is
-// finished, and seals the file. A cancel heard between objects stops the
-// sweep (cancelled set); the file is then abandoned with the writer.
+// A file of another format beside the .3ds, streamed from the build's sweep.
+struct OtherStream {
+    const OtherFormatFile* file = nullptr;
+    std::shared_ptr<ObjStreamWriter> obj;
+    std::shared_ptr<GltfStreamWriter> gltf;
+    Status status;  // its first failure: it is no longer written
+
+    void Fail(const Status& why) {
+        if (!status) return;
+        status = why;
+        if (obj) obj->Abort();
+        if (gltf) gltf->Abort();
+    }
+    bool Open() const { return status.ok; }
+};
+
+// The other formats' files, written from the same sweeps as the .3ds: each
+// OBJ in the one pass that writes the .3ds, each glTF in a second pass, as
+// its JSON comes before its buffer and says what only the first pass finds.
+class OtherFormats {
+public:
+    OtherFormats(const std::vector<OtherFormatFile>& files, FileFaults* faults) {
+        for (const OtherFormatFile& file : files) {
+            OtherStream& s = streams_.emplace_back();
+            s.file = &file;
+            if (file.format == SceneFormat::Obj) {
+                s.obj = std::make_shared<ObjStreamWriter>(file.path, faults);
+                obj_ = true;
+            } else {
+                s.gltf = std::make_shared<GltfStreamWriter>(file.path, file.format == SceneFormat::GltfBinary, faults);
+                gltf_ = true;
+                glb_ |= file.format == SceneFormat::GltfBinary;
+                gltfText_ |= file.format == SceneFormat::GltfText;
+            }
+        }
+    }
+
+    // What the pass that writes the .3ds makes for them.
+    void AddToFirstPass(MakeFor& what) const {
+        what.obj = obj_;
+        what.gltfHeads = gltf_;
+    }
+
+    void BeginFirstPass() {
+        for (OtherStream& s : streams_) {
+            if (!CanWriteSceneFormat(s.file->format)) {
+                s.Fail(Status::Failure(std::string("this build cannot write ") + SceneFormatName(s.file->format) +
+                                       " files"));
+            } else if (s.obj) {
+                if (Status r = s.obj->Begin(); !r) s.Fail(r);
+            }
+        }
+    }
+
+    void UseFirstPass(const MadeItem& made) {
+        for (OtherStream& s : streams_) {
+            if (!s.obj || !s.Open()) continue;
+            Status r = made.status;
+            if (r) r = s.obj->Put(made.objText.Bytes());
+            if (!r) s.Fail(r);
+        }
+        if (gltf_) heads_.insert(heads_.end(), made.gltfHeads.begin(), made.gltfHeads.end());
+    }
+
+    // The second pass for the glTF files, when there are any: their JSON
+    // from the heads of the first, then their buffers. A cancel heard
+    // between objects stops it (cancelled set), every file abandoned.
+    void SecondPass(const SweepPlan& plan, const SweepInput& input, const std::vector<MeshMaterial>& materials,
+                    const TexturePaths& textures, int threads, BuildFeedback& feedback, bool& cancelled) {
+        for (OtherStream& s : streams_) {
+            if (s.obj && s.Open()) {
+                if (Status r = s.obj->Finish(); !r) s.Fail(r);
+            }
+        }
+        if (!gltf_) return;
+        const auto anyOpen = [&] {
+            return std::any_of(streams_.begin(), streams_.end(), [](const OtherStream& s) { return s.gltf && s.Open(); });
+        };
+        for (OtherStream& s : streams_) {
+            if (!s.gltf || !s.Open()) continue;
+            std::map<std::string, std::string> pictures;
+            Status r = GltfPictures(s.file->path, materials, textures, pictures, nullptr);
+            if (r) r = s.gltf->Begin(materials, pictures, heads_);
+            if (!r) s.Fail(r);
+        }
+        if (!anyOpen()) return;
+        // Where each object's views end in the buffer.
+        std::vector<GltfObjectShape> shapes;
+        shapes.reserve(heads_.size());
+        for (const GltfObjectHead& head : heads_) shapes.push_back(head.shape);
+        std::uint64_t bufferBytes = 0;
+        std::vector<std::uint64_t> ends = GltfObjectOffsets(shapes, bufferBytes);
+        for (std::size_t i = 0; i < ends.size(); ++i) ends[i] += shapes[i].Bytes();
+        heads_ = {};
+        MakeFor what;
+        what.gltfBuffer = true;
+        what.gltfKeepBuffer = glb_;
+        what.gltfBase64 = gltfText_;
+        what.gltfEnds = &ends;
+        SweepInOrder(plan, input, materials, what, threads, [&](const WorkItem&, MadeItem& made) {
+            if (feedback.CancelRequested()) {
+                cancelled = true;
+                return false;
+            }
+            for (OtherStream& s : streams_) {
+                if (!s.gltf || !s.Open()) continue;
+                Status r = made.status;
+                if (r && s.file->format == SceneFormat::GltfBinary) r = s.gltf->PutBinary(made.gltfBuffer.Bytes());
+                if (r && s.file->format == SceneFormat::GltfText) r = s.gltf->PutBase64(made.gltfBase64);
+                if (!r) s.Fail(r);
+            }
+            return anyOpen();
+        });
+        if (cancelled) {
+            AbortAll();
+            return;
+        }
+        for (OtherStream& s : streams_) {
+            if (s.gltf && s.Open()) {
+                if (Status r = s.gltf->Finish(); !r) s.Fail(r);
+            }
+        }
+    }
+
+    // Hands every file, sealed, to sealed, in the order asked for, each
+    // with the files beside it first (the OBJ's material library, the
+    // glTF's pictures), so that they are put in place after the .3ds and
+    // before the track; the first that failed, here or while it was
+    // written, fails them all before any is put in place.
+    Status Seal(const std::vector<MeshMaterial>& materials, const TexturePaths& textures, FileFaults* faults,
+                SealedFiles& sealed) {
+        for (OtherStream& s : streams_) {
+            const std::string failure = "The " + std::string(SceneFormatName(s.file->format)) +
+                                        " file could not be written: ";
+            if (Status r = SealOne(s, materials, textures, faults, failure, sealed); !r) {
+                AbortAll();
+                return Status::Failure(failure + r.reason);
+            }
+        }
+        return Status::Ok();
+    }
+
+    void AbortAll() {
+        for (OtherStream& s : streams_) s.Fail(Status::Failure("the build was stopped"));
+    }
+
+private:
+    static Status SealOne(OtherStream& s, const std::vector<MeshMaterial>& materials, const TexturePaths& textures,
+                          FileFaults* faults, const std::string& failure, SealedFiles& sealed) {
+        if (!s.Open()) return s.status;
+        const auto sealBytes = [&](const std::string& path, std::span<const std::uint8_t> bytes, const char* kind) {
+            auto file = std::make_shared<AtomicFileWriter>(path, faults);
+            Status r = file->Open();
+            if (r) r = file->Write(bytes);
+            if (r) r = file->Seal();
+            if (r) sealed.Add(std::move(file), {"also", kind, path}, failure);
+            return r;
+        };
+        const char* format = SceneFormatName(s.file->format);
+        if (s.obj) {
+            if (Status r = sealBytes(s.obj->mtlPath(), MtlFile(materials), "mtl"); !r) return r;
+            sealed.Add(s.obj, {"also", format, s.file->path}, failure);
+        } else {
+            // The pictures glTF cannot carry, converted beside it.
+            std::map<std::string, std::string> pictures;
+            std::vector<SceneFileImage> pngs;
+            if (Status r = GltfPictures(s.file->path, materials, textures, pictures, &pngs); !r) return r;
+            for (const SceneFileImage& png : pngs) {
+                if (Status r = sealBytes(png.path, png.bytes, "png"); !r) return r;
+            }
+            sealed.Add(s.gltf, {"also", format, s.file->path}, failure);
+        }
+        return Status::Ok();
+    }
+
+    std::vector<OtherStream> streams_;
+    bool obj_ = false, gltf_ = false, glb_ = false, gltfText_ = false;
+    std::vector<GltfObjectHead> heads_;
+};
+
+// Sweeps the plan's objects and writes each into the .3ds, and into the
+// other formats' files that are written in the same pass, as it is
+// finished; then seals the .3ds. A cancel heard between objects stops the
+// sweep (cancelled set); the files are then abandoned with their writers.
 Status StreamMesh(const SweepPlan& plan, const SweepInput& input, const MeshScene& scene,
-                  const TunnelSettings& settings, BuildFeedback& feedback, Stream3DSWriter& file, BuildReport& report,
-                  bool& cancelled) {
+                  const TunnelSettings& settings, OtherFormats& others, BuildFeedback& feedback, Stream3DSWriter& file,
+                  BuildReport& report, bool& cancelled) {
     Status r = file.Begin(scene.materials);
     // A mesh that cannot fit in the file is refused before it is swept.
     if (r) r = file.Expect(plan.FileBytesAtLeast());
     if (!r) return r;
+    others.BeginFirstPass();
     MeshProgress progress(plan, &feedback);
-    SweepInOrder(plan, input, scene.materials, MadeAs::FileBytes, SweepThreads(settings.jobs),
+    MakeFor what;
+    what.file3ds = true;
+    others.AddToFirstPass(what);
+    SweepInOrder(plan, input, scene.materials, what, SweepThreads(settings.jobs),
                  [&](const WorkItem& item, MadeItem& made) {
                      if (feedback.CancelRequested()) {
                          cancelled = true;
@@ -127,6 +317,7 @@ Status StreamMesh(const SweepPlan& plan, const SweepInput& input, const MeshScen
                      r = file.Expect(static_cast<std::int64_t>(made.bytes.Size()) + item.fileBytesAfter);
                      if (r) r = file.Put(made.bytes.Bytes());
                      if (!r) return false;
+                     others.UseFirstPass(made);
                      report.objects += static_cast<int>(item.objects);
                      report.faces += made.faces;
                      report.vertices += made.vertices;
@@ -165,7 +356,9 @@ TunnelMeshCounts BuildTunnelMesh(MeshScene& scene, const TunnelShape& shape, con
 
     scene.objects.reserve(static_cast<std::size_t>(plan.objects));
     MeshProgress report(plan, progress);
-    SweepInOrder(plan, input, scene.materials, MadeAs::SceneObjects, SweepThreads(settings.jobs),
+    MakeFor what;
+    what.sceneObjects = true;
+    SweepInOrder(plan, input, scene.materials, what, SweepThreads(settings.jobs),
                  [&](const WorkItem& item, MadeItem& made) {
                      for (MeshObject& o : made.objects) scene.objects.push_back(std::move(o));
                      report.Done(item.firstObject + item.objects);
@@ -202,7 +395,8 @@ BuildReport BuildTunnel(TrackForBuild& track, const TunnelShape& shape, const Tu
     // Whether every file can be written is decided before the first is.
     BuildCheck ready = CheckBuildBeforeWriting(
         track, shape, settings,
-        [&feedback](const std::string& text, const std::string& title) { return feedback.AskYesNo(text, title); });
+        [&feedback](const std::string& text, const std::string& title) { return feedback.AskYesNo(text, title); },
+        steps.identities);
     report.removedLeftOvers = std::move(ready.removedLeftOvers);
     if (ready.outcome != BuildCheckOutcome::Ready) return Refuse(report, ready, feedback);
     if (steps.approve) {
@@ -246,17 +440,30 @@ BuildReport BuildTunnel(TrackForBuild& track, const TunnelShape& shape, const Tu
                    meshError + "the texture could not be copied to \"" + copy.to + "\": ");
     }
 
+    // The other formats are streamed from the same sweep, and from a second
+    // one for glTF; the plan and the input are not changed by the track's
+    // modifications.
+    OtherFormats others(steps.otherFormats, faults);
     auto mesh = std::make_shared<Stream3DSWriter>(settings.outputPath, faults);
     bool cancelled = false;
-    const Status written = StreamMesh(plan, input, scene, settings, feedback, *mesh, report, cancelled);
-    if (cancelled) return Cancelled(report);
+    const Status written = StreamMesh(plan, input, scene, settings, others, feedback, *mesh, report, cancelled);
+    if (cancelled) {
+        others.AbortAll();
+        return Cancelled(report);
+    }
     EndScene(scene, plan, input);
     ModifyTrack(model, settings);
-    if (!written) return Fail(report, BuildOutcome::MeshWriteFailed, meshError + written.reason, feedback);
+    if (!written) {
+        others.AbortAll();
+        return Fail(report, BuildOutcome::MeshWriteFailed, meshError + written.reason, feedback);
+    }
     sealed.Add(std::move(mesh), {"mesh", "3ds", settings.outputPath}, meshError);
-    if (steps.sealOthers) {
-        if (Status other = steps.sealOthers(sealed); !other) {
-            if (feedback.CancelRequested()) return Cancelled(report);
+    if (!steps.otherFormats.empty()) {
+        feedback.Stage(kStageOtherFormats);
+        const TexturePaths textures = {settings.texturePath, settings.innerTexturePath};
+        others.SecondPass(plan, input, scene.materials, textures, SweepThreads(settings.jobs), feedback, cancelled);
+        if (cancelled) return Cancelled(report);
+        if (Status other = others.Seal(scene.materials, textures, faults, sealed); !other) {
             report.otherFileFailed = true;
             return Fail(report, BuildOutcome::TrackWriteFailed, other.reason, feedback);
         }

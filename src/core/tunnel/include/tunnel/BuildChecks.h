@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "fileio/FileFaults.h"
+#include "fileio/FileIdentity.h"
 #include "fileio/Status.h"
 #include "shape/TunnelShape.h"
 #include "tunnel/OpenTrack.h"
@@ -66,8 +67,11 @@ struct BuildCheck {
 // MeshRefused, of the track TrackRefused, of a texture copy TextureRefused
 // and of another file OtherRefused.
 BuildCheck CheckBuildBeforeWriting(const TrackForBuild& track, const TunnelShape& shape, const TunnelSettings& settings);
+// identities, when given, are the looks at files the caller's own checks
+// share with these.
 BuildCheck CheckBuildBeforeWriting(const TrackForBuild& track, const TunnelShape& shape, const TunnelSettings& settings,
-                                   const std::function<bool(const std::string& text, const std::string& title)>& ask);
+                                   const std::function<bool(const std::string& text, const std::string& title)>& ask,
+                                   FileIdentities* identities = nullptr);
 
 // The track file a build writes: settings.trackOutputPath as it is, or the
 // track read with its extension.
@@ -88,7 +92,8 @@ std::string TextureFileName(const std::string& texturePath);
 // content). Fails, saying why, for a texture that is not a readable regular
 // file, whose name the .3ds cannot store, or two different textures of one
 // name. Whether a copy may be written where it goes is the guard's to say.
-Status PlanTextureCopies(const TunnelSettings& settings, const std::string& meshPath, std::vector<TextureCopy>& copies);
+Status PlanTextureCopies(const TunnelSettings& settings, const std::string& meshPath, std::vector<TextureCopy>& copies,
+                         FileIdentities* identities = nullptr);
 
 // Whether every texture of the settings is a picture a build can use: a
 // name Windows can hold (it goes into the .3ds and the materials of the

@@ -30,12 +30,6 @@ inline constexpr std::chrono::seconds kDesktopLockWait{10};
 
 inline constexpr const char* kStageWaiting = "Waiting for another Ostravel process to finish with the track";
 
-// The mesh in another format beside the .3ds.
-struct OtherFormatFile {
-    std::string path;
-    SceneFormat format = SceneFormat::GltfBinary;
-};
-
 struct BuildRequest {
     std::string trackPath;        // the track read
     std::string trackOutputPath;  // where the edited track goes ("": back over the track read)

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "fileio/FileIdentity.h"
 #include "fileio/Status.h"
 #include "tunnel/FileKinds.h"
 
@@ -66,7 +67,9 @@ struct GuardReport {
 // its reason (naming both files where two are one). With report given, the
 // left-over temporary files of killed processes in the outputs' folders are
 // removed first and listed there, and a refusal names the output refused.
-Status CheckWritePlan(const WritePlan& plan, GuardReport* report = nullptr);
+// identities, when given, are the looks at files shared with the caller's
+// other checks made at the same moment.
+Status CheckWritePlan(const WritePlan& plan, GuardReport* report = nullptr, FileIdentities* identities = nullptr);
 
 // The kinds of the outputs, as each may replace them.
 ReplaceableKinds MeshOutputKinds();         // the .3ds

@@ -6,7 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "exportscene/SceneExport.h"
 #include "fileio/FileFaults.h"
+#include "fileio/FileIdentity.h"
 #include "fileio/Status.h"
 #include "tunnel/BuildChecks.h"
 #include "tunnel/BuildFeedback.h"
@@ -47,25 +49,37 @@ struct BuildReport {
     // Every file written, in the order written, as far as the build got
     // (also when it failed afterwards); the track comes last.
     std::vector<WrittenFile> written;
-    // The build failed in writing a file beside the .3ds (BuildSteps::
-    // sealOthers, or putting one of those in place) and so did not touch the
-    // track.
+    // The build failed in writing a file beside the .3ds (one of
+    // BuildSteps::otherFormats, written or put in place) and so did not
+    // touch the track.
     bool otherFileFailed = false;
     // Hidden temporary files of killed processes that were left in the
     // outputs' folders, removed by the checks.
     std::vector<std::string> removedLeftOvers;
 };
 
+// The mesh in another format beside the .3ds.
+struct OtherFormatFile {
+    std::string path;
+    SceneFormat format = SceneFormat::GltfBinary;
+};
+
 // What a caller adds to a build (the build request does): approve, after
 // every check of the build and before the first write, may refuse it (the
-// build then ends Refused with its reason); sealOthers, after the .3ds is
-// sealed, writes further files, each sealed and added to sealed, so that
-// they are put in place after the .3ds and before the track; its failure
-// leaves every file as it was (TrackWriteFailed, otherFileFailed, its reason
-// as the error).
+// build then ends Refused with its reason). otherFormats are written from
+// the build's own sweep as the .3ds is (OBJ in the same pass, glTF in a
+// second one, as its JSON needs what only the first finds), each with the
+// files beside it (FilesOfSceneFile; the caller lists them all in the
+// settings' otherOutputPaths, so that they are checked with the build's
+// own), and put in place after the .3ds and before the track, in their
+// order; one that fails, while it is written or before any file is put in
+// place, leaves every file as it was (TrackWriteFailed, otherFileFailed, its
+// reason as the error).
 struct BuildSteps {
     std::function<Status(const BuildCheck& ready)> approve;
-    std::function<Status(SealedFiles& sealed)> sealOthers;
+    // The looks at files the build's checks share with approve's.
+    FileIdentities* identities = nullptr;
+    std::vector<OtherFormatFile> otherFormats;
 };
 
 // What BuildTunnelMesh made.
@@ -101,7 +115,7 @@ TunnelMeshCounts BuildTunnelMesh(MeshScene& scene, const TunnelShape& shape, con
 // Every file is written in full under a temporary name first: the texture
 // copies, the .3ds (while the mesh is swept, on settings.jobs threads: each
 // object goes into the file as soon as it is made, so memory does not grow
-// with the mesh), the further files of steps; only then are they put in
+// with the mesh), the other formats of steps; only then are they put in
 // place, in that order, and the track is replaced last. A failure or a
 // cancel before that leaves every file as it was; a failure while they are
 // put in place leaves those before it written (the report lists them) and
