@@ -59,6 +59,7 @@
 #include "fileio/WholeFile.h"
 #include "mesh/MeshBuilder.h"
 #include "shape/ShapeFile.h"
+#include "support/BuildState.h"
 #include "support/TrackGenerator.h"
 #include "support/WeldReference.h"
 #include "trace/TraceTrack.h"
@@ -262,12 +263,12 @@ void BM_WriteTrack(benchmark::State& state, int units, int nodes) {
 // The track written afresh (a build rewrites it) and the application object
 // of a program that has just started; null (the benchmark skipped) when the
 // track cannot be written.
-std::unique_ptr<AppState> FreshApp(Case& c, benchmark::State& state) {
+std::unique_ptr<testing::BuildState> FreshApp(Case& c, benchmark::State& state) {
     if (!WriteTrackFile(c.trackPath, c.model)) {
         state.SkipWithError("cannot write the track");
         return nullptr;
     }
-    auto app = std::make_unique<AppState>();
+    auto app = std::make_unique<testing::BuildState>();
     app->tunnelShape = c.shape;
     return app;
 }
@@ -275,13 +276,13 @@ std::unique_ptr<AppState> FreshApp(Case& c, benchmark::State& state) {
 // What "Make" does once the track is picked: the track is opened (read and
 // traced) and built; both files are written, with the backup of the track.
 // false (the benchmark skipped) when that fails.
-bool OpenAndBuild(AppState& app, const Case& c, const TunnelSettings& settings, benchmark::State& state) {
+bool OpenAndBuild(testing::BuildState& app, const Case& c, const TunnelSettings& settings, benchmark::State& state) {
     if (!OpenTrackForBuild(app, c.trackPath)) {
         state.SkipWithError("cannot read the track");
         return false;
     }
     Quiet quiet;
-    const BuildReport report = BuildTunnel(app, settings, quiet);
+    const BuildReport report = BuildTunnel(app, app.tunnelShape, settings, quiet);
     if (report.outcome != BuildOutcome::Built) {
         state.SkipWithError(report.error.c_str());
         return false;
@@ -376,7 +377,7 @@ void BM_Ratio(benchmark::State& state, int units, int nodes, int threads) {
             state.SkipWithError("cannot read the track");
             break;
         }
-        const BuildReport report = BuildTunnel(*app, settings, quiet);
+        const BuildReport report = BuildTunnel(*app, app->tunnelShape, settings, quiet);
         if (report.outcome != BuildOutcome::Built) {
             state.SkipWithError(report.error.c_str());
             break;

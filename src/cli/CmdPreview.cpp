@@ -81,7 +81,7 @@ int RunPreview(const PreviewOptions& o, std::ostream& out, std::ostream& err) {
     if (Viewport early; ParsePictureSize(early.width, early.height, o.size))
         drawer.Prepare(early, LooksOf(TunnelSettingsOf(o, "")));
 
-    AppState state;
+    TunnelInputs state;
     if (const int failed = OpenTunnelInputs(state, o.trackPath, o, "preview", err); failed != kExitOk) return failed;
     if (!state.trackTraced) {
         err << kProgramName << ": cannot draw the track: "

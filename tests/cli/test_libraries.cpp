@@ -25,7 +25,7 @@
 
 #include "RunProgram.h"
 #include "fileio/TrackLock.h"
-#include "tunnel/LockedBuild.h"
+#include "tunnel/BuildRequest.h"
 #include "support/TempFolder.h"
 
 extern char** environ;

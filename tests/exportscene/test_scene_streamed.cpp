@@ -142,7 +142,7 @@ TEST_P(StreamedBuild, FilesAreTheBytesOfTheWholeSceneEncoders) {
     const TexturePaths textures = {settings.texturePath, settings.innerTexturePath};
 
     // The scene the build makes, whole, from the track as it is now.
-    AppState state;
+    TrackForBuild state;
     ASSERT_TRUE(OpenTrackForBuild(state, track).ok);
     MeshScene scene;
     BuildTunnelMesh(scene, shape, state.trackModel, state.segmentPaths, settings);

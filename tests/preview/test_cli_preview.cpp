@@ -27,6 +27,7 @@
 #include "render/OffscreenPreview.h"
 #include "preview/PreviewCamera.h"
 #include "preview/PreviewView.h"
+#include "support/BuildState.h"
 #include "support/TempFolder.h"
 #include "support/TrackGenerator.h"
 #include "trackio/TrackFile.h"
@@ -61,8 +62,8 @@ bool IsTunnelRed(const QColor& c) { return c.red() > c.green() + 40 && c.red() >
 // The scene the tool builds for twin-tunnels with the Box shape at normal
 // detail, the given segments tunnelled.
 PreviewScene TwinTunnelsWith(const std::string& tunnels) {
-    AppState state;
-    LoadPreShape(state.tunnelShape, state.shapeView, kPreShapeBox);
+    testing::BuildState state;
+    LoadPreShape(state.tunnelShape, kPreShapeBox);
     EXPECT_TRUE(OpenTrackForBuild(state, kTwinTunnels).ok);
     SegmentSelection selection;
     EXPECT_TRUE(ParseSegmentList(selection, tunnels, SegmentsOf(state.trackModel)).ok);

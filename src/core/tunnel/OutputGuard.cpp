@@ -22,6 +22,7 @@ struct Named {
     std::string role;
     FileIdentity identity;
     bool input = false;  // an input itself, not a backup name
+    int output = -1;     // an output: its index in the plan
 };
 
 std::optional<Named> Identified(FileIdentities& identities, const std::string& path, const std::string& role,
@@ -35,9 +36,6 @@ std::optional<Named> Identified(FileIdentities& identities, const std::string& p
 // nothing, behind no loop of links, in a folder that exists, under a name
 // the folder takes.
 Status Writable(FileIdentities& identities, const std::string& path, const std::string& what) {
-    const std::string name = LastPathComponent(path);
-    if (Status portable = CheckPortableFileName(name); !portable)
-        return Status::Failure("cannot write " + what + " " + Quoted(path) + ": " + portable.reason);
     std::string there;
     std::size_t longest = 0;
     if (Status located = identities.NameThere(path, there, longest); !located)
@@ -56,8 +54,8 @@ Status Writable(FileIdentities& identities, const std::string& path, const std::
 }
 
 Status Clash(const std::string& path, const std::string& what, const Named& other) {
-    return Status::Failure(Quoted(path) + ", " + what + ", is " + other.role + " " + Quoted(other.path) +
-                           "; a command never writes over it");
+    return Status::Failure(Quoted(path) + " is " + other.role + " " + Quoted(other.path) + ", which " + what +
+                           " must not replace; a command never writes over it");
 }
 
 }  // namespace
@@ -103,10 +101,10 @@ Status CheckWritePlan(const WritePlan& plan, GuardReport* report, FileIdentities
     FileIdentities own;
     FileIdentities& identities = given ? *given : own;
     std::vector<Named> taken;
-    const auto takeGenerations = [&](const std::string& track) {
+    const auto takeGenerations = [&](const std::string& track, const std::string& role) {
         for (const std::string& g : GenerationPaths(track)) {
             for (FinalLink link : {FinalLink::Keep, FinalLink::Follow}) {
-                if (std::optional<Named> known = Identified(identities, g, "a backup copy", link))
+                if (std::optional<Named> known = Identified(identities, g, role + "'s backup", link))
                     taken.push_back(*known);
             }
         }
@@ -116,39 +114,54 @@ Status CheckWritePlan(const WritePlan& plan, GuardReport* report, FileIdentities
             known->input = true;
             taken.push_back(*known);
         }
-        if (in.keepsGenerations) takeGenerations(in.path);
+        if (in.keepsGenerations) takeGenerations(in.path, in.role);
     }
     for (const GuardedOutput& out : plan.outputs) {
-        if (out.keepsGenerations) takeGenerations(out.path);
+        if (out.keepsGenerations) takeGenerations(out.path, out.replaces.what);
     }
     std::vector<Named> written;
-    for (const GuardedOutput& out : plan.outputs) {
+    for (std::size_t index = 0; index < plan.outputs.size(); ++index) {
+        const GuardedOutput& out = plan.outputs[index];
+        const auto refuse = [&](Status refusal, bool nameOrKind = false) {
+            if (report != nullptr) {
+                report->refusedOutput = static_cast<int>(index);
+                report->refusedForNameOrKind = nameOrKind;
+            }
+            return refusal;
+        };
         const std::string& what = out.replaces.what;
-        if (Status ok = Writable(identities, out.path, what); !ok) return ok;
+        if (Status portable = CheckPortableFileName(LastPathComponent(out.path)); !portable)
+            return refuse(Status::Failure("cannot write " + what + " " + Quoted(out.path) + ": " + portable.reason),
+                          true);
+        if (Status ok = Writable(identities, out.path, what); !ok) return refuse(ok);
         std::optional<Named> self = Identified(identities, out.path, what, FinalLink::Follow);
         if (!self) continue;  // Writable has said why it cannot be looked at
         FileIdentity allowed;
         const bool mayBe = !out.mayBe.empty() && identities.Identify(out.mayBe, allowed).ok;
         for (const Named& other : taken) {
             if (mayBe && other.input && other.identity == allowed) continue;
-            if (other.identity == self->identity) return Clash(out.path, what, other);
+            if (other.identity == self->identity) return refuse(Clash(out.path, what, other));
         }
         for (const Named& other : written) {
-            if (other.identity == self->identity) return Clash(out.path, what, other);
+            if (other.identity != self->identity) continue;
+            if (report != nullptr) report->clashedWith = other.output;
+            return refuse(Clash(out.path, what, other));
         }
         if (const KindCheck kind = CheckReplaceable(out.path, out.replaces, &identities); !kind.ok)
-            return Status::Failure(kind.reason);
+            return refuse(Status::Failure(kind.reason), true);
         if (out.keepsGenerations) {
             if (self->identity.exists && self->identity.links > 1) {
-                return Status::Failure(Quoted(out.path) + " has " + std::to_string(self->identity.links) +
-                                       " names (hard links); replacing it would part them, the other names keeping "
-                                       "the old content. Copy it to a file of its own and use that");
+                return refuse(Status::Failure(Quoted(out.path) + " has " + std::to_string(self->identity.links) +
+                                              " names (hard links); replacing it would part them, the other names "
+                                              "keeping the old content. Copy it to a file of its own and use that"));
             }
             if (self->identity.IsRegular()) {
-                if (Status ok = CheckGenerationNames(out.path, kOlderGenerations, &identities); !ok) return ok;
+                if (Status ok = CheckGenerationNames(out.path, kOlderGenerations, &identities); !ok) return refuse(ok);
             }
-            if (Status ok = CheckGenerationChain(out.path, kOlderGenerations, &identities); !ok) return ok;
+            if (Status ok = CheckGenerationChain(out.path, kOlderGenerations, &identities); !ok) return refuse(ok);
         }
+        self->output = static_cast<int>(index);
+        self->role = "another file the build writes";
         written.push_back(*self);
     }
     return Status::Ok();

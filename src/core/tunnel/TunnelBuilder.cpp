@@ -17,6 +17,7 @@
 #include "mesh/MeshBuilder.h"
 #include "trackio/TrackFile.h"
 #include "tunnel/BuildChecks.h"
+#include "tunnel/SealedFiles.h"
 #include "tunnel/SectionExtrusion.h"
 #include "tunnel/SweepPieces.h"
 #include "tunnel/TrackModifications.h"
@@ -110,8 +111,8 @@ void ModifyTrack(TrackModel& model, const TunnelSettings& settings) {
 // A file of another format beside the .3ds, streamed from the build's sweep.
 struct OtherStream {
     const OtherFormatFile* file = nullptr;
-    std::unique_ptr<ObjStreamWriter> obj;
-    std::unique_ptr<GltfStreamWriter> gltf;
+    std::shared_ptr<ObjStreamWriter> obj;
+    std::shared_ptr<GltfStreamWriter> gltf;
     Status status;  // its first failure: it is no longer written
 
     void Fail(const Status& why) {
@@ -133,10 +134,10 @@ public:
             OtherStream& s = streams_.emplace_back();
             s.file = &file;
             if (file.format == SceneFormat::Obj) {
-                s.obj = std::make_unique<ObjStreamWriter>(file.path, faults);
+                s.obj = std::make_shared<ObjStreamWriter>(file.path, faults);
                 obj_ = true;
             } else {
-                s.gltf = std::make_unique<GltfStreamWriter>(file.path, file.format == SceneFormat::GltfBinary, faults);
+                s.gltf = std::make_shared<GltfStreamWriter>(file.path, file.format == SceneFormat::GltfBinary, faults);
                 gltf_ = true;
                 glb_ |= file.format == SceneFormat::GltfBinary;
                 gltfText_ |= file.format == SceneFormat::GltfText;
@@ -172,9 +173,10 @@ public:
     }
 
     // The second pass for the glTF files, when there are any: their JSON
-    // from the heads of the first, then their buffers.
+    // from the heads of the first, then their buffers. A cancel heard
+    // between objects stops it (cancelled set), every file abandoned.
     void SecondPass(const SweepPlan& plan, const SweepInput& input, const std::vector<MeshMaterial>& materials,
-                    const TexturePaths& textures, int threads) {
+                    const TexturePaths& textures, int threads, BuildFeedback& feedback, bool& cancelled) {
         for (OtherStream& s : streams_) {
             if (s.obj && s.Open()) {
                 if (Status r = s.obj->Finish(); !r) s.Fail(r);
@@ -206,6 +208,10 @@ public:
         what.gltfBase64 = gltfText_;
         what.gltfEnds = &ends;
         SweepInOrder(plan, input, materials, what, threads, [&](const WorkItem&, MadeItem& made) {
+            if (feedback.CancelRequested()) {
+                cancelled = true;
+                return false;
+            }
             for (OtherStream& s : streams_) {
                 if (!s.gltf || !s.Open()) continue;
                 Status r = made.status;
@@ -215,6 +221,10 @@ public:
             }
             return anyOpen();
         });
+        if (cancelled) {
+            AbortAll();
+            return;
+        }
         for (OtherStream& s : streams_) {
             if (s.gltf && s.Open()) {
                 if (Status r = s.gltf->Finish(); !r) s.Fail(r);
@@ -222,18 +232,19 @@ public:
         }
     }
 
-    // Replaces the files, in the order asked for, each with the files
-    // beside it first (the OBJ's material library, the glTF's pictures),
-    // listing each in the report; stops at the first that fails.
-    Status Publish(const std::vector<MeshMaterial>& materials, const TexturePaths& textures, FileFaults* faults,
-                   BuildReport& report) {
-        for (std::size_t i = 0; i < streams_.size(); ++i) {
-            OtherStream& s = streams_[i];
-            const Status r = PublishOne(s, materials, textures, faults, report);
-            if (!r) {
-                for (std::size_t later = i; later < streams_.size(); ++later) streams_[later].Fail(r);
-                return Status::Failure("The " + std::string(SceneFormatName(s.file->format)) +
-                                       " file could not be written: " + r.reason);
+    // Hands every file, sealed, to sealed, in the order asked for, each
+    // with the files beside it first (the OBJ's material library, the
+    // glTF's pictures), so that they are put in place after the .3ds and
+    // before the track; the first that failed, here or while it was
+    // written, fails them all before any is put in place.
+    Status Seal(const std::vector<MeshMaterial>& materials, const TexturePaths& textures, FileFaults* faults,
+                SealedFiles& sealed) {
+        for (OtherStream& s : streams_) {
+            const std::string failure = "The " + std::string(SceneFormatName(s.file->format)) +
+                                        " file could not be written: ";
+            if (Status r = SealOne(s, materials, textures, faults, failure, sealed); !r) {
+                AbortAll();
+                return Status::Failure(failure + r.reason);
             }
         }
         return Status::Ok();
@@ -244,26 +255,31 @@ public:
     }
 
 private:
-    static Status PublishOne(OtherStream& s, const std::vector<MeshMaterial>& materials, const TexturePaths& textures,
-                             FileFaults* faults, BuildReport& report) {
+    static Status SealOne(OtherStream& s, const std::vector<MeshMaterial>& materials, const TexturePaths& textures,
+                          FileFaults* faults, const std::string& failure, SealedFiles& sealed) {
         if (!s.Open()) return s.status;
+        const auto sealBytes = [&](const std::string& path, std::span<const std::uint8_t> bytes, const char* kind) {
+            auto file = std::make_shared<AtomicFileWriter>(path, faults);
+            Status r = file->Open();
+            if (r) r = file->Write(bytes);
+            if (r) r = file->Seal();
+            if (r) sealed.Add(std::move(file), {"also", kind, path}, failure);
+            return r;
+        };
         const char* format = SceneFormatName(s.file->format);
         if (s.obj) {
-            if (Status r = WriteFileAtomically(s.obj->mtlPath(), MtlFile(materials), faults); !r) return r;
-            report.written.push_back({"also", "mtl", s.obj->mtlPath()});
-            if (Status r = s.obj->Publish(); !r) return r;
+            if (Status r = sealBytes(s.obj->mtlPath(), MtlFile(materials), "mtl"); !r) return r;
+            sealed.Add(s.obj, {"also", format, s.file->path}, failure);
         } else {
             // The pictures glTF cannot carry, converted beside it.
             std::map<std::string, std::string> pictures;
             std::vector<SceneFileImage> pngs;
             if (Status r = GltfPictures(s.file->path, materials, textures, pictures, &pngs); !r) return r;
             for (const SceneFileImage& png : pngs) {
-                if (Status r = WriteFileAtomically(png.path, png.bytes, faults); !r) return r;
-                report.written.push_back({"also", "png", png.path});
+                if (Status r = sealBytes(png.path, png.bytes, "png"); !r) return r;
             }
-            if (Status r = s.gltf->Publish(); !r) return r;
+            sealed.Add(s.gltf, {"also", format, s.file->path}, failure);
         }
-        report.written.push_back({"also", format, s.file->path});
         return Status::Ok();
     }
 
@@ -274,11 +290,11 @@ private:
 
 // Sweeps the plan's objects and writes each into the .3ds, and into the
 // other formats' files that are written in the same pass, as it is
-// finished; then replaces the .3ds.
+// finished; then seals the .3ds. A cancel heard between objects stops the
+// sweep (cancelled set); the files are then abandoned with their writers.
 Status StreamMesh(const SweepPlan& plan, const SweepInput& input, const MeshScene& scene,
-                  const TunnelSettings& settings, OtherFormats& others, BuildFeedback& feedback, FileFaults* faults,
-                  BuildReport& report) {
-    Stream3DSWriter file(settings.outputPath, faults);
+                  const TunnelSettings& settings, OtherFormats& others, BuildFeedback& feedback, Stream3DSWriter& file,
+                  BuildReport& report, bool& cancelled) {
     Status r = file.Begin(scene.materials);
     // A mesh that cannot fit in the file is refused before it is swept.
     if (r) r = file.Expect(plan.FileBytesAtLeast());
@@ -290,6 +306,10 @@ Status StreamMesh(const SweepPlan& plan, const SweepInput& input, const MeshScen
     others.AddToFirstPass(what);
     SweepInOrder(plan, input, scene.materials, what, SweepThreads(settings.jobs),
                  [&](const WorkItem& item, MadeItem& made) {
+                     if (feedback.CancelRequested()) {
+                         cancelled = true;
+                         return false;
+                     }
                      if (!made.status) {
                          r = Status::Failure("cannot write \"" + settings.outputPath + "\": " + made.status.reason);
                          return false;
@@ -304,10 +324,17 @@ Status StreamMesh(const SweepPlan& plan, const SweepInput& input, const MeshScen
                      progress.Done(item.firstObject + item.objects);
                      return true;
                  });
-    if (!r) return r;
+    if (!r || cancelled) return r;
     progress.Done(plan.objects);
     feedback.Stage(kStageMeshFile);
-    return file.Finish();
+    return file.Seal();
+}
+
+// The end of a build the user stopped: nothing was put in place.
+BuildReport Cancelled(BuildReport report) {
+    report.outcome = BuildOutcome::Cancelled;
+    report.written.clear();
+    return report;
 }
 
 }  // namespace
@@ -342,17 +369,17 @@ TunnelMeshCounts BuildTunnelMesh(MeshScene& scene, const TunnelShape& shape, con
     return {plan.tunnelledSegments, plan.tunnelledRuns};
 }
 
-BuildReport BuildTunnel(AppState& state, const TunnelSettings& settings, BuildFeedback& feedback,
-                        FileFaults* faults) {
-    return BuildTunnel(state, settings, feedback, faults, {});
+BuildReport BuildTunnel(TrackForBuild& track, const TunnelShape& shape, const TunnelSettings& settings,
+                        BuildFeedback& feedback, FileFaults* faults) {
+    return BuildTunnel(track, shape, settings, feedback, faults, {});
 }
 
-BuildReport BuildTunnel(AppState& state, const TunnelSettings& settings, BuildFeedback& feedback, FileFaults* faults,
-                        const BuildSteps& steps) {
+BuildReport BuildTunnel(TrackForBuild& track, const TunnelShape& shape, const TunnelSettings& settings,
+                        BuildFeedback& feedback, FileFaults* faults, const BuildSteps& steps) {
     BuildReport report;
-    if (!state.trackLoaded) return report;
+    if (!track.trackLoaded) return report;
 
-    TrackModel& model = state.trackModel;
+    TrackModel& model = track.trackModel;
     const std::int32_t segmentCount = SegmentsOf(model);
     if (segmentCount < 2) {
         // Such a track cannot be traced and so has nothing to sweep.
@@ -361,15 +388,16 @@ BuildReport BuildTunnel(AppState& state, const TunnelSettings& settings, BuildFe
         return report;
     }
     // Never sweep paths that belong to another track.
-    if (!state.trackTraced || state.segmentPaths.size() != static_cast<std::size_t>(segmentCount)) {
-        const std::string why = state.traceFailure.empty() ? "the track has not been traced" : state.traceFailure;
+    if (!track.trackTraced || track.segmentPaths.size() != static_cast<std::size_t>(segmentCount)) {
+        const std::string why = track.traceFailure.empty() ? "the track has not been traced" : track.traceFailure;
         return Fail(report, BuildOutcome::Untraceable, "Cannot build the tunnel: " + Sentence(why), feedback);
     }
     // Whether every file can be written is decided before the first is.
-    const BuildCheck ready = CheckBuildBeforeWriting(
-        state, settings,
+    BuildCheck ready = CheckBuildBeforeWriting(
+        track, shape, settings,
         [&feedback](const std::string& text, const std::string& title) { return feedback.AskYesNo(text, title); },
         steps.identities);
+    report.removedLeftOvers = std::move(ready.removedLeftOvers);
     if (ready.outcome != BuildCheckOutcome::Ready) return Refuse(report, ready, feedback);
     if (steps.approve) {
         if (Status approved = steps.approve(ready); !approved)
@@ -378,14 +406,15 @@ BuildReport BuildTunnel(AppState& state, const TunnelSettings& settings, BuildFe
     }
 
     // The mesh is not kept: each object goes into the .3ds as soon as it is
-    // made, so the scene ends with the materials alone.
+    // made, so the scene holds the materials alone.
+    if (feedback.CancelRequested()) return Cancelled(report);
     feedback.Stage(kStageMesh);
-    MeshScene& scene = state.meshScene;
+    MeshScene scene;
     std::int16_t outer = 0, inner = 0;
     StartTunnelScene(scene, settings, outer, inner);
-    const std::optional<SectionLooks> looks = SectionLooksFor(settings, state.tunnelShape, state.segmentPaths, segmentCount);
-    const SweepInput input{state.tunnelShape, state.segmentPaths, segmentCount, settings.detailStep,
-                           settings.doubleSided, looks ? &*looks : nullptr};
+    const std::optional<SectionLooks> looks = SectionLooksFor(settings, shape, track.segmentPaths, segmentCount);
+    const SweepInput input{shape, track.segmentPaths, segmentCount, settings.detailStep, settings.doubleSided,
+                           looks ? &*looks : nullptr};
     const SweepPlan plan = PlanSweep(model, input, scene.materials, outer, inner);
     report.tunnelledSegments = plan.tunnelledSegments;
     report.tunnelledRuns = plan.tunnelledRuns;
@@ -397,56 +426,80 @@ BuildReport BuildTunnel(AppState& state, const TunnelSettings& settings, BuildFe
         return report;
     }
 
-    const std::string trackPath = FilesOfBuild(state, settings).track;
+    const std::string trackPath = TrackWrittenBy(track, settings);
+    SealedFiles sealed;
+    const std::string meshError = "The 3DS file could not be written: ";
 
-    // The textures go beside the .3ds first, so that the file never names
-    // one that is not there.
+    // The textures go in place before the .3ds, so that the file never
+    // names one that is not there.
     for (const TextureCopy& copy : ready.textureCopies) {
-        if (Status copied = CopyTexture(copy, faults); !copied)
-            return Fail(report, BuildOutcome::MeshWriteFailed, "The 3DS file could not be written: " + copied.reason,
-                        feedback);
-        report.texturesCopied.emplace_back(copy.from, copy.to);
-        report.written.push_back({"texture", "image", copy.to});
+        auto writer = std::make_shared<AtomicFileWriter>(copy.to, faults);
+        if (Status copied = CopyTexture(copy, *writer); !copied)
+            return Fail(report, BuildOutcome::MeshWriteFailed, meshError + copied.reason, feedback);
+        sealed.Add(std::move(writer), {"texture", "image", copy.to},
+                   meshError + "the texture could not be copied to \"" + copy.to + "\": ");
     }
 
     // The other formats are streamed from the same sweep, and from a second
     // one for glTF; the plan and the input are not changed by the track's
     // modifications.
     OtherFormats others(steps.otherFormats, faults);
-    const Status written = StreamMesh(plan, input, scene, settings, others, feedback, faults, report);
+    auto mesh = std::make_shared<Stream3DSWriter>(settings.outputPath, faults);
+    bool cancelled = false;
+    const Status written = StreamMesh(plan, input, scene, settings, others, feedback, *mesh, report, cancelled);
+    if (cancelled) {
+        others.AbortAll();
+        return Cancelled(report);
+    }
     EndScene(scene, plan, input);
     ModifyTrack(model, settings);
     if (!written) {
         others.AbortAll();
-        return Fail(report, BuildOutcome::MeshWriteFailed, "The 3DS file could not be written: " + written.reason,
-                    feedback);
+        return Fail(report, BuildOutcome::MeshWriteFailed, meshError + written.reason, feedback);
     }
-    report.meshPath = settings.outputPath;
-    report.written.push_back({"mesh", "3ds", settings.outputPath});
+    sealed.Add(std::move(mesh), {"mesh", "3ds", settings.outputPath}, meshError);
     if (!steps.otherFormats.empty()) {
         feedback.Stage(kStageOtherFormats);
         const TexturePaths textures = {settings.texturePath, settings.innerTexturePath};
-        others.SecondPass(plan, input, scene.materials, textures, SweepThreads(settings.jobs));
-        if (Status other = others.Publish(scene.materials, textures, faults, report); !other) {
-            report.otherFileFailed = true;
-            return Fail(report, BuildOutcome::TrackWriteFailed, other.reason, feedback);
-        }
-    }
-    if (steps.beforeTrack) {
-        if (Status other = steps.beforeTrack(report); !other) {
+        others.SecondPass(plan, input, scene.materials, textures, SweepThreads(settings.jobs), feedback, cancelled);
+        if (cancelled) return Cancelled(report);
+        if (Status other = others.Seal(scene.materials, textures, faults, sealed); !other) {
             report.otherFileFailed = true;
             return Fail(report, BuildOutcome::TrackWriteFailed, other.reason, feedback);
         }
     }
 
-    // The content the track had is kept beside it as its newest backup
-    // before it is replaced; without that copy the track is not replaced.
     feedback.Stage(kStageTrackFile);
     const std::string trackError = "The track file could not be written: ";
+    if (Status valid = CheckTrackModel(model); !valid)
+        return Fail(report, BuildOutcome::TrackWriteFailed, trackError + valid.reason, feedback);
+    if (feedback.CancelRequested()) return Cancelled(report);
+
+    // From here on the files go in place, the track last; a cancel is no
+    // longer heard.
+    WrittenFile failedAt;
+    const Status published = sealed.PublishAll(report.written, failedAt);
+    for (const WrittenFile& file : report.written) {
+        if (file.role == "mesh") report.meshPath = file.path;
+        if (file.role != "texture") continue;
+        for (const TextureCopy& copy : ready.textureCopies) {
+            if (copy.to == file.path) report.texturesCopied.emplace_back(copy.from, copy.to);
+        }
+    }
+    if (!published) {
+        if (failedAt.role == "also") {
+            report.otherFileFailed = true;
+            return Fail(report, BuildOutcome::TrackWriteFailed, published.reason, feedback);
+        }
+        return Fail(report, BuildOutcome::MeshWriteFailed, published.reason, feedback);
+    }
+
+    // The content the track had is kept beside it as its newest backup
+    // before it is replaced; without that copy the track is not replaced.
     Replacement replaced;
-    if (Status written = ReplaceTrackFile(trackPath, model, replaced, faults); !written) {
+    if (Status rewritten = ReplaceTrackFile(trackPath, model, replaced, faults); !rewritten) {
         const std::string step = replaced.keepingFailed ? "no copy of the old track could be kept: " : "";
-        return Fail(report, BuildOutcome::TrackWriteFailed, trackError + step + written.reason, feedback);
+        return Fail(report, BuildOutcome::TrackWriteFailed, trackError + step + rewritten.reason, feedback);
     }
     report.backupPath = replaced.kept;
     report.trackUnchanged = replaced.unchanged;
@@ -455,6 +508,17 @@ BuildReport BuildTunnel(AppState& state, const TunnelSettings& settings, BuildFe
     report.written.push_back({"track", "kvtrack", trackPath, replaced.unchanged});
     report.outcome = BuildOutcome::Built;
     return report;
+}
+
+Status SealedFiles::PublishAll(std::vector<WrittenFile>& written, WrittenFile& failedAt) {
+    for (Sealed& file : files_) {
+        if (Status r = file.publish(); !r) {
+            failedAt = file.entry;
+            return Status::Failure(file.failure + r.reason);
+        }
+        written.push_back(file.entry);
+    }
+    return Status::Ok();
 }
 
 }  // namespace ostravel
