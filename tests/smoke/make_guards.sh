@@ -56,6 +56,7 @@ fail() {
 save_as() {
   local title="$1" name="$2" type="${3:-1}"
   [ -n "$(window_named "$title")" ] || fail "no save dialog \"$title\" for $name"
+  active_named "$title" || fail "the save dialog \"$title\" did not take the keyboard"
   sleep 0.3
   xdotool type --delay 5 "$name"
   if [ "$type" -gt 1 ]; then
@@ -70,6 +71,7 @@ save_as() {
 # still there.
 refused() {
   [ -n "$(window_named "Error!")" ] || fail "$1 was not refused"
+  active_named "Error!" || fail "the error box for $1 did not take the keyboard"
   sleep 0.2
   xdotool key Return
   gone "Error!" || fail "the error box for $1 did not close"

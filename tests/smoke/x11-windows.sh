@@ -24,3 +24,15 @@ gone() {
   done
   return 1
 }
+
+# Waits until the window with the keyboard focus has this caption, so that
+# the keys typed next reach it and not the window before it; fails after
+# ten seconds.
+active_named() {
+  for _ in $(seq 1 200); do
+    xdotool getwindowfocus getwindowname 2>/dev/null | grep -qx "$1" && return 0
+    [ -n "${pid:-}" ] && ! kill -0 "$pid" 2>/dev/null && return 1
+    sleep 0.05
+  done
+  return 1
+}
