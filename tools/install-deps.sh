@@ -23,7 +23,7 @@ packages=(
   libcli11-dev groff-base
   dpkg-dev librsvg2-bin desktop-file-utils lintian appstream shared-mime-info libglib2.0-bin
   libstb-dev nodejs
-  xvfb xauth x11-utils xdotool python3
+  xvfb xauth x11-utils x11-apps xdotool python3
   qt6-l10n-tools qt6-tools-dev qt6-translations-l10n
   python3-pyatspi at-spi2-core dbus-bin dbus-daemon
   mingw-w64 wine wine64 zip unzip nsis
