@@ -19,7 +19,8 @@
 #      file of a type the installer registers), it opens the track command;
 #   7. with German as the system's language it asks about unsaved changes
 #      in German;
-#   8. --version writes the version where the output is redirected.
+#   8. --version writes the version where the output is redirected;
+# and it imports only the system's DLLs.
 # The program's settings (%APPDATA%\Ostravel) start empty each time.
 #
 #   desktop.sh OSTRAVEL_EXE LINUX_CLI [--screenshots DIR]
@@ -58,6 +59,7 @@ if [ ! -e "$WINEPREFIX/system.reg" ]; then
   # never show its window.
   wineserver -w
 fi
+"$here/only-system-dlls.sh" "$exe"
 appdata="$(winepath -u "$(wine cmd /c echo '%APPDATA%' | tr -d '\r')" 2>/dev/null)"
 
 fail() {
