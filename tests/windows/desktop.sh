@@ -51,7 +51,7 @@ screen() { python3 "$here/screen.py" "$@"; }
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/ostravel-desktop-XXXXXX")"
 pid=""
-trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; wineserver -k 2>/dev/null; rm -rf "$work"' EXIT
+trap 'if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; fi; wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
 if [ ! -e "$WINEPREFIX/system.reg" ]; then
   mkdir -p "$WINEPREFIX"
   WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i >/dev/null 2>&1
