@@ -2,7 +2,8 @@
 # The Windows build must write the same bytes as the Linux build: every case
 # below builds a copy of a sample track with ostravel-cli.exe under Wine and
 # with the Linux ostravel-cli, and each .3ds, rewritten track, backup and
-# rewrite must be byte for byte the same. The cases cover every detail level,
+# rewrite must be byte for byte the same, and so must the glTF and OBJ files
+# written beside the .3ds. The cases cover every detail level,
 # both pre-shapes and the shape files, colours, transparency, double-sided
 # faces, each track modification, objects cut at the face limit, a track
 # with every kind of chunk, and output names outside ASCII (which reach the
@@ -109,6 +110,18 @@ build hills-smooth-textured hills tunnel.3ds --smooth 50 --preshape rounded --te
   --texture-scale 2 3 --double-sided
 build lap-smooth-textured lap tunnel.3ds --detail extreme --shape "$shapes/round48.kvts" --smooth 20 \
   --texture "$shapes/rock.png" --inner-texture "$shapes/brick.png"
+# The other formats beside the .3ds (glTF binary and text, OBJ with its
+# .mtl), plain and with textured walls, a BMP among the textures (which a
+# glTF file carries as a PNG made beside it): every file either build wrote.
+build oval-also oval tunnel.3ds --also tunnel.glb --also tunnel.gltf --also tunnel.obj
+build hills-also-textured hills tunnel.3ds --smooth 50 --preshape rounded --texture "$shapes/rock.png" \
+  --inner-texture "$shapes/stones.bmp" --also tunnel.glb --also tunnel.gltf --also tunnel.obj
+for name in oval-also hills-also-textured; do
+  while read -r file; do
+    same "$name/$file"
+  done < <( (cd "$work/linux/$name" && ls; cd "$work/windows/$name" && ls) | grep -v '^std\(out\|err\)\.txt$' |
+            grep -v '\.kvtrack\|^tunnel\.3ds$' | sort -u)
+done
 build oval-latin oval "café crème.3ds"
 build hills-cyrillic hills "туннель.3ds" --no-place
 # Absolute paths, as a script gives them (under Wine, Unix paths on drive Z:).
