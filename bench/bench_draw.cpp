@@ -13,7 +13,7 @@
 #include <QGuiApplication>
 #include <QImage>
 
-#include "shape/ShapeViewOps.h"
+#include "editor/ShapeViewOps.h"
 #include "support/TrackGenerator.h"
 #include "ui/main/ShapeRaster.h"
 

@@ -10,9 +10,10 @@
 //       temporary file, write, fsync, rename).
 //   Ratio/units:U/nodes:N/threads:T the whole build as EndToEnd (on T threads,
 //       the .3ds written while it is swept) and, straight after it in every
-//       iteration, the same number of bytes written from memory through the
-//       atomic writer (IoLimit); the time is the build's, the counters give
-//       both means and their ratio.
+//       iteration, the same number of bytes of every file it wrote (the
+//       .3ds, the backup and the track) written from memory through the
+//       atomic writer; the time is the build's, the counters give both means
+//       and their ratio.
 //   Sweep/units:U/nodes:N/threads:T sweep and weld into a mesh in memory on T
 //       threads (the speed-up against the thread count).
 //   Weld/Indexed, Weld/LinearScan   the whole triangle stream of a build,
@@ -24,9 +25,18 @@
 //       writing the same bytes undecoded.
 //
 //   ostravel-bench --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
+//   Also/units:U/nodes:N/format:F/threads:T the build as ostravel-cli build
+//       --also does it (F: glb, gltf, obj or all three beside the .3ds) and,
+//       side by side in every iteration, the same number of bytes of every
+//       file it wrote, written from memory through the atomic writer.
+//
 //   ostravel-bench --make-track UNITS NODES TRACK.kvtrack SHAPE.kvts
 //       writes the generated track and cross-section (for timing ostravel-cli)
 //       and prints "traced BYTES", the memory its traced paths take.
+//   ostravel-bench --write-like FILE...
+//       writes as many bytes as each FILE holds beside it (FILE.same-size),
+//       each through the atomic writer: the process a whole ostravel-cli
+//       build is timed against.
 
 #include <benchmark/benchmark.h>
 #include <sched.h>
@@ -38,6 +48,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -48,10 +59,13 @@
 #include "fileio/WholeFile.h"
 #include "mesh/MeshBuilder.h"
 #include "shape/ShapeFile.h"
+#include "support/BuildState.h"
 #include "support/TrackGenerator.h"
 #include "support/WeldReference.h"
 #include "trace/TraceTrack.h"
 #include "trackio/TrackFile.h"
+#include "exportscene/SceneExport.h"
+#include "tunnel/BuildRequest.h"
 #include "tunnel/OpenTrack.h"
 #include "tunnel/TunnelBuilder.h"
 
@@ -249,12 +263,12 @@ void BM_WriteTrack(benchmark::State& state, int units, int nodes) {
 // The track written afresh (a build rewrites it) and the application object
 // of a program that has just started; null (the benchmark skipped) when the
 // track cannot be written.
-std::unique_ptr<AppState> FreshApp(Case& c, benchmark::State& state) {
+std::unique_ptr<testing::BuildState> FreshApp(Case& c, benchmark::State& state) {
     if (!WriteTrackFile(c.trackPath, c.model)) {
         state.SkipWithError("cannot write the track");
         return nullptr;
     }
-    auto app = std::make_unique<AppState>();
+    auto app = std::make_unique<testing::BuildState>();
     app->tunnelShape = c.shape;
     return app;
 }
@@ -262,13 +276,13 @@ std::unique_ptr<AppState> FreshApp(Case& c, benchmark::State& state) {
 // What "Make" does once the track is picked: the track is opened (read and
 // traced) and built; both files are written, with the backup of the track.
 // false (the benchmark skipped) when that fails.
-bool OpenAndBuild(AppState& app, const Case& c, const TunnelSettings& settings, benchmark::State& state) {
+bool OpenAndBuild(testing::BuildState& app, const Case& c, const TunnelSettings& settings, benchmark::State& state) {
     if (!OpenTrackForBuild(app, c.trackPath)) {
         state.SkipWithError("cannot read the track");
         return false;
     }
     Quiet quiet;
-    const BuildReport report = BuildTunnel(app, settings, quiet);
+    const BuildReport report = BuildTunnel(app, app.tunnelShape, settings, quiet);
     if (report.outcome != BuildOutcome::Built) {
         state.SkipWithError(report.error.c_str());
         return false;
@@ -312,14 +326,44 @@ void BM_IoLimit(benchmark::State& state, int units, int nodes) {
     state.SetBytesProcessed(state.iterations() * c.meshBytes);
 }
 
+// Writes, for every file a build wrote, as many bytes from memory as the
+// atomic writer does (temporary file, writes, fsync, rename, folder fsync),
+// into a file of its own beside it: what writing the build's bytes costs.
+// bytes holds at least the largest file's number of bytes.
+Status WriteLikeBuild(const std::vector<WrittenFile>& written, const std::vector<std::uint8_t>& bytes) {
+    for (const WrittenFile& f : written) {
+        std::error_code error;
+        auto size = static_cast<std::size_t>(fs::file_size(f.path, error));
+        if (error) return Status::Failure("cannot measure " + f.path);
+        // In the pieces of the writer's own writes, through bytes from its
+        // start (again from its start where the file is longer).
+        AtomicFileWriter writer(f.path + ".same-size");
+        Status r = writer.Open();
+        std::size_t at = 0;
+        while (r && size > 0) {
+            if (at == bytes.size()) at = 0;
+            const std::size_t piece = std::min({size, bytes.size() - at, std::size_t{1} << 20});
+            r = writer.WriteDirect(std::span<const std::uint8_t>(bytes.data() + at, piece));
+            at += piece;
+            size -= piece;
+        }
+        if (r) r = writer.Commit();
+        if (!r) return r;
+    }
+    return Status::Ok();
+}
+
+void RemoveLikeBuild(const std::vector<WrittenFile>& written) {
+    std::error_code ignored;
+    for (const WrittenFile& f : written) fs::remove(f.path + ".same-size", ignored);
+}
+
 // The build and the I/O limit side by side: each iteration opens the track
-// and builds (both files written durably), then writes the .3ds's number of
-// bytes from memory as the atomic writer does (temporary file, writes,
-// fsync, rename, folder fsync).
+// and builds (every file written durably), then writes the same number of
+// bytes of each file it wrote from memory as the atomic writer does.
 void BM_Ratio(benchmark::State& state, int units, int nodes, int threads) {
     Case& c = CaseFor(units, nodes);
-    const std::vector<std::uint8_t> bytes = SameSizeBytes(c.meshBytes);
-    const std::string rawPath = (c.folder.path / "same-size.bin").string();
+    const std::vector<std::uint8_t> bytes = SameSizeBytes(c.meshBytes + (std::int64_t{1} << 20));
     TunnelSettings settings = c.settings;
     settings.jobs = threads;
     double buildSeconds = 0, ioSeconds = 0;
@@ -328,13 +372,23 @@ void BM_Ratio(benchmark::State& state, int units, int nodes, int threads) {
         auto app = FreshApp(c, state);
         if (!app) break;
         const auto start = Clock::now();
-        if (!OpenAndBuild(*app, c, settings, state)) break;
+        Quiet quiet;
+        if (!OpenTrackForBuild(*app, c.trackPath)) {
+            state.SkipWithError("cannot read the track");
+            break;
+        }
+        const BuildReport report = BuildTunnel(*app, app->tunnelShape, settings, quiet);
+        if (report.outcome != BuildOutcome::Built) {
+            state.SkipWithError(report.error.c_str());
+            break;
+        }
         const auto built = Clock::now();
-        if (const Status written = WriteFileAtomically(rawPath, bytes); !written) {
+        if (const Status written = WriteLikeBuild(report.written, bytes); !written) {
             state.SkipWithError(written.reason.c_str());
             break;
         }
         const auto wrote = Clock::now();
+        RemoveLikeBuild(report.written);
         const double build = std::chrono::duration<double>(built - start).count();
         state.SetIterationTime(build);
         buildSeconds += build;
@@ -343,6 +397,68 @@ void BM_Ratio(benchmark::State& state, int units, int nodes, int threads) {
     Describe(state, c);
     const auto n = static_cast<double>(state.iterations());
     state.counters["threads"] = threads;
+    state.counters["build_ms"] = n > 0 ? 1e3 * buildSeconds / n : 0;
+    state.counters["io_ms"] = n > 0 ? 1e3 * ioSeconds / n : 0;
+    state.counters["ratio"] = ioSeconds > 0 ? buildSeconds / ioSeconds : 0;
+}
+
+// The build with the other formats beside the .3ds (as ostravel-cli build
+// --also does, through the one build request) and, side by side in every
+// iteration, the same number of bytes of every file it wrote, written from
+// memory through the atomic writer. format: glb, gltf, obj or all three.
+void BM_Also(benchmark::State& state, int units, int nodes, int threads, std::string format) {
+    Case& c = CaseFor(units, nodes);
+    BuildRequest request;
+    request.trackPath = c.trackPath;
+    request.shape = c.shape;
+    request.settings = c.settings;
+    request.settings.jobs = threads;
+    for (const char* f : {"glb", "gltf", "obj"}) {
+        if (format != f && format != "all") continue;
+        const std::string path = (c.folder.path / (std::string("also.") + f)).string();
+        request.otherFormats.push_back({path, SceneFormatOf(path).value()});
+    }
+    std::vector<std::uint8_t> bytes;
+    double buildSeconds = 0, ioSeconds = 0;
+    std::int64_t fileBytes = 0;
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        if (!WriteTrackFile(c.trackPath, c.model)) {
+            state.SkipWithError("cannot write the track");
+            break;
+        }
+        Quiet quiet;
+        const auto start = Clock::now();
+        const BuildRequestReport report = RunBuildRequest(request, quiet);
+        const auto built = Clock::now();
+        if (report.build.outcome != BuildOutcome::Built) {
+            state.SkipWithError(report.build.error.c_str());
+            break;
+        }
+        if (bytes.empty()) {
+            std::uintmax_t largest = 0;
+            for (const WrittenFile& f : report.build.written) {
+                largest = std::max(largest, fs::file_size(f.path));
+                fileBytes += static_cast<std::int64_t>(fs::file_size(f.path));
+            }
+            bytes = SameSizeBytes(static_cast<std::int64_t>(largest));
+        }
+        const auto measured = Clock::now();
+        if (const Status written = WriteLikeBuild(report.build.written, bytes); !written) {
+            state.SkipWithError(written.reason.c_str());
+            break;
+        }
+        const auto wrote = Clock::now();
+        RemoveLikeBuild(report.build.written);
+        const double build = std::chrono::duration<double>(built - start).count();
+        state.SetIterationTime(build);
+        buildSeconds += build;
+        ioSeconds += std::chrono::duration<double>(wrote - measured).count();
+    }
+    Describe(state, c);
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["threads"] = threads;
+    state.counters["file_bytes"] = static_cast<double>(fileBytes);
     state.counters["build_ms"] = n > 0 ? 1e3 * buildSeconds / n : 0;
     state.counters["io_ms"] = n > 0 ? 1e3 * ioSeconds / n : 0;
     state.counters["ratio"] = ioSeconds > 0 ? buildSeconds / ioSeconds : 0;
@@ -572,6 +688,16 @@ void RegisterAll() {
                         ->Iterations(units * nodes >= 20000 * 256 ? 3 : 5);
                 }
             }
+            if (RatioSize(units, nodes) && nodes == 64) {
+                for (const char* format : {"glb", "gltf", "obj", "all"}) {
+                    benchmark::RegisterBenchmark(
+                        ("Also" + size + "/format:" + format + "/threads:" + std::to_string(cores)).c_str(), BM_Also,
+                        units, nodes, cores, std::string(format))
+                        ->Unit(benchmark::kMillisecond)
+                        ->UseManualTime()
+                        ->Iterations(units >= 20000 ? 3 : 5);
+                }
+            }
             if (SweepSize(units, nodes)) {
                 for (int threads : sweepThreads) {
                     benchmark::RegisterBenchmark(("Sweep" + size + "/threads:" + std::to_string(threads)).c_str(),
@@ -653,11 +779,36 @@ int MakeTrackFiles(int argc, char** argv) {
     return 0;
 }
 
+// --write-like FILE...: for each FILE, as many bytes written beside it
+// (FILE.same-size) as the atomic writer writes a file: what a process
+// that writes a build's bytes and nothing else takes, for timing
+// ostravel-cli build against it.
+int WriteLikeFiles(int argc, char** argv) {
+    std::vector<WrittenFile> files;
+    std::uintmax_t largest = 0;
+    for (int i = 2; i < argc; ++i) {
+        std::error_code error;
+        largest = std::max(largest, fs::file_size(argv[i], error));
+        if (error) {
+            std::cerr << "cannot measure " << argv[i] << "\n";
+            return 1;
+        }
+        files.push_back({"", "", argv[i]});
+    }
+    if (Status r = WriteLikeBuild(files, SameSizeBytes(std::min<std::int64_t>(static_cast<std::int64_t>(largest), 1 << 20)));
+        !r) {
+        std::cerr << r.reason << "\n";
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 }  // namespace ostravel
 
 int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "--make-track") == 0) return ostravel::MakeTrackFiles(argc, argv);
+    if (argc >= 2 && std::strcmp(argv[1], "--write-like") == 0) return ostravel::WriteLikeFiles(argc, argv);
     ostravel::RegisterAll();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

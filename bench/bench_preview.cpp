@@ -25,11 +25,9 @@
 //
 //   ostravel-bench-preview --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 //
-// Without a display it draws through the headless path (surfaceless EGL).
+// It draws in a context made with EGL directly (surfaceless where Mesa offers it).
 
 #include <benchmark/benchmark.h>
-
-#include <QGuiApplication>
 
 #include <chrono>
 #include <cmath>
@@ -46,13 +44,12 @@
 #include "preview/PreviewDetail.h"
 #include "preview/PreviewScene.h"
 #include "render/OffscreenPreview.h"
-#include "render/PreviewTextures.h"
-#include "shape/ShapeView.h"
+#include "textures/PreviewTextures.h"
+#include "support/BuildState.h"
 #include "support/TempFolder.h"
 #include "support/TrackGenerator.h"
 #include "trace/TraceTrack.h"
 #include "trackio/TrackFile.h"
-#include "tunnel/AppState.h"
 #include "tunnel/OpenTrack.h"
 #include "tunnel/TunnelBuilder.h"
 #include "tunnel/TunnelSettings.h"
@@ -72,8 +69,8 @@ struct Input {
 };
 
 Input SampleTrack(const std::string& name) {
-    AppState state;
-    LoadPreShape(state.tunnelShape, state.shapeView, kPreShapeBox);
+    testing::BuildState state;
+    LoadPreShape(state.tunnelShape, kPreShapeBox);
     const std::string path = std::string(OSTRAVEL_SOURCE_DIR) + "/samples/tracks/" + name;
     if (!OpenTrackForBuild(state, path) || !state.trackTraced) throw std::runtime_error("cannot open " + path);
     return {std::move(state.trackModel), std::move(state.segmentPaths), std::move(state.tunnelShape),
@@ -195,7 +192,7 @@ void BM_Make(benchmark::State& state, const std::string& name) {
     Quiet quiet;
     for (auto _ : state) {
         state.PauseTiming();
-        auto app = std::make_unique<AppState>();
+        auto app = std::make_unique<testing::BuildState>();
         app->trackModel = c.input.model;
         app->segmentPaths = c.input.paths;
         app->tunnelShape = c.input.shape;
@@ -206,7 +203,7 @@ void BM_Make(benchmark::State& state, const std::string& name) {
             break;
         }
         state.ResumeTiming();
-        const BuildReport report = BuildTunnel(*app, settings, quiet);
+        const BuildReport report = BuildTunnel(*app, app->tunnelShape, settings, quiet);
         if (report.outcome != BuildOutcome::Built) {
             state.SkipWithError(report.error.c_str());
             break;
@@ -257,7 +254,7 @@ void BM_Ratio(benchmark::State& state, const std::string& name) {
     Quiet quiet;
     double buildSeconds = 0.0, frameSeconds = 0.0;
     for (auto _ : state) {
-        auto app = std::make_unique<AppState>();
+        auto app = std::make_unique<testing::BuildState>();
         app->trackModel = c.input.model;
         app->segmentPaths = c.input.paths;
         app->tunnelShape = c.input.shape;
@@ -269,7 +266,7 @@ void BM_Ratio(benchmark::State& state, const std::string& name) {
         }
         MeshScene mesh = c.mesh;  // the build's scene, handed over
         const auto start = std::chrono::steady_clock::now();
-        const BuildReport report = BuildTunnel(*app, settings, quiet);
+        const BuildReport report = BuildTunnel(*app, app->tunnelShape, settings, quiet);
         const auto built = std::chrono::steady_clock::now();
         if (report.outcome != BuildOutcome::Built) {
             state.SkipWithError(report.error.c_str());
@@ -347,7 +344,6 @@ void RegisterAll() {
 }  // namespace ostravel
 
 int main(int argc, char** argv) {
-    const std::unique_ptr<QGuiApplication> app = ostravel::CreatePreviewApplication(argc, argv);
     ostravel::RegisterAll();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -25,6 +25,7 @@
 
 #include "cli/Commands.h"
 #include "fileio/BackupGenerations.h"
+#include "support/BuildState.h"
 #include "support/TempFolder.h"
 #include "support/TrackGenerator.h"
 #include "trackio/TrackFile.h"
@@ -72,7 +73,7 @@ void BM_RefuseMillionNodeShape(benchmark::State& state) {
     const std::string track = folder.File("lap.kvtrack");
     TrackModel model = Lap();
     if (!WriteTrackFile(track, model)) throw std::runtime_error("cannot write the track");
-    AppState app;
+    testing::BuildState app;
     app.tunnelShape = generated::RoundShape(1'000'000);
     if (!OpenTrackForBuild(app, track)) throw std::runtime_error("cannot open the track");
     const TunnelSettings settings = MakeTunnelSettings(kDefaultTunnelColour, 0, 0, 50, true, true, true, false,
@@ -82,7 +83,7 @@ void BM_RefuseMillionNodeShape(benchmark::State& state) {
         void ShowError(const std::string&, const std::string&) override {}
     } quiet;
     for (auto _ : state) {
-        if (BuildTunnel(app, settings, quiet).outcome != BuildOutcome::MeshWriteFailed)
+        if (BuildTunnel(app, app.tunnelShape, settings, quiet).outcome != BuildOutcome::MeshWriteFailed)
             state.SkipWithError("the build was not refused");
     }
 }

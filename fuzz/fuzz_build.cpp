@@ -19,6 +19,7 @@
 
 #include "export3ds/Write3DS.h"
 #include "shape/ShapeFile.h"
+#include "support/BuildState.h"
 #include "support/ChunkTree3DS.h"
 #include "trace/TraceTrack.h"
 #include "trackio/TrackFile.h"
@@ -70,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::span<const std::uint8_t> shapeBytes(data + 3, shapeSize);
     const std::span<const std::uint8_t> trackBytes(data + 3 + shapeSize, size - 3 - shapeSize);
 
-    AppState state;
+    ostravel::testing::BuildState state;
     if (!DecodeShapeFile(state.tunnelShape, shapeBytes)) return 0;
     if (!DecodeTrackFile(state.trackModel, trackBytes)) return 0;
 

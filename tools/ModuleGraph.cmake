@@ -1,6 +1,6 @@
 # ostravel_write_module_graph(FILE) writes the module graph of the configured
 # targets for tools/check-module-graph.py: the layers from bottom to top (the
-# core's modules, then the preview and its drawing, the desktop program's
+# core's modules, then the shape editor's plain half, the preview, its texture pictures and its drawing, the desktop program's
 # windows, the desktop program, the command-line tool's commands and its
 # preview program) with their folders and target
 # types, each layer's PUBLIC and PRIVATE links to other layers ("core" for
@@ -13,7 +13,7 @@ function(_ostravel_layers out)
   foreach(module ${OSTRAVEL_CORE_MODULES})
     list(APPEND layers ${module} ostravel_${module})
   endforeach()
-  list(APPEND layers preview ostravel_preview render ostravel_render ui ostravel_ui app ostravel cli ostravel_cli_commands cli-preview ostravel-cli-preview)
+  list(APPEND layers editor ostravel_editor preview ostravel_preview textures ostravel_textures render ostravel_render ui ostravel_ui app ostravel cli ostravel_cli_commands cli-preview ostravel-cli-preview)
   set(${out} ${layers} PARENT_SCOPE)
 endfunction()
 

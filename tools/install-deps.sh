@@ -22,7 +22,7 @@ packages=(
   libqt6opengl6-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
   libcli11-dev groff-base
   dpkg-dev librsvg2-bin desktop-file-utils lintian appstream shared-mime-info libglib2.0-bin
-  libstb-dev nodejs
+  libstb-dev nlohmann-json3-dev nodejs
   xvfb xauth x11-utils x11-apps xdotool python3
   qt6-l10n-tools qt6-tools-dev qt6-translations-l10n
   python3-pyatspi at-spi2-core dbus-bin dbus-daemon

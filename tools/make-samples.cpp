@@ -17,7 +17,6 @@
 
 #include "fileio/Ansi.h"
 #include "shape/ShapeFile.h"
-#include "shape/ShapeView.h"
 #include "shape/TunnelShape.h"
 #include "trackio/TrackFile.h"
 #include "trackio/TrackModel.h"
@@ -277,8 +276,7 @@ bool WriteTrack(TrackModel model, const std::filesystem::path& path) {
 
 bool WriteShape(std::int16_t kind, const std::filesystem::path& path) {
     TunnelShape shape;
-    ShapeView view;
-    LoadPreShape(shape, view, kind);
+    LoadPreShape(shape, kind);
     const Status r = WriteShapeFile(path.string(), shape);
     if (!r) std::cerr << "make-samples: could not write " << path.string() << ": " << r.reason << "\n";
     return r.ok;

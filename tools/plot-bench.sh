@@ -3,11 +3,13 @@
 # docs/bench/build-time.png (build time against triangle count, log-log),
 # docs/bench/sweep-threads.png (the sweep's speed-up against the thread
 # count) and docs/bench/results.md (every median, the build against the I/O
-# limit on one thread and on all cores, the peak memory of ostravel-cli
-# builds on one thread and on all cores, the preview's first frame against
-# the build, its orbit's frame rate, the preview process against the build
-# process with its memory against the .3ds, and the tool's start-up against
-# a bare program, each pair measured side by side).
+# limit on one thread and on all cores, each format beside the .3ds against
+# writing its files, the peak memory of ostravel-cli builds on one thread and
+# on all cores, with and without the other formats, the Windows build under
+# Wine against the Linux one, the preview's first frame against the build,
+# its orbit's frame rate, the preview process against the build process with
+# its memory against the .3ds, and the tool's start-up against a bare
+# program, each pair measured side by side).
 #
 #   tools/plot-bench.sh [BUILD_DIR]     run everything (about 20 minutes) and plot
 #   tools/plot-bench.sh --plot-only DIR re-plot the JSON files an earlier run left in DIR
@@ -84,6 +86,53 @@ else
     done
     rm -f "$work"/m.* "$work"/b.*
   done
+  # The same with the other formats beside the .3ds (each alone and all
+  # three), on one thread and on all cores.
+  : > "$work/memory-also.tsv"
+  for size in "5000 64" "20000 64" "20000 256"; do
+    set -- $size
+    traced=$("$bench" --make-track "$1" "$2" "$work/m.kvtrack" "$work/m.kvts" | awk '/^traced/ {print $2}')
+    input=$(( $(stat -c %s "$work/m.kvtrack") + $(stat -c %s "$work/m.kvts") ))
+    for also in glb gltf obj all; do
+      if [ "$also" = all ]; then formats=(--also "$work/m.glb" --also "$work/m.gltf" --also "$work/m.obj")
+      else formats=(--also "$work/m.$also"); fi
+      for jobs in 1 "$cores"; do
+        cp "$work/m.kvtrack" "$work/b.kvtrack"
+        /usr/bin/time -v -o "$work/time.txt" "$cli" build "$work/b.kvtrack" -o "$work/m.3ds" --shape "$work/m.kvts" \
+          --detail extreme --jobs "$jobs" "${formats[@]}" >/dev/null
+        rss=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time.txt")
+        printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$1" "$2" "$also" "$jobs" "$rss" "$input" "$traced" >> "$work/memory-also.tsv"
+      done
+    done
+    rm -f "$work"/m.* "$work"/b.*
+  done
+  # Windows against Linux: the Windows build (build-windows/ beside BUILD_DIR,
+  # when it is there and Wine is) and the Linux one build the same track on
+  # one thread in turn, five times; each says its own time (--json
+  # totalMs), which leaves Wine's start-up aside.
+  : > "$work/windows.tsv"
+  exe=$root/build-windows/src/cli/ostravel-cli.exe
+  if [ -x "$exe" ] && command -v wine >/dev/null 2>&1; then
+    echo "Windows against Linux ..." >&2
+    export WINEPREFIX=${WINEPREFIX:-$root/build-windows/wine} WINEDEBUG=-all
+    for size in "1250 64" "5000 64" "20000 64"; do
+      set -- $size
+      "$bench" --make-track "$1" "$2" "$work/w.kvtrack" "$work/w.kvts" >/dev/null
+      for run in 1 2 3 4 5; do
+        for side in windows linux; do
+          cp "$work/w.kvtrack" "$work/wb.kvtrack"
+          if [ "$side" = windows ]; then
+            ms=$(cd "$work" && wine "$exe" build wb.kvtrack -o w.3ds --shape w.kvts --detail extreme --jobs 1 --json 2>/dev/null | jq .totalMs)
+          else
+            ms=$(cd "$work" && "$cli" build wb.kvtrack -o w.3ds --shape w.kvts --detail extreme --jobs 1 --json | jq .totalMs)
+          fi
+          printf '%s\t%s\t%s\t%s\t%s\n' "$1" "$2" "$run" "$side" "$ms" >> "$work/windows.tsv"
+        done
+      done
+      rm -f "$work"/w.* "$work"/wb.*
+    done
+    wineserver -k 2>/dev/null || true
+  fi
 fi
 
 # Medians as tab-separated rows: stage, units, nodes, triangles, .3ds bytes, ms.
@@ -94,6 +143,10 @@ jq -r '.benchmarks[] | select(.aggregate_name == "median") | select(.run_name | 
 jq -r '.benchmarks[] | select(.aggregate_name == "median") | select(.run_name | startswith("Ratio/"))
        | [.units, .nodes, .threads, .triangles, .bytes3ds, .build_ms, .io_ms, .ratio] | @tsv' \
   "$work/pipeline.json" > "$work/ratio.tsv"
+# Also rows: units, nodes, format, threads, file bytes, build ms, I/O ms, ratio.
+jq -r '.benchmarks[] | select(.aggregate_name == "median") | select(.run_name | startswith("Also/"))
+       | [.units, .nodes, (.run_name | capture("format:(?<f>[a-z]+)").f), .threads, .file_bytes, .build_ms, .io_ms, .ratio]
+       | @tsv' "$work/pipeline.json" > "$work/also.tsv"
 # Sweep rows: units, nodes, threads, triangles, ms.
 jq -r '.benchmarks[] | select(.aggregate_name == "median") | select(.run_name | startswith("Sweep/"))
        | [.units, .nodes, .threads, .triangles, .real_time] | @tsv' \
@@ -170,7 +223,7 @@ EOF
   echo
   echo "Made by \`tools/plot-bench.sh\` on $(uname -n) ($(nproc) cores), $(date -u +%Y-%m-%d). Medians of three runs, in ms."
   echo "Whole build = open (read and trace) and build as \"Make\" does, both files written with fsync; on all cores."
-  echo "I/O limit = the .3ds's size of bytes written through the atomic writer into the same folder."
+  echo "I/O limit = the bytes of every file the build wrote (side by side) or of the .3ds (stages), written through the atomic writer into the same folder."
   echo
   echo "## The whole build against the I/O limit, side by side"
   echo
@@ -180,6 +233,15 @@ EOF
   echo "|---:|---:|---:|---:|---:|---:|---:|---:|"
   awk -F'\t' '{ printf "| %d | %d | %d | %d | %.1f | %.4g | %.4g | %.2f |\n", $1, $2, $3, $4, $5 / 1048576, $6, $7, $8 }' \
     "$work/ratio.tsv"
+  echo
+  echo "## Every format beside the .3ds against writing its files, side by side"
+  echo
+  echo "Each iteration builds with --also FORMAT (all: the three), then writes the same number of bytes of every file written."
+  echo
+  echo "| units | nodes | format | threads | MB written | whole build | I/O limit | build / I/O |"
+  echo "|---:|---:|---|---:|---:|---:|---:|---:|"
+  awk -F'\t' '{ printf "| %d | %d | %s | %d | %.1f | %.4g | %.4g | %.2f |\n", $1, $2, $3, $4, $5 / 1048576, $6, $7, $8 }' \
+    "$work/also.tsv"
   echo
   echo "## Sweep and weld into memory against the thread count"
   echo
@@ -250,8 +312,8 @@ EOF
     echo "of the same mesh at 1280 x 720 from its arrival: scene, upload, draw, glFinish (the context made beforehand)."
     echo "Target: first frame / build at most 0.5. The full mesh's first frame, without the far view's levels, for comparison."
     echo
-    echo "| case | triangles | whole build ms | first frame ms | frame / build | first frame, full mesh ms |"
-    echo "|---|---:|---:|---:|---:|---:|"
+    echo "| case | triangles | whole build ms | first frame ms | frame / build | target | first frame, full mesh ms |"
+    echo "|---|---:|---:|---:|---:|---|---:|"
     jq -r '.benchmarks[] | select(.aggregate_name == "median")
            | [(.run_name | sub("Preview/"; "") | sub("/(manual|real)_time$"; "")), .triangles, (.build_ms // 0), (.frame_ms // 0), (.ratio // 0), .real_time] | @tsv' \
       "$work/preview.json" | awk -F'\t' '
@@ -259,7 +321,8 @@ EOF
           if (kind == "Ratio") { tri[key] = $2; b[key] = $3; f[key] = $4; r[key] = $5; order[n++] = key }
           if (kind == "FirstFrameFull") full[key] = $6 }
         END { for (i = 0; i < n; i++) { k = order[i]
-                printf "| %s | %d | %.4g | %.4g | %.2f | %.4g |\n", k, tri[k], b[k], f[k], r[k], full[k] } }'
+                printf "| %s | %d | %.4g | %.4g | %.2f | %s | %.4g |\n", k, tri[k], b[k], f[k], r[k],
+                  (r[k] <= 0.5 ? "met" : "not met"), full[k] } }'
   fi
   if [ -f "$work/orbit.json" ]; then
     echo
@@ -267,13 +330,14 @@ EOF
     echo
     echo "Frames of the orbit view turning around the track, each finished. Target: at least 24 frames per second at 2.4 M triangles."
     echo
-    echo "| case | frames per second | frames per second, full mesh |"
-    echo "|---|---:|---:|"
+    echo "| case | frames per second | target | frames per second, full mesh |"
+    echo "|---|---:|---|---:|"
     jq -r '.benchmarks[] | select(.aggregate_name == "median") | [(.run_name | sub("Preview/"; "") | sub("/(manual|real)_time$"; "")), .["frames/s"]] | @tsv' \
       "$work/orbit.json" | awk -F'\t' '
         { split($1, parts, "/"); kind = parts[1]; key = substr($1, length(kind) + 2)
           if (kind == "Orbit") { fps[key] = $2; order[n++] = key } else full[key] = $2 }
-        END { for (i = 0; i < n; i++) { k = order[i]; printf "| %s | %.1f | %.1f |\n", k, fps[k], full[k] } }'
+        END { for (i = 0; i < n; i++) { k = order[i]
+                printf "| %s | %.1f | %s | %.1f |\n", k, fps[k], (fps[k] >= 24 ? "met" : "not met"), full[k] } }'
   fi
   if [ -f "$work/start.json" ]; then
     echo
@@ -287,11 +351,16 @@ EOF
            | "help \(.help_ms * 1000 | round / 1000) ms, bare program \(.bare_ms * 1000 | round / 1000) ms, /bin/true \(.true_ms * 1000 | round / 1000) ms: \(.ratio * 100 | round / 100) x the bare program, \(.ratio_true * 100 | round / 100) x /bin/true"' \
       "$work/start.json"
     echo
-    echo "| lap | .3ds MiB | build ms | preview ms | preview / build | preview peak MiB | peak / .3ds |"
-    echo "|---|---:|---:|---:|---:|---:|---:|"
+    echo "The time target holds from 2.4 M triangles up (the 5000- and 20000-unit laps); the memory target at every size."
+    echo
+    echo "| lap | .3ds MiB | build ms | preview ms | preview / build | time target | preview peak MiB | peak / .3ds | memory target |"
+    echo "|---|---:|---:|---:|---:|---|---:|---:|---|"
     jq -r '.benchmarks[] | select(.aggregate_name == "median") | select(.run_name | startswith("Process/Ratio/"))
            | [(.run_name | sub("Process/Ratio/"; "") | sub("/(manual|real)_time$"; "")), .mesh_MiB, .build_ms, .preview_ms, .ratio, .preview_peak_MiB, .peak_per_mesh] | @tsv' \
-      "$work/start.json" | awk -F'\t' '{ printf "| %s | %.1f | %.4g | %.4g | %.2f | %.1f | %.2f |\n", $1, $2, $3, $4, $5, $6, $7 }'
+      "$work/start.json" | awk -F'\t' '{ split($1, parts, "[:/]"); units = parts[2] + 0
+        timed = units >= 5000 ? ($5 <= 1 ? "met" : "not met") : "(below 2.4 M)"
+        printf "| %s | %.1f | %.4g | %.4g | %.2f | %s | %.1f | %.2f | %s |\n", $1, $2, $3, $4, $5, timed, $6, $7,
+          ($7 <= 2 ? "met" : "not met") }'
   fi
   if [ -s "$work/memory.tsv" ]; then
     echo
@@ -304,6 +373,38 @@ EOF
     awk -F'\t' '{ extra = ($7 + $8) / 1048576
                   printf "| %d | %d | %d | %.1f | %.1f | %.3f | %.1f | %.1f | %s |\n", $1, $2, $3, $4 / 1048576,
                     $5 / 1024, $5 * 1024 / $4, extra, 64 + extra, $6 }' "$work/memory.tsv"
+  fi
+  if [ -s "$work/memory-also.tsv" ]; then
+    echo
+    echo "## Peak resident memory of \`ostravel-cli build --also\` (GNU time)"
+    echo
+    echo "Bound: 64 MiB plus the input (track and shape files) and its traced paths."
+    echo
+    echo "| units | nodes | formats | threads | peak MiB | bound MiB |"
+    echo "|---:|---:|---|---:|---:|---:|"
+    awk -F'\t' '{ printf "| %d | %d | %s | %d | %.1f | %.1f |\n", $1, $2, $3, $4, $5 / 1024, 64 + ($6 + $7) / 1048576 }' \
+      "$work/memory-also.tsv"
+  fi
+  if [ -s "$work/windows.tsv" ]; then
+    echo
+    echo "## Windows (under Wine) against Linux, one thread"
+    echo
+    echo "Each build's own time (--json totalMs, Wine's start-up aside), five alternated pairs, medians."
+    echo
+    echo "| units | nodes | Windows ms | Linux ms | Windows / Linux |"
+    echo "|---:|---:|---:|---:|---:|"
+    awk -F'\t' '
+      function median(a, n,   i, j, t) { for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
+                                       return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2 }
+      { key = $1 " " $2; if (!(key in seen)) { seen[key] = 1; order[k++] = key }
+        if ($4 == "windows") w[key, $3] = $5; else l[key, $3] = $5; runs[key] = $3 }
+      END {
+        for (i = 0; i < k; i++) {
+          key = order[i]; n = runs[key]; split(key, s, " ")
+          for (r = 1; r <= n; r++) { a[r] = w[key, r]; b[r] = l[key, r]; c[r] = w[key, r] / l[key, r] }
+          printf "| %d | %d | %.1f | %.1f | %.2f |\n", s[1], s[2], median(a, n), median(b, n), median(c, n)
+        }
+      }' "$work/windows.tsv"
   fi
 } > "$out_dir/results.md"
 

@@ -7,7 +7,8 @@
 #
 # The rows are listed below: the fault or attack, what happens now, and the
 # tests that show it (BINARY:FILTER, BINARY relative to BUILD_DIR/tests, a
-# gtest filter; qt:BINARY for a Qt Test program, which passes as a whole).
+# gtest filter; qt:BINARY for a Qt Test program, which passes as a whole;
+# ctest:NAME for a test CTest runs, such as one in a virtual X server).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -24,7 +25,7 @@ cat >"$work/rows.txt" <<'ROWS'
 1|`restore` of a backup, and of a file that is no track|The version replaced is kept as `NAME.bak`; a backup that is no track is refused|pipeline/pipeline_cli_safety_tests:Safety.RepeatedBuildsKeepEveryVersion fileio/fileio_tests:BackupGenerations.ReplacingWithAFileCopiesIt
 2|Eight builds of one track started together, eight `-o` names|All exit 0, every object is in the final track, the backups hold every version back to the original|pipeline/pipeline_cli_safety_tests:Safety.EightBuildsStartedTogetherLoseNothing
 2|A build or rewrite while another process holds the track|It waits (`--lock-wait`, 30 s), then reads the track afresh; with no wait left it refuses and writes nothing|pipeline/pipeline_cli_safety_tests:Safety.ABuildWaitsForTheTracksLockOrRefuses fileio/fileio_tests:TrackLock.*
-2|The desktop program's "Make" after the track changed on disk|It builds under the same lock from the track as it is now|qt:robustness/robustness_desktop_guards
+2|The desktop program's "Make" after the track changed on disk|It builds under the same lock from the track as it is now, through the build request `ostravel-cli build` fills too|qt:robustness/robustness_desktop_guards
 3|`-o` spelled as the track, its backup, the `--track-out` file or the `--shape` file (`./`, `dir/..`, absolute, links)|Refused before any write, naming both files|tunnel/tunnel_build_check_tests:Refusal.EveryCaseIsRefusedBeforeAnythingIsWritten fileio/fileio_tests:FileIdentity.SpellingsOfOneFileAreOneFile qt:robustness/robustness_desktop_guards
 3|A folder whose full path is over 4096 bytes|Files compare by identity there too; builds and refusals as anywhere|pipeline/pipeline_cli_safety_tests:Safety.LongNamesLinksAndDeepFolders fileio/fileio_tests:FileIdentity.PathsLongerThanTheSystemTakes
 4|A FIFO, a socket, a character device, `/dev/null` behind a link, a folder at `-o`, `--track-out` or `rewrite OUT`|Refused with the kind of file, without blocking; the target is untouched|fileio/fileio_tests:AtomicFileWriter.RefusesEverythingButARegularFileWithoutOpeningIt pipeline/pipeline_cli_safety_tests:Safety.OddFilesAtTheOutputsAreRefusedWithoutBlocking tunnel/tunnel_build_check_tests:Refusal.EveryCaseIsRefusedBeforeAnythingIsWritten
@@ -40,11 +41,11 @@ cat >"$work/rows.txt" <<'ROWS'
 9|A million-node cross-section at Extreme detail|Refused from the counts before sweeping, in milliseconds and little memory|pipeline/pipeline_cli_safety_tests:Safety.HugeInputsAreCheapToRefuseOrToKeep tunnel/tunnel_build_check_tests:LeastMeshFileBytes.*
 9|A 2 GiB file of zeros as a track or shape; a track padded with zeros to 2 GiB|Refused from the first bytes; the padded track read as far as it goes and its backup kept sparse|robustness/robustness_hostile_files:HostileFiles.* pipeline/pipeline_cli_safety_tests:Safety.HugeInputsAreCheapToRefuseOrToKeep fileio/fileio_tests:AtomicFileWriter.CopyOfASparseFileStaysSparse
 10|`info` of a track with 100 000 scenery objects|Linear: see the benchmark `Info/objects` below|cli/cli_tests:CliTest.InfoSummarisesEverySample
-11|Escape sequences, C1 controls and bytes that are no UTF-8 in paths and texts|Escaped on standard output and in every error|cli/cli_tests:CliTest.NothingPrintedCanCommandTheTerminal cli/cli_command_line_tests:TerminalSafe.*:EscapeControls.*
+11|Escape sequences, C1 controls and bytes that are no UTF-8 in paths and texts|Escaped on standard output and in every error|cli/cli_tests:CliTest.NothingPrintedCanCommandTheTerminal cli/cli_terminal_text_tests:TerminalSafe.*:EscapeControls.*
 –|A failure at every step (create, each write, flush, rename) of every writer, alone and in a whole build|Reported; the file it would replace is byte for byte as it was; nothing left|fileio/fileio_tests:EveryStep/AtomicWriteFault.* robustness/robustness_write_faults:AllWriters/WriterFaults.*:BuildWriteFaults.* tunnel/tunnel_build_tests:Build.*Fault*
 –|A full disk; a writer killed at random moments|Reported, or old or new content whole|robustness/robustness_write_faults:WriterOnTheSystem.*
 b1|`preview -o` at the track, its backup, the shape, the texture, or a link to one|Refused before anything is written; only a new file or a PNG is replaced, atomically|pipeline/pipeline_cli_guard_tests:Guard.PreviewReplacesOnlyAPicture:Roles.*
-b2|An `--also` file that cannot be written|Written before the track, which stays as it was with its backups and flags; the files written are listed in the plain report and in `--json`|pipeline/pipeline_cli_guard_tests:Guard.AFailedOtherFormatLeavesTheTrackAndSaysWhatWasWritten tunnel/tunnel_build_request_tests:Request.*
+b2|An `--also` file that cannot be written|Written in full with the `.3ds` before any file is put in place: a failure there leaves every file as it was, the `.3ds` too; one while the files are put in place leaves the track as it was with its backups and flags, and the files written are listed in the plain report and in `--json`|pipeline/pipeline_cli_guard_tests:Guard.AFailedOtherFormatLeavesEveryFileAsItWas tunnel/tunnel_build_request_tests:Request.*
 b3|Restores from a full list of backups (`restore 2`, `restore 0`, `restore`)|Every version stays, each once: a held version becomes the newest copy, and with every number taken the restored copy itself is moved into place|fileio/fileio_tests:RestoreGeneration.* pipeline/pipeline_cli_guard_tests:Guard.RestoresLoseNoVersion
 b4|The texture's copy at a backup, another format's file, or the texture's own source; an output over the texture|Refused before any write, naming both files|pipeline/pipeline_cli_guard_tests:Roles.* tunnel/tunnel_build_request_tests:Request.RefusalsComeBeforeAnyWrite
 b5|Output and texture names with one of `< > : " ? *` or a vertical bar, a control character (a newline into the `.mtl`), a trailing dot or space, a Windows device name|Refused before any write, on every system, saying what is wrong with the name|fileio/fileio_tests:PortableFileName.* pipeline/pipeline_cli_guard_tests:Guard.NamesWindowsCannotHoldAreRefused
@@ -55,6 +56,12 @@ b9|A folder, FIFO, link or second name of a file in the chain of backups|Refused
 b10|An output over a file of another kind (`-o other.kvtrack`, a picture, a shape)|Refused, saying what the file is; a file of its own kind is replaced; a saved shape keeps its previous version|pipeline/pipeline_cli_guard_tests:Guard.AnOutputReplacesOnlyAFileOfItsKind tunnel/tunnel_build_request_tests:FileKinds.*:ShapeSave.*
 b11|`-o "a.3ds:evil"`, `--track-out "t.kvtrack:x"`; a track given as `TT.KVTRACK` on Windows|Refused (no alternate data streams); the track and its backups keep their own spelling|fileio/fileio_tests:PortableFileName.*:RealFilePath.*
 b12|Twenty builds of one track at once|All built; the oldest copy is the track from before the first of them|fileio/fileio_tests:BackupGenerations.APinnedOldestCopyOutlivesAnyRunOfReplacements pipeline/pipeline_cli_guard_tests:Guard.MoreBuildsThanTheBoundKeepTheOriginal
+b10|Make's save dialog given as the `.3ds` the track, a link to it, its backup, the shape open in the editor, a texture or another `.kvts`|Refused before the build with what the file behind the link is ("… is a track file"), no Yes offered; every file as it was, the track's list of scenery too|qt:ui/ui_test_make_files ctest:make_guards_ostravel
+b10|The `.glb`, `.gltf`, `.obj` and `.mtl` of the file type chosen, a glTF's converted picture and the texture copies over files that are there|One question before any is replaced, naming every real file and its kind (the texture copies as "Replace Texture?"); No writes nothing; over a file of another kind (an `.obj` linked to the track) refused with what it is|qt:ui/ui_test_make_files ctest:make_guards_ostravel
+b10|The shape editor's Save and Save As over a track, a track's backup, a `.3ds`, a picture or a link to a track; Save As over another shape|Refused with what the file is; a shape is replaced only after the program's own question, under its lock, its previous version kept as `NAME.kvts.bak`|qt:ui/ui_test_shape_save ctest:make_guards_ostravel
+b5|An output or texture name Windows cannot hold in the desktop program; a texture that is no longer a picture|Refused before the first write, in the program's words (and language) with the reason as the detail; a texture before a file is asked for|qt:ui/ui_test_make_files
+c|Cancel pressed before the first object, in the middle of the sweep, once the `.3ds` is sealed; the settings dialog closed while its build runs|The build, on a worker thread while the windows go on, stops between objects and files: every file byte for byte as it was, no message; the dialog stays for another try, or closes once the build has stopped|qt:ui/ui_test_make_files tunnel/tunnel_build_request_tests:Request.ACancelBeforeTheRenamesLeavesEveryFileAsItWas:Request.AFailureBeforeTheRenamesLeavesEveryFileAsItWas
+c|`--track-out` or `rewrite OUT` a link to a file without the `.kvtrack` extension|The file behind the link is written, the one the checks looked at (a second file `NAME.kvtrack` was written beside it)|pipeline/pipeline_cli_guard_tests:Guard.ATrackWrittenThroughALinkIsTheFileBehindIt tunnel/tunnel_build_request_tests:Request.ATrackWrittenThroughALinkIsTheFileBehindIt
 ROWS
 
 python3 - "$build" "$work" "$doc" <<'PY'
@@ -72,13 +79,19 @@ for line in open(os.path.join(work, "rows.txt"), encoding="utf-8"):
 filters = {}
 for _, _, _, tests in rows:
     for t in tests:
-        if t.startswith("qt:"):
+        if t.startswith("qt:") or t.startswith("ctest:"):
             filters.setdefault(t, None)
         else:
             binary, pattern = t.split(":", 1)
             filters.setdefault(binary, []).append(pattern)
 results = {}  # binary -> {test name: "passed" | "FAILED" | "skipped"}, or qt:binary -> result
 for binary, patterns in filters.items():
+    if binary.startswith("ctest:"):
+        ran = subprocess.run(["ctest", "--test-dir", build, "-R", "^" + binary[6:] + "$"], stdout=subprocess.PIPE,
+                             stderr=subprocess.DEVNULL, text=True)
+        skipped = "Skipped" in ran.stdout
+        results[binary] = "skipped" if skipped else "passed" if ran.returncode == 0 else "FAILED"
+        continue
     if binary.startswith("qt:"):
         path = os.path.join(build, "tests", binary[3:])
         env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
@@ -108,8 +121,8 @@ failed = 0
 for item, fault, outcome, tests in rows:
     names, verdicts = [], []
     for t in tests:
-        if t.startswith("qt:"):
-            names.append("`" + os.path.basename(t[3:]) + "`")
+        if t.startswith("qt:") or t.startswith("ctest:"):
+            names.append("`" + os.path.basename(t.split(":", 1)[1]) + "`")
             verdicts.append(results[t])
             continue
         binary, pattern = t.split(":", 1)

@@ -33,9 +33,9 @@
 #include <QTimer>
 
 #include "preview/PreviewScene.h"
-#include "render/PreviewTextures.h"
-#include "shape/ShapeViewOps.h"
-#include "tunnel/AppState.h"
+#include "textures/PreviewTextures.h"
+#include "editor/ShapeViewOps.h"
+#include "ui/main/AppState.h"
 #include "tunnel/OpenTrack.h"
 #include "tunnel/TunnelBuilder.h"
 #include "ui/preview/PreviewRebuilder.h"
@@ -70,7 +70,7 @@ bool SaveRide(const std::shared_ptr<const ostravel::PreviewScene>& scene, ostrav
 // 45) and the sample bricks repeating every 2 metres both ways.
 bool TakeLooksScreenshots(const std::string& track, const std::string& programFolder, const QString& folder) {
     ostravel::AppState state;
-    ostravel::LoadPreShape(state.tunnelShape, state.shapeView, ostravel::kPreShapeRounded);
+    ostravel::LoadPreShape(state.tunnelShape, ostravel::kPreShapeRounded);
     if (!ostravel::OpenTrackForBuild(state, track) || !state.trackTraced) return false;
     const ostravel::RidePosition at{13, 0.3};
     bool written = true;

@@ -167,6 +167,127 @@
         <source>A different file of the texture&apos;s name is already in the 3DS file&apos;s folder. Replace it with the chosen texture?</source>
         <translation>Im Ordner der 3DS-Datei liegt bereits eine andere Datei mit dem Namen der Textur. Soll sie durch die gewählte Textur ersetzt werden?</translation>
     </message>
+    <message>
+        <source>The track was not changed.</source>
+        <translation>Die Strecke wurde nicht geändert.</translation>
+    </message>
+    <message>
+        <source>Writing the other formats</source>
+        <translation>Die anderen Formate werden geschrieben</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Stopping the build; every file stays as it was...</source>
+        <translation>Der Bau wird abgebrochen; jede Datei bleibt, wie sie war...</translation>
+    </message>
+    <message>
+        <source>The build does not write over it; nothing was written. Choose another name.</source>
+        <translation>Der Bau schreibt nicht darüber; es wurde nichts geschrieben. Wählen Sie einen anderen Namen.</translation>
+    </message>
+    <message>
+        <source>Windows cannot hold the name of the texture %1, and the tracks and their scenery are used on Windows. Nothing was written; choose a picture of another name.</source>
+        <translation>Windows kann den Namen der Textur %1 nicht aufnehmen, und die Strecken und ihre Szenerie werden unter Windows verwendet. Es wurde nichts geschrieben; wählen Sie ein Bild mit einem anderen Namen.</translation>
+    </message>
+    <message>
+        <source>The texture %1 is no picture the build can use (a PNG, JPEG or BMP file, whole and not too large). Nothing was written; choose another picture.</source>
+        <translation>Die Textur %1 ist kein Bild, das der Bau verwenden kann (eine vollständige und nicht zu große PNG-, JPEG- oder BMP-Datei). Es wurde nichts geschrieben; wählen Sie ein anderes Bild.</translation>
+    </message>
+</context>
+<context>
+    <name>FileWords</name>
+    <message>
+        <source>no file</source>
+        <translation>keine Datei</translation>
+    </message>
+    <message>
+        <source>an empty file</source>
+        <translation>eine leere Datei</translation>
+    </message>
+    <message>
+        <source>a track file</source>
+        <translation>eine Streckendatei</translation>
+    </message>
+    <message>
+        <source>a tunnel shape</source>
+        <translation>eine Tunnelform</translation>
+    </message>
+    <message>
+        <source>a 3DS file</source>
+        <translation>eine 3DS-Datei</translation>
+    </message>
+    <message>
+        <source>a glTF file</source>
+        <translation>eine glTF-Datei</translation>
+    </message>
+    <message>
+        <source>an OBJ file</source>
+        <translation>eine OBJ-Datei</translation>
+    </message>
+    <message>
+        <source>a material library</source>
+        <translation>eine Materialbibliothek</translation>
+    </message>
+    <message>
+        <source>a PNG picture</source>
+        <translation>ein PNG-Bild</translation>
+    </message>
+    <message>
+        <source>a picture</source>
+        <translation>ein Bild</translation>
+    </message>
+    <message>
+        <source>not a file</source>
+        <translation>keine Datei</translation>
+    </message>
+    <message>
+        <source>a file that cannot be read</source>
+        <translation>eine Datei, die sich nicht lesen lässt</translation>
+    </message>
+    <message>
+        <source>a file of another kind</source>
+        <translation>eine Datei anderer Art</translation>
+    </message>
+    <message>
+        <source>a file</source>
+        <translation>eine Datei</translation>
+    </message>
+    <message>
+        <source>%1 is %2</source>
+        <translation>%1 ist %2</translation>
+    </message>
+    <message>
+        <source>%1 leads to %2, %3</source>
+        <translation>%1 verweist auf %2, %3</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>%1 is already there. Replace it?</source>
+        <translation>%1 ist bereits vorhanden. Ersetzen?</translation>
+    </message>
+    <message>
+        <source>These files are already there:
+%1
+
+Replace them?</source>
+        <translation>Diese Dateien sind bereits vorhanden:
+%1
+
+Ersetzen?</translation>
+    </message>
+    <message>
+        <source>Replace Files?</source>
+        <translation>Dateien ersetzen?</translation>
+    </message>
+    <message>
+        <source>Windows cannot hold the name %1, and the tracks and their scenery are used on Windows. Nothing was written; choose another name.</source>
+        <translation>Windows kann den Namen %1 nicht aufnehmen, und die Strecken und ihre Szenerie werden unter Windows verwendet. Es wurde nichts geschrieben; wählen Sie einen anderen Namen.</translation>
+    </message>
 </context>
 <context>
     <name>MainActions</name>
@@ -865,6 +986,10 @@ Lizenz: GNU General Public License, Version 3 oder später (GPL-3.0-or-later).</
     <message>
         <source>Kavrondo Track Files (*.kvtrack)</source>
         <translation>Kavrondo-Streckendateien (*.kvtrack)</translation>
+    </message>
+    <message>
+        <source>A tunnel shape is not saved over it; nothing was written. Choose another name.</source>
+        <translation>Eine Tunnelform wird nicht darüber gespeichert; es wurde nichts geschrieben. Wählen Sie einen anderen Namen.</translation>
     </message>
 </context>
 <context>

@@ -27,7 +27,7 @@
 #include "TerminationSignals.h"
 #include "fileio/InputFile.h"
 #include "ostravel/Version.h"
-#include "tunnel/AppState.h"
+#include "ui/main/AppState.h"
 #include "ui/dialogs/ProgramFolder.h"
 #include "ui/dialogs/QtDialogLayer.h"
 #include "ui/main/MainWindow.h"

@@ -1,54 +1,81 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // ostravel-cli-preview: the preview program. It runs ostravel-cli's command
 // line with the one thing ostravel-cli leaves out, the drawing of preview
-// pictures on Qt and OpenGL; `ostravel-cli preview` hands itself over to it,
-// so that no other command loads those libraries.
+// pictures with OpenGL; `ostravel-cli preview` hands itself over to it, so
+// that no other command loads those libraries. It draws in a context made
+// with EGL directly and links no toolkit: texture pictures are read by a
+// plug-in beside it, loaded only when the preview has textures.
 
-#include <QBuffer>
-#include <QByteArray>
-#include <QGuiApplication>
-#include <QImage>
-#include <QImageWriter>
+#include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "cli/PreviewDrawer.h"
 #include "cli/ToolMain.h"
 #include "render/OffscreenPreview.h"
-#include "render/PreviewTextures.h"
+#include "render/PicturePlugin.h"
+#include "render/PreviewImage.h"
 
 namespace ostravel::cli {
 namespace {
 
+// The folder of the running program, from the kernel's own record of it.
+std::string ProgramFolder() {
+    std::vector<char> path(PATH_MAX + 1);
+    const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size() - 1);
+    if (length <= 0) return {};
+    const std::string self(path.data(), static_cast<std::size_t>(length));
+    const std::size_t slash = self.rfind('/');
+    return slash == std::string::npos ? std::string() : self.substr(0, slash == 0 ? 1 : slash);
+}
+
 class OpenGLPreviewDrawer final : public PreviewDrawer {
 public:
+    OpenGLPreviewDrawer() : pictures_(ProgramFolder()) {}
+
     std::shared_ptr<const PreviewPicture> ReadPicture(const std::string& path) const override {
-        return ReadPreviewPicture(path);
+        return pictures_.Read(path);
+    }
+
+    void Prepare(Viewport size, const PreviewLooks& looks) const override {
+        if (!start_) start_ = std::make_unique<OffscreenPreviewStart>(TileSizeFor(size), looks);
     }
 
     Status DrawPng(const PreviewScene& scene, const PreviewView& view, Viewport size,
                    std::vector<std::uint8_t>& png) const override {
-        if (!application_) application_ = CreatePreviewApplication(argc_, argv_);
-        QImage picture;
-        if (Status drawn = RenderPreviewImage(picture, scene, view, size); !drawn) return drawn;
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QImageWriter writer(&buffer, "png");
-        if (!writer.write(picture))
-            return Status::Failure("cannot encode the picture as PNG: " + writer.errorString().toStdString());
-        png.assign(bytes.constBegin(), bytes.constEnd());
-        return Status::Ok();
+        // A texture that could not be read for want of the reader is a
+        // broken installation, not a picture without its texture.
+        if (const std::string failure = pictures_.Failure(); !failure.empty()) return Status::Failure(failure);
+        // While the context is still being made, the levels the picture
+        // shows are swept (a picture of one tile: the first frame draws them
+        // all).
+        const Viewport tileSize = TileSizeFor(size);
+        const bool oneTile = tileSize.width == size.width && tileSize.height == size.height;
+        PreviewLevels levels = oneTile ? PrepareLevels(scene, CameraForView(scene, view, size), size) : PreviewLevels{};
+        Prepare(size, {});
+        if (!preview_) {
+            Status taken = start_->Size().width == tileSize.width && start_->Size().height == tileSize.height
+                               ? start_->Take(preview_)
+                               : OffscreenPreview::Create(preview_, tileSize);
+            if (!taken) return taken;
+        }
+        PreviewImage picture;
+        if (Status drawn = DrawPreviewImage(*preview_, picture, scene, view, size, {}, std::move(levels)); !drawn)
+            return drawn;
+        return EncodePreviewPng(picture, png);
     }
 
 private:
-    // The application object's arguments, which must outlive it.
-    mutable int argc_ = 1;
-    mutable char name_[13] = "ostravel-cli";
-    mutable char* argv_[2] = {name_, nullptr};
-    mutable std::unique_ptr<QGuiApplication> application_;
+    mutable PicturePlugin pictures_;
+    // The preview being made, then made; the process ends without taking
+    // either down.
+    mutable std::unique_ptr<OffscreenPreviewStart> start_;
+    mutable std::unique_ptr<OffscreenPreview> preview_;
 };
 
 }  // namespace
@@ -57,9 +84,8 @@ private:
 int main(int argc, char** argv) {
     const auto* drawer = new ostravel::cli::OpenGLPreviewDrawer;
     const int code = ostravel::cli::RunTool(argc, argv, drawer);
-    // Everything is written and flushed. Taking Qt's platform down would
-    // load the font configuration only to let it go (tens of milliseconds),
-    // and the process ends here: it ends without it.
+    // Everything is written and flushed. Taking the driver down would only
+    // free what the process gives back as it ends: it ends without it.
     std::fflush(nullptr);
     std::_Exit(code);
 }

@@ -17,7 +17,7 @@
 #include "cli/JsonWriter.h"
 #include "exportscene/SceneExport.h"
 #include "tunnel/BuildRequest.h"
-#include "tunnel/LockedBuild.h"
+#include "tunnel/BuildRequest.h"
 #include "tunnel/TunnelSelection.h"
 #include "tunnel/TunnelBuilder.h"
 
@@ -113,6 +113,8 @@ const char* OutcomeName(BuildOutcome outcome) {
             return "nothing-to-sweep";
         case BuildOutcome::TrackBusy:
             return "track-busy";
+        case BuildOutcome::Cancelled:
+            return "cancelled";
     }
     return "failed";
 }
@@ -280,8 +282,8 @@ int RunBuild(const BuildOptions& o, std::ostream& out, std::ostream& err) {
     // usage error, which is said as every other usage error is.
     std::ostringstream held;
     std::ostream& said = o.json ? held : err;
-    AppState state;
-    if (const int failed = LoadTunnelShape(state, o, said); failed != kExitOk) {
+    TunnelShape shape;
+    if (const int failed = LoadTunnelShape(shape, o, said); failed != kExitOk) {
         summary.outcome = "invalid-input";
         summary.error = Trimmed(held.str());
         return finish(failed);
@@ -290,7 +292,7 @@ int RunBuild(const BuildOptions& o, std::ostream& out, std::ostream& err) {
     BuildRequest request;
     request.trackPath = o.trackPath;
     request.trackOutputPath = o.trackOutputPath;
-    request.shape = state.tunnelShape;
+    request.shape = shape;
     request.shapePath = o.shapePath;
     request.settings = TunnelSettingsOf(o, o.outputPath);
     request.settings.jobs = o.jobs;

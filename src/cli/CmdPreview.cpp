@@ -76,8 +76,12 @@ void DeclarePreview(Declaration& d, PreviewOptions& o) {
 int RunPreview(const PreviewOptions& o, std::ostream& out, std::ostream& err) {
     if (o.drawer == nullptr) return StartPreviewProgram(o.arguments, err);
     const PreviewDrawer& drawer = *o.drawer;
+    // The drawing's start takes longer than reading most tracks: it runs
+    // while the track is read and swept (the size is checked again below).
+    if (Viewport early; ParsePictureSize(early.width, early.height, o.size))
+        drawer.Prepare(early, LooksOf(TunnelSettingsOf(o, "")));
 
-    AppState state;
+    TunnelInputs state;
     if (const int failed = OpenTunnelInputs(state, o.trackPath, o, "preview", err); failed != kExitOk) return failed;
     if (!state.trackTraced) {
         err << kProgramName << ": cannot draw the track: "

@@ -171,19 +171,19 @@ TunnelSettings TunnelSettingsOf(const TunnelOptions& o, const std::string& outpu
     return settings;
 }
 
-int LoadTunnelShape(AppState& state, const TunnelOptions& o, std::ostream& err) {
-    ResetShape(state.tunnelShape, state.shapeView);
-    LoadPreShape(state.tunnelShape, state.shapeView, o.preShape);
+int LoadTunnelShape(TunnelShape& shape, const TunnelOptions& o, std::ostream& err) {
+    ResetShape(shape);
+    LoadPreShape(shape, o.preShape);
     if (!o.shapePath.empty()) {
-        if (Status read = ReadShapeFile(state.tunnelShape, o.shapePath); !read)
+        if (Status read = ReadShapeFile(shape, o.shapePath); !read)
             return FileError(err, kInvalidShapeMessage, read.reason);
     }
     return kExitOk;
 }
 
-int OpenTunnelInputs(AppState& state, const std::string& trackPath, const TunnelOptions& o, std::string_view command,
-                     std::ostream& err) {
-    if (const int failed = LoadTunnelShape(state, o, err); failed != kExitOk) return failed;
+int OpenTunnelInputs(TunnelInputs& state, const std::string& trackPath, const TunnelOptions& o,
+                     std::string_view command, std::ostream& err) {
+    if (const int failed = LoadTunnelShape(state.tunnelShape, o, err); failed != kExitOk) return failed;
     if (Status read = OpenTrackForBuild(state, trackPath); !read)
         return FileError(err, kInvalidTrackMessage, read.reason);
     if (!o.tunnels.empty()) {

@@ -177,6 +177,14 @@ std::vector<std::int32_t> SimplifiedNodes(const TunnelShape& shape, const std::v
     return nodes;
 }
 
+PreviewLooks LooksOf(const TunnelSettings& settings) {
+    PreviewLooks looks;
+    looks.textured = !settings.texturePath.empty();
+    looks.smooth = settings.smoothWalls || looks.textured;
+    looks.transparent = settings.transparency > 0 && settings.transparency < 100;
+    return looks;
+}
+
 std::shared_ptr<PreviewFarDetail> MakeFarDetail(const PreviewSweepSource& source, const TrackModel& model,
                                                       const std::vector<SegmentPath>& segmentPaths) {
     if (static_cast<std::size_t>(SegmentsOf(model)) != segmentPaths.size() || source.shape.nodeRing.empty())

@@ -1,120 +1,94 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The headless start of preview pictures, on POSIX systems: Qt's eglfs
-// platform over Mesa's surfaceless EGL, and OpenGL contexts made on its
-// display with EGL directly.
+// OpenGL contexts for preview pictures without a window system, made with
+// EGL directly: no toolkit, no display, no surface.
 
-#include <QGuiApplication>
-#include <QOpenGLContext>
-#include <QtGui/qopenglcontext_platform.h>
-
-#include "render/OffscreenPreview.h"
 #include "render/detail/HeadlessEgl.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include <cstring>
 
-#include <cstdio>
-
-namespace ostravel {
+namespace ostravel::render_detail {
 
 namespace {
 
-bool HasDisplay() {
-    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+#ifndef EGL_PLATFORM_SURFACELESS_MESA
+#define EGL_PLATFORM_SURFACELESS_MESA 0x31DD
+#endif
+
+// Whether a space-separated extension list names an extension.
+bool Lists(const char* extensions, const char* name) {
+    if (extensions == nullptr) return false;
+    const std::size_t length = std::strlen(name);
+    for (const char* at = extensions; (at = std::strstr(at, name)) != nullptr; at += length) {
+        const bool starts = at == extensions || at[-1] == ' ';
+        const bool ends = at[length] == '\0' || at[length] == ' ';
+        if (starts && ends) return true;
+    }
+    return false;
 }
 
-void SetIfUnset(const char* name, const char* value) {
-    if (qEnvironmentVariableIsEmpty(name)) qputenv(name, value);
-}
-
-// The headless platform reports, as it starts, that it found no screen and,
-// for every context, that it renders in software; every platform may report
-// that it made up a runtime folder (XDG_RUNTIME_DIR unset, as for root under
-// xvfb-run). None of it matters for a picture, and a program that fails
-// should say why in its own one line.
-void QuietPreviewPlatform(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (type == QtWarningMsg && (message.startsWith(QLatin1String("eglconvenience: Could not query screen info")) ||
-                                 message.startsWith(QLatin1String("Running on a software rasterizer")) ||
-                                 message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set"))))
-        return;
-    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
-}
-
-// Whether the EGL display eglfs will open can be initialised. It is left
-// initialised for the platform, which would otherwise load the driver again.
-bool EglDisplayWorks() {
+// An initialised display: Mesa's surfaceless platform where the EGL offers
+// it, which draws without any window system (the environment's display,
+// if any, is not needed), else EGL's default display.
+EGLDisplay OpenDisplay() {
+    const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+    if (Lists(clientExtensions, "EGL_MESA_platform_surfaceless")) {
+        using GetPlatformDisplay = EGLDisplay (*)(EGLenum, void*, const EGLint*);
+        const auto get = reinterpret_cast<GetPlatformDisplay>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+        if (get != nullptr) {
+            const EGLDisplay display = get(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+            if (display != EGL_NO_DISPLAY && eglInitialize(display, nullptr, nullptr)) return display;
+        }
+    }
     const EGLDisplay display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
-    return display != EGL_NO_DISPLAY && eglInitialize(display, nullptr, nullptr);
+    if (display != EGL_NO_DISPLAY && eglInitialize(display, nullptr, nullptr)) return display;
+    return EGL_NO_DISPLAY;
 }
 
 }  // namespace
 
-std::unique_ptr<QGuiApplication> CreatePreviewApplication(int& argc, char** argv) {
-    qInstallMessageHandler(QuietPreviewPlatform);
-    if (HasDisplay() || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        return std::make_unique<QGuiApplication>(argc, argv);
-
-    // eglfs over Mesa's surfaceless EGL. Both the platform and Qt's default
-    // X11 one end the program when they cannot start, so without a working
-    // EGL display the application runs on the offscreen platform, where no
-    // context can be made and OffscreenPreview::Create says so.
-    SetIfUnset("EGL_PLATFORM", "surfaceless");
-    if (!EglDisplayWorks()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return std::make_unique<QGuiApplication>(argc, argv);
-    }
-    // The platform's screen is a framebuffer device; /dev/null stands in for
-    // one (it only asks the device for the screen's size, which the sizes
-    // given here answer), and it reads no input.
-    qputenv("QT_QPA_PLATFORM", "eglfs");
-    SetIfUnset("QT_QPA_EGLFS_INTEGRATION", "none");
-    SetIfUnset("QT_QPA_EGLFS_FB", "/dev/null");
-    SetIfUnset("QT_QPA_EGLFS_WIDTH", "1920");
-    SetIfUnset("QT_QPA_EGLFS_HEIGHT", "1080");
-    SetIfUnset("QT_QPA_EGLFS_PHYSICAL_WIDTH", "508");
-    SetIfUnset("QT_QPA_EGLFS_PHYSICAL_HEIGHT", "286");
-    SetIfUnset("QT_QPA_EGLFS_DISABLE_INPUT", "1");
-
-    // On a text console eglfs would take the terminal over (keyboard off,
-    // cursor hidden, its own signal handlers) when standard input is that
-    // terminal; a picture needs none of it, so while the platform starts its
-    // standard input is /dev/null.
-    const int savedInput = ::dup(STDIN_FILENO);
-    const int nullInput = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    const bool swapped = savedInput >= 0 && nullInput >= 0 && ::dup2(nullInput, STDIN_FILENO) >= 0;
-    auto app = std::make_unique<QGuiApplication>(argc, argv);
-    if (swapped) ::dup2(savedInput, STDIN_FILENO);
-    if (nullInput >= 0) ::close(nullInput);
-    if (savedInput >= 0) ::close(savedInput);
-    return app;
-}
-
-
-namespace render_detail {
-
-bool HeadlessEglContext::Make(std::unique_ptr<QOpenGLContext>& context) {
-    display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
-    if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr) || !eglBindAPI(EGL_OPENGL_API))
-        return false;
+bool HeadlessEglContext::Make(const HeadlessEglContext* share) {
+    Destroy();
+    const EGLDisplay display = share ? share->display_ : OpenDisplay();
+    if (display == EGL_NO_DISPLAY || !eglBindAPI(EGL_OPENGL_API)) return false;
+    // Drawing without a surface needs this extension; every Mesa has it.
+    if (!Lists(eglQueryString(display, EGL_EXTENSIONS), "EGL_KHR_surfaceless_context")) return false;
     const EGLint configAttributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
                                        EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8,
-                                       EGL_DEPTH_SIZE, 24, EGL_STENCIL_SIZE, 8, EGL_NONE};
+                                       EGL_DEPTH_SIZE, kPreviewDepthBits, EGL_STENCIL_SIZE, kPreviewStencilBits,
+                                       EGL_NONE};
     EGLConfig config = nullptr;
     EGLint configs = 0;
     if (!eglChooseConfig(display, configAttributes, &config, 1, &configs) || configs < 1) return false;
     const EGLint contextAttributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
                                         EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
                                         EGL_NONE};
-    handle = eglCreateContext(display, config, EGL_NO_CONTEXT, contextAttributes);
+    const EGLContext handle =
+        eglCreateContext(display, config, share ? share->handle_ : EGL_NO_CONTEXT, contextAttributes);
     if (handle == EGL_NO_CONTEXT) return false;
-    context.reset(QNativeInterface::QEGLContext::fromNative(handle, display));
-    return context != nullptr;
+    display_ = display;
+    handle_ = handle;
+    if (MakeCurrent()) return true;
+    Destroy();
+    return false;
+}
+
+bool HeadlessEglContext::MakeCurrent() const {
+    return handle_ != EGL_NO_CONTEXT && eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, handle_);
+}
+
+void HeadlessEglContext::Release() const {
+    if (display_ != EGL_NO_DISPLAY) eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
 }
 
 void HeadlessEglContext::Destroy() {
-    if (handle != EGL_NO_CONTEXT) eglDestroyContext(display, handle);
-    handle = EGL_NO_CONTEXT;
+    if (handle_ != EGL_NO_CONTEXT) {
+        if (eglGetCurrentContext() == handle_) Release();
+        eglDestroyContext(display_, handle_);
+    }
+    handle_ = EGL_NO_CONTEXT;
+    display_ = EGL_NO_DISPLAY;
 }
 
-}  // namespace render_detail
-}  // namespace ostravel
+GlProc HeadlessEglContext::Load(const char* name) { return eglGetProcAddress(name); }
+
+}  // namespace ostravel::render_detail

@@ -198,7 +198,7 @@ void main() {
 
 Status BuildPrograms(RendererGl& gl) {
     struct ProgramSource {
-        QOpenGLShaderProgram& program;
+        GlProgram& program;
         const char* vertex;
         const char* fragment;
         const char* name;
@@ -208,12 +208,14 @@ Status BuildPrograms(RendererGl& gl) {
                     {gl.grid, kPositionVertex, kGridFragment, "grid"},
                     {gl.sky, kSkyVertex, kSkyFragment, "sky"}};
     for (ProgramSource& p : programs) {
-        if (!p.program.addShaderFromSourceCode(QOpenGLShader::Vertex, p.vertex) ||
-            !p.program.addShaderFromSourceCode(QOpenGLShader::Fragment, p.fragment) || !p.program.link())
-            return Status::Failure(std::string("the preview's ") + p.name +
-                                   " shaders do not build: " + p.program.log().simplified().toStdString());
+        if (Status built = BuildProgram(gl.f, p.program, p.vertex, p.fragment); !built)
+            return Status::Failure(std::string("the preview's ") + p.name + " shaders do not build: " + built.reason);
     }
     return Status::Ok();
+}
+
+void DeletePrograms(RendererGl& gl) {
+    for (GlProgram* p : {&gl.mesh, &gl.line, &gl.node, &gl.grid, &gl.sky}) DeleteProgram(gl.f, *p);
 }
 
 }  // namespace ostravel::render_detail

@@ -9,9 +9,6 @@
 #include <tuple>
 #include <utility>
 
-#include <QOpenGLContext>
-#include <QOpenGLFunctions>
-
 #include "preview/OnCores.h"
 #include "preview/PreviewDetail.h"
 #include "render/detail/RendererGl.h"
@@ -19,8 +16,11 @@
 namespace ostravel::render_detail {
 namespace {
 
-// Objects are uploaded into buffers of at least this size, one after the other.
+// Objects are uploaded into buffers with room for at least this many bytes,
+// one after the other; the storage grows to the room as it fills, from at
+// least the first of these (a large buffer costs its size to allocate).
 constexpr std::size_t kArenaBytes = std::size_t{8} << 20;
+constexpr std::size_t kFirstStorageBytes = std::size_t{256} << 10;
 
 static_assert(sizeof(Vector3D) == 3 * sizeof(GLfloat) && sizeof(MeshFace) == 3 * sizeof(GLshort));
 
@@ -49,29 +49,9 @@ float OpacityOf(const MeshMaterial& material) {
     return 1.0f - static_cast<float>(std::clamp<int>(material.transparency, 0, 100)) / 100.0f;
 }
 
-// An arena of the layout with room for the bytes, made when none has.
-std::size_t ArenaFor(RendererGl& gl, bool shaded, std::size_t vertexBytes, std::size_t indexBytes) {
-    for (std::size_t a = gl.arenas.size(); a-- > 0;) {
-        const MeshArena& arena = gl.arenas[a];
-        if (arena.shaded == shaded && arena.vertexBytesUsed + vertexBytes <= arena.vertexBytes &&
-            arena.indexBytesUsed + indexBytes <= arena.indexBytes)
-            return a;
-    }
-    QOpenGLFunctions_3_3_Core& f = *gl.f;
-    MeshArena& arena = gl.arenas.emplace_back();
-    arena.shaded = shaded;
-    arena.vertexBytes = std::max(kArenaBytes, vertexBytes);
-    arena.indexBytes = std::max(kArenaBytes / 2, indexBytes);
-    arena.vao = std::make_unique<QOpenGLVertexArrayObject>();
-    arena.vao->create();
-    arena.vao->bind();
-    arena.vertices.create();
-    arena.vertices.bind();
-    arena.vertices.allocate(static_cast<int>(arena.vertexBytes));
-    arena.indices.create();
-    arena.indices.bind();
-    arena.indices.allocate(static_cast<int>(arena.indexBytes));
-    // Each vertex array records its buffers and layout once.
+// The layout of an arena's vertices in its vertex array (bound, with the
+// vertex buffer).
+void SetLayout(const GlFunctions& f, bool shaded) {
     if (shaded) {
         for (GLuint i = 0; i < 3; ++i) f.glEnableVertexAttribArray(i);
         f.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ShadedVertex),
@@ -84,8 +64,62 @@ std::size_t ArenaFor(RendererGl& gl, bool shaded, std::size_t vertexBytes, std::
         f.glEnableVertexAttribArray(0);
         f.glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vector3D), nullptr);
     }
-    arena.vao->release();
+}
+
+// An arena of the layout with room for the bytes, made when none has.
+std::size_t ArenaFor(RendererGl& gl, bool shaded, std::size_t vertexBytes, std::size_t indexBytes) {
+    for (std::size_t a = gl.arenas.size(); a-- > 0;) {
+        const MeshArena& arena = gl.arenas[a];
+        if (arena.shaded == shaded && arena.vertexBytesUsed + vertexBytes <= arena.vertexBytes &&
+            arena.indexBytesUsed + indexBytes <= arena.indexBytes)
+            return a;
+    }
+    const GlFunctions& f = gl.f;
+    MeshArena& arena = gl.arenas.emplace_back();
+    arena.shaded = shaded;
+    arena.vertexBytes = std::max(kArenaBytes, vertexBytes);
+    arena.indexBytes = std::max(kArenaBytes / 2, indexBytes);
+    arena.vertexStorage = std::min(arena.vertexBytes, std::max(kFirstStorageBytes, vertexBytes));
+    arena.indexStorage = std::min(arena.indexBytes, std::max(kFirstStorageBytes / 2, indexBytes));
+    f.glGenVertexArrays(1, &arena.vao);
+    f.glBindVertexArray(arena.vao);
+    arena.vertices.Create(f);
+    arena.vertices.Bind(f);
+    arena.vertices.Allocate(f, nullptr, arena.vertexStorage);
+    arena.indices.Create(f);
+    arena.indices.Bind(f);
+    arena.indices.Allocate(f, nullptr, arena.indexStorage);
+    // Each vertex array records its buffers and layout (again when a buffer
+    // grows).
+    SetLayout(f, shaded);
+    f.glBindVertexArray(0);
     return gl.arenas.size() - 1;
+}
+
+// Grows a buffer of the arena's (its vertex array bound) to hold needed
+// bytes: a larger one with what it held copied, in its place.
+void Grow(const GlFunctions& f, const MeshArena& arena, GlBuffer& buffer, std::size_t& storage, std::size_t room,
+          std::size_t used, std::size_t needed) {
+    if (needed <= storage) return;
+    std::size_t grown = std::max<std::size_t>(storage, 1);
+    while (grown < needed) grown *= 2;
+    grown = std::min(grown, room);
+    GlBuffer larger(buffer.target);
+    larger.Create(f);
+    f.glBindBuffer(GL_COPY_WRITE_BUFFER, larger.id);
+    f.glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(grown), nullptr, GL_STATIC_DRAW);
+    f.glBindBuffer(GL_COPY_READ_BUFFER, buffer.id);
+    if (used > 0)
+        f.glCopyBufferSubData(GL_COPY_READ_BUFFER, GL_COPY_WRITE_BUFFER, 0, 0, static_cast<GLsizeiptr>(used));
+    f.glBindBuffer(GL_COPY_READ_BUFFER, 0);
+    f.glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
+    buffer.Delete(f);
+    buffer = larger;
+    storage = grown;
+    // The vertex array takes the new buffer: the index buffer as it is
+    // bound, the vertices with their layout recorded again.
+    buffer.Bind(f);
+    if (buffer.target == GL_ARRAY_BUFFER) SetLayout(f, arena.shaded);
 }
 
 // Copies one object's vertices and faces into an arena of its layout.
@@ -95,13 +129,16 @@ UploadedObject UploadLists(RendererGl& gl, const void* vertices, std::size_t ver
     UploadedObject o;
     o.arena = ArenaFor(gl, shaded, vertexBytes, indexBytes);
     MeshArena& arena = gl.arenas[o.arena];
-    arena.vao->bind();
-    arena.vertices.bind();
-    if (vertexBytes > 0)
-        arena.vertices.write(static_cast<int>(arena.vertexBytesUsed), vertices, static_cast<int>(vertexBytes));
-    if (indexBytes > 0)
-        arena.indices.write(static_cast<int>(arena.indexBytesUsed), faces.data(), static_cast<int>(indexBytes));
-    arena.vao->release();
+    const GlFunctions& f = gl.f;
+    f.glBindVertexArray(arena.vao);
+    Grow(f, arena, arena.vertices, arena.vertexStorage, arena.vertexBytes, arena.vertexBytesUsed,
+         arena.vertexBytesUsed + vertexBytes);
+    Grow(f, arena, arena.indices, arena.indexStorage, arena.indexBytes, arena.indexBytesUsed,
+         arena.indexBytesUsed + indexBytes);
+    arena.vertices.Bind(f);
+    if (vertexBytes > 0) arena.vertices.Write(f, arena.vertexBytesUsed, vertices, vertexBytes);
+    if (indexBytes > 0) arena.indices.Write(f, arena.indexBytesUsed, faces.data(), indexBytes);
+    f.glBindVertexArray(0);
     o.indexCount = static_cast<GLsizei>(3 * faces.size());
     o.indexOffset = arena.indexBytesUsed;
     o.baseVertex = static_cast<GLint>(arena.vertexBytesUsed / vertexSize);
@@ -110,25 +147,6 @@ UploadedObject UploadLists(RendererGl& gl, const void* vertices, std::size_t ver
     gl.triangles += static_cast<std::int64_t>(faces.size());
     return o;
 }
-
-// An object ready to be uploaded: drawn from its own lists, or from a
-// surface of its own.
-struct PreparedObject {
-    const MeshObject* object = nullptr;
-    const PreviewSurface* given = nullptr;  // the scene's
-    PreviewSurface made;                    // or one made here
-    const PreviewSurface* Surface() const { return given ? given : made.Empty() ? nullptr : &made; }
-};
-
-// A unit's level made ready off the OpenGL thread: a far level (or a piece
-// of a scene without the build's objects) swept, and the surfaces made that
-// the scene left to the renderer.
-struct PreparedLevel {
-    std::size_t unit = 0;
-    int level = 0;
-    std::vector<MeshObject> swept;  // a far level's objects
-    std::vector<PreparedObject> objects;
-};
 
 void Prepare(const PreviewScene& scene, const DrawUnit& unit, PreparedLevel& out, MeshScene& scratch) {
     const auto prepare = [&](const MeshObject& object, const PreviewSurface* made) {
@@ -190,6 +208,48 @@ void UploadPrepared(RendererGl& gl, const PreparedLevel& prepared) {
     unit.uploaded[static_cast<std::size_t>(prepared.level)] = true;
 }
 
+// The units a scene is drawn in: a build's pieces, each uploaded at a level
+// as a frame first needs it, or the objects of any other mesh, each as it is.
+std::vector<DrawUnit> UnitsOf(const PreviewScene& scene) {
+    std::vector<DrawUnit> units;
+    if (scene.farDetail) {
+        for (std::size_t p = 0; p < scene.farDetail->pieces.size(); ++p) {
+            const SweepPiece& piece = scene.farDetail->pieces[p];
+            DrawUnit unit;
+            unit.bounds = p < scene.pieceBounds.size() ? scene.pieceBounds[p] : PreviewBounds{};
+            unit.firstObject = piece.firstObject;
+            unit.objects = piece.objects;
+            unit.levels.resize(kFarLevels + 1);
+            unit.uploaded.assign(kFarLevels + 1, false);
+            units.push_back(std::move(unit));
+        }
+        return units;
+    }
+    for (std::size_t i = 0; i < scene.mesh.objects.size(); ++i) {
+        DrawUnit unit;
+        unit.bounds = i < scene.objectBounds.size() ? scene.objectBounds[i] : PreviewBounds{};
+        unit.firstObject = static_cast<std::int64_t>(i);
+        unit.objects = 1;
+        unit.levels.resize(1);
+        unit.uploaded.assign(1, false);
+        units.push_back(std::move(unit));
+    }
+    return units;
+}
+
+// The level of every unit in the frame's view.
+std::vector<std::pair<std::size_t, int>> LevelsShown(const PreviewScene& scene, const std::vector<DrawUnit>& units,
+                                                     const MeshFrame& frame) {
+    const PreviewFarDetail* detail = scene.farDetail.get();
+    std::vector<std::pair<std::size_t, int>> shown;
+    for (std::size_t u = 0; u < units.size(); ++u) {
+        const DrawUnit& unit = units[u];
+        if (OutsideFrustum(unit.bounds, frame.viewProjection)) continue;
+        shown.emplace_back(u, detail ? FarLevelOf(*detail, u, unit.bounds, frame.camera, frame.viewport) : 0);
+    }
+    return shown;
+}
+
 // Makes and uploads the levels listed.
 void UploadLevels(RendererGl& gl, std::vector<PreparedLevel>& levels) {
     if (levels.empty()) return;
@@ -201,7 +261,7 @@ void UploadLevels(RendererGl& gl, std::vector<PreparedLevel>& levels) {
 // picture's top row is at the top of the texture's mapping coordinates
 // (v = 1), as mapping coordinates count upwards.
 void UploadTextures(RendererGl& gl, const std::vector<std::shared_ptr<const PreviewPicture>>& pictures) {
-    QOpenGLFunctions_3_3_Core& f = *gl.f;
+    const GlFunctions& f = gl.f;
     gl.textures.assign(pictures.size(), 0);
     std::vector<std::uint8_t> rows;
     for (std::size_t m = 0; m < pictures.size(); ++m) {
@@ -235,7 +295,7 @@ void UploadTextures(RendererGl& gl, const std::vector<std::shared_ptr<const Prev
 // Draws the listed objects of the opaque or of the transparent materials,
 // one multi-draw per material, layout and arena.
 void DrawListed(RendererGl& gl, bool transparent) {
-    QOpenGLFunctions_3_3_Core& f = *gl.f;
+    const GlFunctions& f = gl.f;
     std::size_t i = 0;
     while (i < gl.drawn.size()) {
         const UploadedObject& first = *gl.drawn[i];
@@ -260,14 +320,14 @@ void DrawListed(RendererGl& gl, bool transparent) {
         const GLuint texture = first.pass == Pass::Textured && m < gl.textures.size() ? gl.textures[m] : 0;
         f.glActiveTexture(GL_TEXTURE0);
         f.glBindTexture(GL_TEXTURE_2D, texture);
-        gl.mesh.setUniformValue("textured", texture != 0);
-        SetColour(gl.mesh, "ambientColour", material.ambient);
-        SetColour(gl.mesh, "diffuseColour", material.diffuse);
-        SetColour(gl.mesh, "specularColour", material.specular);
-        gl.mesh.setUniformValue("shininess", HighlightExponent(material.shininess));
-        gl.mesh.setUniformValue("specularStrength", std::clamp<int>(material.shininessStrength, 0, 100) / 100.0f);
-        gl.mesh.setUniformValue("opacity", opacity);
-        gl.arenas[first.arena].vao->bind();
+        SetUniform(f, gl.mesh, "textured", GLint{texture != 0});
+        SetColour(gl, gl.mesh, "ambientColour", material.ambient);
+        SetColour(gl, gl.mesh, "diffuseColour", material.diffuse);
+        SetColour(gl, gl.mesh, "specularColour", material.specular);
+        SetUniform(f, gl.mesh, "shininess", HighlightExponent(material.shininess));
+        SetUniform(f, gl.mesh, "specularStrength", std::clamp<int>(material.shininessStrength, 0, 100) / 100.0f);
+        SetUniform(f, gl.mesh, "opacity", opacity);
+        f.glBindVertexArray(gl.arenas[first.arena].vao);
         f.glMultiDrawElementsBaseVertex(GL_TRIANGLES, gl.counts.data(), GL_UNSIGNED_SHORT, gl.offsets.data(),
                                         static_cast<GLsizei>(gl.counts.size()), gl.bases.data());
     }
@@ -276,59 +336,59 @@ void DrawListed(RendererGl& gl, bool transparent) {
 
 // The mesh program with the frame's matrices and lights.
 void BindMeshProgram(RendererGl& gl, const MeshFrame& frame) {
-    QOpenGLFunctions_3_3_Core& f = *gl.f;
+    const GlFunctions& f = gl.f;
     // The sun stands high in the south-west, behind the default view's eye.
     const Vec3d sun = Normalized(Vec3d{-0.45, 0.8, 0.4});
-    gl.mesh.bind();
-    f.glUniformMatrix4fv(gl.mesh.uniformLocation("viewProjection"), 1, GL_FALSE, frame.vp.data());
-    SetVector(gl.mesh, "eye", frame.camera.pose.eye);
-    SetVector(gl.mesh, "sunDirection", sun);
-    gl.mesh.setUniformValue("wallTexture", 0);
+    f.glUseProgram(gl.mesh.id);
+    f.glUniformMatrix4fv(f.glGetUniformLocation(gl.mesh.id, "viewProjection"), 1, GL_FALSE, frame.vp.data());
+    SetVector(gl, gl.mesh, "eye", frame.camera.pose.eye);
+    SetVector(gl, gl.mesh, "sunDirection", sun);
+    SetUniform(f, gl.mesh, "wallTexture", GLint{0});
     // The objects drawn straight from their lists have no normals and no
     // mapping coordinates: the disabled arrays read as zero.
-    QOpenGLFunctions* common = QOpenGLContext::currentContext()->functions();
-    common->glVertexAttrib4f(1, 0.0f, 0.0f, 0.0f, 1.0f);
-    common->glVertexAttrib4f(2, 0.0f, 0.0f, 0.0f, 1.0f);
+    f.glVertexAttrib4f(1, 0.0f, 0.0f, 0.0f, 1.0f);
+    f.glVertexAttrib4f(2, 0.0f, 0.0f, 0.0f, 1.0f);
 }
 
 }  // namespace
 
-void UploadMesh(RendererGl& gl, const PreviewScene& scene) {
+PreparedLevels PrepareLevels(const PreviewScene& scene, const MeshFrame& frame) {
+    PreparedLevels prepared;
+    prepared.scene = &scene;
+    const std::vector<DrawUnit> units = UnitsOf(scene);
+    if (scene.farDetail) {
+        for (const auto& [u, level] : LevelsShown(scene, units, frame)) prepared.levels.push_back({u, level, {}, {}});
+    } else {
+        for (std::size_t u = 0; u < units.size(); ++u) prepared.levels.push_back({u, 0, {}, {}});
+    }
+    PrepareAll(scene, units, prepared.levels);
+    return prepared;
+}
+
+void UploadMesh(RendererGl& gl, const PreviewScene& scene, PreparedLevels* prepared) {
     ReleaseMesh(gl);
     gl.scene = &scene;
     gl.materials = scene.mesh.materials;
     UploadTextures(gl, scene.textures);
-    if (scene.farDetail) {
-        // A build's pieces, each uploaded at a level as a frame first needs it.
-        for (std::size_t p = 0; p < scene.farDetail->pieces.size(); ++p) {
-            const SweepPiece& piece = scene.farDetail->pieces[p];
-            DrawUnit unit;
-            unit.bounds = p < scene.pieceBounds.size() ? scene.pieceBounds[p] : PreviewBounds{};
-            unit.firstObject = piece.firstObject;
-            unit.objects = piece.objects;
-            unit.levels.resize(kFarLevels + 1);
-            unit.uploaded.assign(kFarLevels + 1, false);
-            gl.units.push_back(std::move(unit));
-        }
-        return;
+    gl.units = UnitsOf(scene);
+    // What was prepared for this scene goes up in the order it was listed,
+    // as a first frame would have uploaded it.
+    if (prepared && prepared->scene == &scene) {
+        for (const PreparedLevel& level : prepared->levels)
+            if (level.unit < gl.units.size() && !gl.units[level.unit].uploaded[static_cast<std::size_t>(level.level)])
+                UploadPrepared(gl, level);
     }
-    // Any other mesh is drawn as it is, object by object, uploaded now.
+    // A build's pieces are uploaded at a level as a frame first needs it;
+    // any other mesh is drawn as it is, object by object, uploaded now.
+    if (scene.farDetail) return;
     std::vector<PreparedLevel> levels;
-    for (std::size_t i = 0; i < scene.mesh.objects.size(); ++i) {
-        DrawUnit unit;
-        unit.bounds = i < scene.objectBounds.size() ? scene.objectBounds[i] : PreviewBounds{};
-        unit.firstObject = static_cast<std::int64_t>(i);
-        unit.objects = 1;
-        unit.levels.resize(1);
-        unit.uploaded.assign(1, false);
-        gl.units.push_back(std::move(unit));
-        levels.push_back({i, 0, {}, {}});
-    }
+    for (std::size_t u = 0; u < gl.units.size(); ++u)
+        if (!gl.units[u].uploaded[0]) levels.push_back({u, 0, {}, {}});
     UploadLevels(gl, levels);
 }
 
 void ReleaseMesh(RendererGl& gl) {
-    QOpenGLFunctions_3_3_Core& f = *gl.f;
+    const GlFunctions& f = gl.f;
     for (std::size_t m = 0; m < gl.textures.size(); ++m) {
         const auto begin = gl.textures.begin();
         const bool shared = std::find(begin, begin + static_cast<std::ptrdiff_t>(m), gl.textures[m]) !=
@@ -336,7 +396,11 @@ void ReleaseMesh(RendererGl& gl) {
         if (gl.textures[m] != 0 && !shared) f.glDeleteTextures(1, &gl.textures[m]);
     }
     gl.textures.clear();
-    // The Qt wrappers destroy their objects as they are deleted.
+    for (MeshArena& arena : gl.arenas) {
+        DeleteVertexArray(f, arena.vao);
+        arena.vertices.Delete(f);
+        arena.indices.Delete(f);
+    }
     gl.arenas.clear();
     gl.units.clear();
     gl.drawn.clear();
@@ -348,17 +412,11 @@ void ReleaseMesh(RendererGl& gl) {
 void PrepareMesh(RendererGl& gl, const MeshFrame& frame) {
     gl.drawn.clear();
     if (gl.scene == nullptr) return;
-    const PreviewFarDetail* detail = gl.scene->farDetail.get();
     // The level of every unit in view, and those of them not uploaded yet.
-    std::vector<std::pair<std::size_t, int>> shown;
+    const std::vector<std::pair<std::size_t, int>> shown = LevelsShown(*gl.scene, gl.units, frame);
     std::vector<PreparedLevel> missing;
-    for (std::size_t u = 0; u < gl.units.size(); ++u) {
-        const DrawUnit& unit = gl.units[u];
-        if (OutsideFrustum(unit.bounds, frame.viewProjection)) continue;
-        const int level = detail ? FarLevelOf(*detail, u, unit.bounds, frame.camera, frame.viewport) : 0;
-        shown.emplace_back(u, level);
-        if (!unit.uploaded[static_cast<std::size_t>(level)]) missing.push_back({u, level, {}, {}});
-    }
+    for (const auto& [u, level] : shown)
+        if (!gl.units[u].uploaded[static_cast<std::size_t>(level)]) missing.push_back({u, level, {}, {}});
     UploadLevels(gl, missing);
     for (const auto& [u, level] : shown)
         for (const UploadedObject& o : gl.units[u].levels[static_cast<std::size_t>(level)]) gl.drawn.push_back(&o);
@@ -370,7 +428,7 @@ void PrepareMesh(RendererGl& gl, const MeshFrame& frame) {
 }
 
 void DrawOpaqueMesh(RendererGl& gl, const MeshFrame& frame) {
-    QOpenGLFunctions_3_3_Core& f = *gl.f;
+    const GlFunctions& f = gl.f;
     f.glEnable(GL_DEPTH_TEST);
     f.glDepthFunc(GL_LESS);
     f.glDepthMask(GL_TRUE);
@@ -396,7 +454,7 @@ void DrawTransparentMesh(RendererGl& gl, const MeshFrame& frame) {
         return m < gl.materials.size() && OpacityOf(gl.materials[m]) < 1.0f && OpacityOf(gl.materials[m]) > 0.0f;
     });
     if (!any) return;
-    QOpenGLFunctions_3_3_Core& f = *gl.f;
+    const GlFunctions& f = gl.f;
     BindMeshProgram(gl, frame);
     f.glEnable(GL_DEPTH_TEST);
     f.glEnable(GL_CULL_FACE);

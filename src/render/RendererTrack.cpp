@@ -122,17 +122,18 @@ void UploadTrack(RendererGl& gl, const PreviewScene& scene) {
         const std::vector<bool> kept = SimplifiedLine(points, gl.lineTolerance);
         std::tie(range.farFirst, range.farCount) = addPieces(s, points, &kept);
     }
-    gl.lineVertices.bind();
-    gl.lineVertices.allocate(lines.data(), static_cast<int>(lines.size() * sizeof(LineVertex)));
-    gl.lineIndices.bind();
-    gl.lineIndices.allocate(lineIndices.data(), static_cast<int>(lineIndices.size() * sizeof(GLuint)));
-    gl.lineIndices.release();
+    const GlFunctions& f = gl.f;
+    gl.lineVertices.Bind(f);
+    gl.lineVertices.Allocate(f, lines.data(), lines.size() * sizeof(LineVertex));
+    gl.lineIndices.Bind(f);
+    gl.lineIndices.Allocate(f, lineIndices.data(), lineIndices.size() * sizeof(GLuint));
+    gl.lineIndices.Unbind(f);
     gl.lineIndexCount = static_cast<GLsizei>(lineIndices.size());
 
     std::vector<GLfloat> nodes;
     for (const Vector3D& p : scene.nodes) nodes.insert(nodes.end(), {p.x, p.y, p.z});
-    gl.nodeVertices.bind();
-    gl.nodeVertices.allocate(nodes.data(), static_cast<int>(nodes.size() * sizeof(GLfloat)));
+    gl.nodeVertices.Bind(f);
+    gl.nodeVertices.Allocate(f, nodes.data(), nodes.size() * sizeof(GLfloat));
     gl.nodeCount = static_cast<GLsizei>(scene.nodes.size());
 
     // The grid: the minor lines, then the major ones.
@@ -158,9 +159,9 @@ void UploadTrack(RendererGl& gl, const PreviewScene& scene) {
     gl.gridMinorCount = static_cast<GLsizei>(minor.size() / 3);
     gl.gridMajorCount = static_cast<GLsizei>(major.size() / 3);
     minor.insert(minor.end(), major.begin(), major.end());
-    gl.gridVertices.bind();
-    gl.gridVertices.allocate(minor.data(), static_cast<int>(minor.size() * sizeof(GLfloat)));
-    gl.gridVertices.release();
+    gl.gridVertices.Bind(f);
+    gl.gridVertices.Allocate(f, minor.data(), minor.size() * sizeof(GLfloat));
+    gl.gridVertices.Unbind(f);
     gl.gridFade = 1.5 * std::max(g.maxX - g.minX, g.maxZ - g.minZ);
 
     gl.segmentCount = static_cast<int>(scene.centreLines.size());
@@ -177,7 +178,7 @@ void SetSegmentStyles(RendererGl& gl, const std::vector<bool>& tunnel, int hover
         styles.insert(styles.end(), {style.colour.red, style.colour.green, style.colour.blue, width});
     }
     if (styles.empty()) styles.assign(4, 0);  // a buffer texture needs storage
-    QOpenGLFunctions_3_3_Core& f = *gl.f;
+    const GlFunctions& f = gl.f;
     f.glBindBuffer(GL_TEXTURE_BUFFER, gl.styleBuffer);
     f.glBufferData(GL_TEXTURE_BUFFER, static_cast<GLsizeiptr>(styles.size()), styles.data(), GL_STATIC_DRAW);
     f.glBindTexture(GL_TEXTURE_BUFFER, gl.styleTexture);
@@ -188,46 +189,46 @@ void SetSegmentStyles(RendererGl& gl, const std::vector<bool>& tunnel, int hover
 
 void DrawGrid(RendererGl& gl, const MeshFrame& frame) {
     if (gl.gridMinorCount + gl.gridMajorCount == 0) return;
-    QOpenGLFunctions_3_3_Core& f = *gl.f;
-    gl.grid.bind();
-    f.glUniformMatrix4fv(gl.grid.uniformLocation("viewProjection"), 1, GL_FALSE, frame.vp.data());
-    SetVector(gl.grid, "eye", frame.camera.pose.eye);
-    gl.grid.setUniformValue("fadeDistance", static_cast<float>(gl.gridFade));
-    gl.gridVao.bind();
-    gl.grid.setUniformValue("lineColour", 0.25f, 0.29f, 0.33f, 0.28f);
+    const GlFunctions& f = gl.f;
+    f.glUseProgram(gl.grid.id);
+    f.glUniformMatrix4fv(f.glGetUniformLocation(gl.grid.id, "viewProjection"), 1, GL_FALSE, frame.vp.data());
+    SetVector(gl, gl.grid, "eye", frame.camera.pose.eye);
+    SetUniform(f, gl.grid, "fadeDistance", static_cast<float>(gl.gridFade));
+    f.glBindVertexArray(gl.gridVao);
+    SetUniform(f, gl.grid, "lineColour", 0.25f, 0.29f, 0.33f, 0.28f);
     f.glDrawArrays(GL_LINES, 0, gl.gridMinorCount);
-    gl.grid.setUniformValue("lineColour", 0.2f, 0.24f, 0.28f, 0.55f);
+    SetUniform(f, gl.grid, "lineColour", 0.2f, 0.24f, 0.28f, 0.55f);
     f.glDrawArrays(GL_LINES, gl.gridMinorCount, gl.gridMajorCount);
 }
 
 void DrawTrack(RendererGl& gl, const MeshFrame& frame, const PreviewStyle& style) {
-    QOpenGLFunctions_3_3_Core& f = *gl.f;
+    const GlFunctions& f = gl.f;
     // Faint where something hides them, whole where nothing does. The faint
     // pass marks the pixels it blends in the stencil buffer, so that where
     // a line's pieces overlap a pixel is still blended once.
-    const auto twoPasses = [&](QOpenGLShaderProgram& program, const auto& draw) {
-        program.bind();
-        f.glUniformMatrix4fv(program.uniformLocation("viewProjection"), 1, GL_FALSE, frame.vp.data());
+    const auto twoPasses = [&](const GlProgram& program, const auto& draw) {
+        f.glUseProgram(program.id);
+        f.glUniformMatrix4fv(f.glGetUniformLocation(program.id, "viewProjection"), 1, GL_FALSE, frame.vp.data());
         f.glEnable(GL_STENCIL_TEST);
         f.glStencilMask(0xFF);
         f.glStencilFunc(GL_EQUAL, 0, 0xFF);
         f.glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
         f.glDepthFunc(GL_GREATER);
-        program.setUniformValue("opacity", 0.35f);
+        SetUniform(f, program, "opacity", 0.35f);
         draw();
         f.glDisable(GL_STENCIL_TEST);
         f.glDepthFunc(GL_LEQUAL);
-        program.setUniformValue("opacity", 1.0f);
+        SetUniform(f, program, "opacity", 1.0f);
         draw();
     };
     if (style.showTrack && gl.lineIndexCount > 0) {
         f.glActiveTexture(GL_TEXTURE0);
         f.glBindTexture(GL_TEXTURE_BUFFER, gl.styleTexture);
-        gl.line.bind();
-        gl.line.setUniformValue("segmentStyles", 0);
-        gl.line.setUniformValue("viewportSize", static_cast<float>(frame.drawn.width),
-                                static_cast<float>(frame.drawn.height));
-        gl.lineVao.bind();
+        f.glUseProgram(gl.line.id);
+        SetUniform(f, gl.line, "segmentStyles", GLint{0});
+        SetUniform(f, gl.line, "viewportSize", static_cast<float>(frame.drawn.width),
+                   static_cast<float>(frame.drawn.height));
+        f.glBindVertexArray(gl.lineVao);
         // Each segment as traced, or simplified where a pixel is four times
         // the tolerance or more.
         gl.counts.clear();
@@ -246,9 +247,9 @@ void DrawTrack(RendererGl& gl, const MeshFrame& frame, const PreviewStyle& style
     }
     if (style.showNodes && gl.nodeCount > 0) {
         f.glEnable(GL_PROGRAM_POINT_SIZE);
-        gl.node.bind();
-        gl.node.setUniformValue("pointSize", 9.0f);
-        gl.nodeVao.bind();
+        f.glUseProgram(gl.node.id);
+        SetUniform(f, gl.node, "pointSize", 9.0f);
+        f.glBindVertexArray(gl.nodeVao);
         twoPasses(gl.node, [&] { f.glDrawArrays(GL_POINTS, 0, gl.nodeCount); });
         f.glDisable(GL_PROGRAM_POINT_SIZE);
     }

@@ -25,7 +25,7 @@
 
 #include "RunProgram.h"
 #include "fileio/TrackLock.h"
-#include "tunnel/LockedBuild.h"
+#include "tunnel/BuildRequest.h"
 #include "support/TempFolder.h"
 
 extern char** environ;
@@ -58,9 +58,10 @@ std::string Libraries(const std::string& program, const testing::TempFolder& dir
 TEST(LeanStart, OnlyThePreviewProgramNeedsQtOpenGLOrEgl) {
     const testing::TempFolder dir;
     EXPECT_EQ(DrawingLibrariesIn(Libraries(OSTRAVEL_CLI_PATH, dir)), std::vector<std::string>{});
+    // The preview program draws through EGL, without a toolkit.
     const std::vector<std::string> preview = DrawingLibrariesIn(Libraries(OSTRAVEL_CLI_PREVIEW_PATH, dir));
-    for (const char* needed : {"libQt6", "libEGL"})
-        EXPECT_NE(std::find(preview.begin(), preview.end(), needed), preview.end()) << needed;
+    EXPECT_NE(std::find(preview.begin(), preview.end(), "libEGL"), preview.end());
+    EXPECT_EQ(std::find(preview.begin(), preview.end(), "libQt6"), preview.end());
 }
 
 TEST(LeanStart, ABuildMapsNoDrawingLibrary) {

@@ -24,6 +24,7 @@
 #include "exportscene/SceneExport.h"
 #include "mesh/MeshBuilder.h"
 #include "mesh/MeshNormals.h"
+#include "support/BuildState.h"
 #include "support/BuildFixtures.h"
 #include "support/TrackGenerator.h"
 #include "tunnel/OpenTrack.h"
@@ -41,7 +42,7 @@ using testing::TempDir;
 MeshScene MakeScene(const TempDir& dir) {
     const std::string track = dir / "lap.kvtrack";
     testing::WriteGeneratedTrack(track, 10, {2, 3, 7}, 400.0);
-    AppState state;
+    testing::BuildState state;
     state.tunnelShape = generated::RoundShape(24);
     EXPECT_TRUE(OpenTrackForBuild(state, track));
     const TunnelSettings settings =

@@ -69,6 +69,51 @@ TEST(FileIdentity, LoopsAndMissingFoldersFailWithAReason) {
     }
 }
 
+// The identities of one check, each file and folder looked at once, are
+// IdentifyFile's, reasons and all, in whatever order and how often they
+// are asked for, a link's name kept or followed.
+TEST(FileIdentities, GiveWhatIdentifyFileGives) {
+    TempFolder folder;
+    WriteBytes(folder.File("x.kvtrack"), Bytes("track"));
+    WriteBytes(folder.File("x.kvtrack.bak"), Bytes("old"));
+    std::filesystem::create_directory(folder.File("sub"));
+    std::filesystem::create_hard_link(folder.File("x.kvtrack"), folder.File("sub/hard.kvtrack"));
+    std::vector<std::string> paths = {folder.File("x.kvtrack"),     folder.File("x.kvtrack.bak"),
+                                      folder.File("x.kvtrack.bak.1"), folder.File("sub"),
+                                      folder.File("sub/hard.kvtrack"), folder.File("sub/../x.kvtrack"),
+                                      folder.File("nowhere/x.3ds"),  folder.File("."),
+                                      ""};
+#ifndef _WIN32  // symbolic links are POSIX cases
+    std::filesystem::create_symlink("x.kvtrack", folder.File("link.kvtrack"));
+    std::filesystem::create_symlink("missing.3ds", folder.File("dangling.3ds"));
+    std::filesystem::create_symlink("loop", folder.File("loop"));
+    for (const char* name : {"link.kvtrack", "dangling.3ds", "loop"}) paths.push_back(folder.File(name));
+#endif
+    FileIdentities identities;
+    for (int round = 0; round < 2; ++round) {
+        for (const FinalLink link : {FinalLink::Keep, FinalLink::Follow}) {
+            for (const std::string& path : paths) {
+                SCOPED_TRACE(path + (link == FinalLink::Keep ? " kept" : " followed"));
+                FileIdentity plain, cached;
+                const Status a = IdentifyFile(path, plain, link);
+                const Status b = identities.Identify(path, cached, link);
+                EXPECT_EQ(b.ok, a.ok);
+                EXPECT_EQ(b.reason, a.reason);
+                EXPECT_EQ(cached, plain);
+                EXPECT_EQ(cached.links, plain.links);
+            }
+        }
+    }
+    std::string name;
+    std::size_t longest = 0;
+    ASSERT_TRUE(identities.NameThere(folder.File("sub/new.3ds"), name, longest).ok);
+    EXPECT_EQ(name, "new.3ds");
+    FileLocation where;
+    ASSERT_TRUE(LocateFile(folder.File("sub/new.3ds"), where).ok);
+    EXPECT_EQ(longest, LongestNameIn(where));
+    EXPECT_FALSE(identities.NameThere(folder.File("nowhere/x.3ds"), name, longest).ok);
+}
+
 TEST(AtomicFileWriter, NamesUpToTheLongestTheFolderTakes) {
     TempFolder folder;
     for (std::size_t length : {240u, 250u, 255u}) {

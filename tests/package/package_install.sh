@@ -60,7 +60,7 @@ depends=$(field Depends)
 echo "package: Depends: $depends"
 # The package names alone, one a line.
 names=$(echo "$depends" | tr ',|' '\n\n' | awk '{print $1}')
-for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6opengl6 libqt6svg6; do
+for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6openglwidgets6 libqt6svg6 libegl1; do
   echo "$names" | grep -qxF "$lib" || fail "Depends lacks $lib (dpkg-shlibdeps did not run?)"
 done
 
@@ -71,6 +71,7 @@ dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|; s|/$||' | sort >"$scratc
 icon=org.ostravel.Ostravel
 expected=(
   /usr/bin/ostravel /usr/bin/ostravel-cli /usr/libexec/ostravel/ostravel-cli-preview
+  /usr/libexec/ostravel/ostravel-preview-pictures.so
   /usr/share/applications/$icon.desktop
   /usr/share/metainfo/$icon.metainfo.xml
   /usr/share/icons/hicolor/scalable/apps/$icon.svg
@@ -113,7 +114,7 @@ if grep -qE '^[EW]: ' "$scratch/lintian.log"; then fail "lintian reports an erro
 
 root="$scratch/root"
 dpkg -x "$deb" "$root" || fail "dpkg -x failed"
-for program in bin/ostravel bin/ostravel-cli libexec/ostravel/ostravel-cli-preview; do
+for program in bin/ostravel bin/ostravel-cli libexec/ostravel/ostravel-cli-preview libexec/ostravel/ostravel-preview-pictures.so; do
   if readelf -S "$root/usr/$program" | grep -qE '\.(symtab|debug_info)'; then fail "$program is not stripped"; fi
 done
 

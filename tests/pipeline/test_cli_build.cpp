@@ -14,6 +14,7 @@
 #include "RunProgram.h"
 #include "shape/ShapeFile.h"
 #include "shape/TunnelShape.h"
+#include "support/BuildState.h"
 #include "support/PictureFixtures.h"
 #include "support/BuildFixtures.h"
 #include "tunnel/OpenTrack.h"
@@ -103,13 +104,13 @@ TEST_F(CliBuild, OptionsReachTheBuild) {
               ScaleComponent(r0, 0.8f) + 256 * ScaleComponent(g0, 0.8f) + 65536 * ScaleComponent(b0, 0.8f));
 
     // The same build in memory gives the same file.
-    AppState state;
+    testing::BuildState state;
     state.tunnelShape = generated::RoundShape(6);
     testing::WriteGeneratedTrack(dir / "again.kvtrack", 12, {2, 3, 4, 9});
     ASSERT_TRUE(OpenTrackForBuild(state, dir / "again.kvtrack"));
     TunnelSettings s = MakeTunnelSettings(0xFF + 0x80 * 256, 0, 30, 20, true, false, false, true, dir / "again.3ds");
     testing::RecordingFeedback feedback;
-    ASSERT_EQ(BuildTunnel(state, s, feedback).outcome, BuildOutcome::Built);
+    ASSERT_EQ(BuildTunnel(state, state.tunnelShape, s, feedback).outcome, BuildOutcome::Built);
     EXPECT_EQ(Bytes(mesh), Bytes(dir / "again.3ds"));
 }
 
@@ -139,8 +140,8 @@ TEST_F(CliBuild, SmoothingAndTexturesReachTheBuildAndForceReplacesATexture) {
     EXPECT_EQ(ReadText(dir / "rock.png"), testing::AsText(testing::PngPicture(2, 2)));
 
     // The same build in memory gives the same file.
-    AppState state;
-    LoadPreShape(state.tunnelShape, state.shapeView, kPreShapeBox);
+    testing::BuildState state;
+    LoadPreShape(state.tunnelShape, kPreShapeBox);
     testing::WriteGeneratedTrack(dir / "again.kvtrack", 12, {2, 3, 4, 9});
     ASSERT_TRUE(OpenTrackForBuild(state, dir / "again.kvtrack"));
     TunnelSettings s = MakeTunnelSettings(kDefaultTunnelColour, kDefaultDetailPosition, 0, kDefaultDimPercent, true,
@@ -151,7 +152,7 @@ TEST_F(CliBuild, SmoothingAndTexturesReachTheBuildAndForceReplacesATexture) {
     s.textureScaleU = 2;
     s.textureScaleV = 3;
     testing::RecordingFeedback feedback;
-    ASSERT_EQ(BuildTunnel(state, s, feedback).outcome, BuildOutcome::Built);
+    ASSERT_EQ(BuildTunnel(state, state.tunnelShape, s, feedback).outcome, BuildOutcome::Built);
     EXPECT_EQ(Bytes(mesh), Bytes(dir / "again.3ds"));
 }
 

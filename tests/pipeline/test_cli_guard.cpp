@@ -283,27 +283,47 @@ TEST_F(Guard, PreviewReplacesOnlyAPicture) {
     EXPECT_TRUE(CheckPreviewFiles(work / "old.png", track, "", TunnelSettings{}).ok);
 }
 
-// A failure writing an --also file comes before the track is touched: the
-// track and its backups are as they were, and the report says which files
-// were written, in plain words and in the JSON report.
-TEST_F(Guard, AFailedOtherFormatLeavesTheTrackAndSaysWhatWasWritten) {
+// A failure writing an --also file comes before any file is put in place:
+// the .3ds, the track and its backups are as they were, and the report says
+// so (no file written), in plain words and in the JSON report.
+TEST_F(Guard, AFailedOtherFormatLeavesEveryFileAsItWas) {
     // A folder in which not even root can create a file.
     const std::string unwritable = "/proc/self/t.glb";
+    const auto before = Snapshot(work.path());
     const Ended plain = Cli({"build", "lap.kvtrack", "-o", "t.3ds", "--also", unwritable});
     EXPECT_EQ(plain.code, 1);
     EXPECT_THAT(plain.err, HasSubstr("The glb file could not be written"));
-    EXPECT_THAT(plain.err, HasSubstr("already written: t.3ds ("));
-    EXPECT_THAT(plain.err, HasSubstr("the track was not changed"));
-    EXPECT_EQ(Bytes(track), original);
-    EXPECT_FALSE(Exists(track + ".bak"));
+    EXPECT_THAT(plain.err, ::testing::Not(HasSubstr("already written")));
+    EXPECT_EQ(Snapshot(work.path()), before);
     const Ended json = Cli({"build", "lap.kvtrack", "-o", "u.3ds", "--also", unwritable, "--json"});
     EXPECT_EQ(json.code, 1);
     EXPECT_THAT(json.out, HasSubstr("\"outcome\": \"also-write-failed\""));
-    EXPECT_THAT(json.out, HasSubstr("\"role\": \"mesh\",\n      \"format\": \"3ds\",\n      \"path\": \"u.3ds\""));
-    EXPECT_THAT(json.out, ::testing::Not(HasSubstr("\"role\": \"track\"")));
-    EXPECT_EQ(Bytes(track), original);
+    EXPECT_THAT(json.out, HasSubstr("\"files\": []"));
+    EXPECT_EQ(Snapshot(work.path()), before);
     // Once the folder is right the same build works: the flags were not cleared.
     EXPECT_EQ(Cli({"build", "lap.kvtrack", "-o", "t.3ds", "--also", "t.glb"}).code, 0);
+}
+
+// A track written through a link is the file behind it, the one the guard
+// looked at, whatever its name: build's --track-out and rewrite's OUT alike.
+TEST_F(Guard, ATrackWrittenThroughALinkIsTheFileBehindIt) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"build", "lap.kvtrack", "-o", "t.3ds", "--track-out", "out.kvtrack"},
+          std::vector<std::string>{"rewrite", "lap.kvtrack", "out.kvtrack"}}) {
+        SCOPED_TRACE(args[0]);
+        for (const char* name : {"out.kvtrack", "edited.bak"}) fs::remove(work / name);
+        WriteFile(work / "edited", original);
+        fs::create_symlink("edited", work / "out.kvtrack");
+        const Ended e = Cli(args);
+        ASSERT_EQ(e.code, 0) << e.err;
+        TrackModel written;
+        EXPECT_TRUE(ReadTrackFile(written, work / "out.kvtrack").ok);
+        if (args[0] == "build") {
+            EXPECT_EQ(Bytes(work / "edited.bak"), original);
+        }
+        EXPECT_FALSE(Exists(work / "edited.kvtrack"));
+        EXPECT_EQ(Bytes(track), original);
+    }
 }
 
 // Restores keep every version: from twelve builds, restore 2, restore 0 and

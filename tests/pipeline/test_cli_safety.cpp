@@ -232,7 +232,7 @@ TEST_F(Safety, RepeatedBuildsKeepEveryVersion) {
     const auto before = Names(work.path());
     const Ended link = Cli(args);
     EXPECT_EQ(link.code, 1);
-    EXPECT_THAT(link.err, HasSubstr("the backup \"lap.kvtrack.bak\" is the track written \"lap.kvtrack\" itself"));
+    EXPECT_THAT(link.err, HasSubstr("\"lap.kvtrack\" is the track's backup \"lap.kvtrack.bak\""));
     EXPECT_EQ(Bytes(track), original);
     EXPECT_EQ(Names(work.path()), before);
 }
@@ -253,8 +253,8 @@ TEST_F(Safety, OddFilesAtTheOutputsAreRefusedWithoutBlocking) {
         const char* says;
         bool needsRoot;
     } cases[] = {
-        {{"build", "lap.kvtrack", "-o", "fifo"}, "\"fifo\" is a FIFO, not a file", false},
-        {{"build", "lap.kvtrack", "-o", "null.3ds"}, "\"null.3ds\" is a character device, not a file", false},
+        {{"build", "lap.kvtrack", "-o", "fifo"}, "\"fifo\": it is a FIFO, not a file", false},
+        {{"build", "lap.kvtrack", "-o", "null.3ds"}, "\"null.3ds\": it is a character device, not a file", false},
         {{"build", "lap.kvtrack", "-o", "device.3ds"}, "is a character device, not a file", true},
         {{"build", "lap.kvtrack", "-o", "t.3ds", "--track-out", "null.kvtrack"}, "is a character device", false},
         {{"rewrite", "lap.kvtrack", "null.kvtrack"}, "it is a character device, not a file", false},

@@ -16,6 +16,7 @@
 #include "mesh/MeshBuilder.h"
 #include "shape/ShapeFile.h"
 #include "shape/TunnelShape.h"
+#include "support/BuildState.h"
 #include "support/BuildFixtures.h"
 #include "support/TrackGenerator.h"
 #include "trackio/TrackFile.h"
@@ -35,7 +36,7 @@ const fs::path kSamples = fs::path(OSTRAVEL_SOURCE_DIR) / "samples";
 
 // The build in its plainest form: one scene, the generators called in the
 // build's order, every flush kept.
-MeshScene SerialMesh(const AppState& state, const TunnelSettings& settings) {
+MeshScene SerialMesh(const testing::BuildState& state, const TunnelSettings& settings) {
     const TrackModel& model = state.trackModel;
     const auto count = static_cast<std::int32_t>(model.segments.size());
     const auto tunnelled = [&](std::int32_t i) { return model.segments[static_cast<std::size_t>(i)].tunnel; };
@@ -121,7 +122,7 @@ TEST_P(ParallelBuild, EveryThreadCountWritesTheSerialBytes) {
         TempDir dir;
         const std::string trackPath = dir / "track.kvtrack", meshPath = dir / "tunnel.3ds";
         c.writeTrack(trackPath);
-        AppState state;
+        testing::BuildState state;
         state.tunnelShape = c.shape();
         ASSERT_TRUE(OpenTrackForBuild(state, trackPath).ok);
         ASSERT_TRUE(state.trackTraced) << state.traceFailure;
@@ -154,7 +155,7 @@ TEST_P(ParallelBuild, EveryThreadCountWritesTheSerialBytes) {
 
         // ... and in the file written as they are made.
         RecordingFeedback feedback;
-        const BuildReport report = BuildTunnel(state, settings, feedback);
+        const BuildReport report = BuildTunnel(state, state.tunnelShape, settings, feedback);
         ASSERT_EQ(report.outcome, BuildOutcome::Built) << report.error;
         const std::vector<std::uint8_t> written = Bytes(meshPath);
         EXPECT_EQ(written.size(), serial.size());

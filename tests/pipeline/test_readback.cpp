@@ -18,6 +18,7 @@
 
 #include "shape/ShapeFile.h"
 #include "shape/TunnelShape.h"
+#include "support/BuildState.h"
 #include "support/BuildFixtures.h"
 #include "tunnel/OpenTrack.h"
 #include "tunnel/SectionExtrusion.h"
@@ -118,7 +119,7 @@ TEST_P(ReadBack, AssimpReadsWhatWasBuilt) {
     TempDir dir;
     const std::string track = dir / "lap.kvtrack", mesh = dir / "cave.3ds";
     testing::WriteGeneratedTrack(track, c.segments, c.tunnelled, 40.0 * c.segments);
-    AppState state;
+    testing::BuildState state;
     state.tunnelShape = generated::RoundShape(c.shapeNodes);
     ASSERT_TRUE(OpenTrackForBuild(state, track));
     const std::vector<bool> flags = TunnelFlags(state.trackModel);
@@ -129,7 +130,7 @@ TEST_P(ReadBack, AssimpReadsWhatWasBuilt) {
     // The build keeps no mesh; the same one made in memory is compared.
     MeshScene built;
     BuildTunnelMesh(built, state.tunnelShape, state.trackModel, state.segmentPaths, settings);
-    const BuildReport report = BuildTunnel(state, settings, feedback);
+    const BuildReport report = BuildTunnel(state, state.tunnelShape, settings, feedback);
     ASSERT_EQ(report.outcome, BuildOutcome::Built) << report.error;
     EXPECT_EQ(report.faces, ExpectedFaces(flags, state.segmentPaths, c.shapeNodes, settings.detailStep,
                                           c.doubleSided));
@@ -173,7 +174,7 @@ TEST(Samples, EveryBundledTrackBuildsAndReadsBack) {
             fs::copy_file(sample, track);
             const std::vector<std::uint8_t> original = testing::Bytes(track);
 
-            AppState state;
+            testing::BuildState state;
             const Status shapeRead = ReadShapeFile(state.tunnelShape, shapeFile.string());
             ASSERT_TRUE(shapeRead.ok) << shapeRead.reason;
             const Status opened = OpenTrackForBuild(state, track);
@@ -186,7 +187,7 @@ TEST(Samples, EveryBundledTrackBuildsAndReadsBack) {
                                                                kDefaultDimPercent, true, true, true, false, mesh);
             MeshScene built;
             BuildTunnelMesh(built, state.tunnelShape, state.trackModel, state.segmentPaths, settings);
-            const BuildReport report = BuildTunnel(state, settings, feedback);
+            const BuildReport report = BuildTunnel(state, state.tunnelShape, settings, feedback);
             ASSERT_EQ(report.outcome, BuildOutcome::Built) << report.error;
             EXPECT_GT(report.tunnelledSegments, 0);
             EXPECT_EQ(report.faces,
@@ -236,8 +237,8 @@ TEST_P(LooksReadBack, NormalsFollowTheSmoothingAndUvsAndTextureAreOurs) {
         std::fputs("picture", f);
         std::fclose(f);
     }
-    AppState state;
-    LoadPreShape(state.tunnelShape, state.shapeView, c.preShape);
+    testing::BuildState state;
+    LoadPreShape(state.tunnelShape, c.preShape);
     ASSERT_TRUE(OpenTrackForBuild(state, track).ok);
     TunnelSettings settings =
         MakeTunnelSettings(kDefaultTunnelColour, 1, 0, 50, true, true, true, c.doubleSided, mesh);
@@ -249,7 +250,7 @@ TEST_P(LooksReadBack, NormalsFollowTheSmoothingAndUvsAndTextureAreOurs) {
     MeshScene built;
     BuildTunnelMesh(built, state.tunnelShape, state.trackModel, state.segmentPaths, settings);
     RecordingFeedback feedback;
-    const BuildReport report = BuildTunnel(state, settings, feedback);
+    const BuildReport report = BuildTunnel(state, state.tunnelShape, settings, feedback);
     ASSERT_EQ(report.outcome, BuildOutcome::Built) << report.error;
 
     Assimp::Importer importer;

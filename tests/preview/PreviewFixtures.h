@@ -14,12 +14,11 @@
 #include "geometry/Matrix3D.h"
 #include "preview/PreviewDetail.h"
 #include "preview/PreviewScene.h"
-#include "render/PreviewTextures.h"
+#include "textures/PreviewTextures.h"
+#include "support/BuildState.h"
 #include "support/TrackGenerator.h"
-#include "shape/ShapeView.h"
 #include "shape/TunnelShape.h"
 #include "trace/TraceTrack.h"
-#include "tunnel/AppState.h"
 #include "tunnel/OpenTrack.h"
 #include "tunnel/TunnelBuilder.h"
 #include "tunnel/TunnelSettings.h"
@@ -85,8 +84,7 @@ inline void MarkMaterials(MeshScene& mesh, int transparency = 0) {
 // x -2.5..2.5, y -1.5..3.5), its materials marked.
 inline PreviewScene StraightTunnelScene(int transparency = 0, bool doubleSided = false) {
     TunnelShape shape;
-    ShapeView view;
-    LoadPreShape(shape, view, kPreShapeBox);
+    LoadPreShape(shape, kPreShapeBox);
     const TrackModel model = StraightModel({1, 2, 3});
     const std::vector<SegmentPath> paths = StraightPaths();
     TunnelSettings settings = MakeTunnelSettings(kDefaultTunnelColour, 0, 0, 50, false, false, false, doubleSided, "");
@@ -99,8 +97,8 @@ inline PreviewScene StraightTunnelScene(int transparency = 0, bool doubleSided =
 // A sample track built with the Box section at the given detail (list
 // position), materials marked.
 inline PreviewScene SampleTrackScene(const std::string& name, int detail = kDefaultDetailPosition) {
-    AppState state;
-    LoadPreShape(state.tunnelShape, state.shapeView, kPreShapeBox);
+    BuildState state;
+    LoadPreShape(state.tunnelShape, kPreShapeBox);
     const std::string path = std::string(OSTRAVEL_SOURCE_DIR) + "/samples/tracks/" + name;
     if (!OpenTrackForBuild(state, path).ok || !state.trackTraced) return {};
     const TunnelSettings settings =

@@ -14,7 +14,7 @@
 
 #include "mesh/MeshScene.h"
 #include "preview/PreviewScene.h"
-#include "render/PreviewTextures.h"
+#include "textures/PreviewTextures.h"
 
 namespace ostravel::testing {
 

@@ -27,6 +27,7 @@
 #include "render/OffscreenPreview.h"
 #include "preview/PreviewCamera.h"
 #include "preview/PreviewView.h"
+#include "support/BuildState.h"
 #include "support/TempFolder.h"
 #include "support/TrackGenerator.h"
 #include "trackio/TrackFile.h"
@@ -43,12 +44,12 @@ const std::string kTwinTunnels = std::string(OSTRAVEL_SOURCE_DIR) + "/samples/tr
 bool HasDisplay() { return std::getenv("DISPLAY") != nullptr && *std::getenv("DISPLAY") != '\0'; }
 
 // The tool with the environment it is to see: as this test's ("display"),
-// with no display and no platform chosen ("headless"), or with no display
-// on Qt's offscreen platform, where no context can be made ("none").
+// with no display ("headless"), or with no display and an EGL that finds no
+// driver, where no context can be made ("none").
 RunResult Preview(const std::string& environment, const std::vector<std::string>& args, const fs::path& scratch) {
     std::vector<std::string> command;
-    if (environment == "headless") command = {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "-u", "QT_QPA_PLATFORM"};
-    if (environment == "none") command = {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM=offscreen"};
+    if (environment == "headless") command = {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY"};
+    if (environment == "none") command = {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "__EGL_VENDOR_LIBRARY_FILENAMES=/dev/null"};
     command.push_back(OSTRAVEL_CLI_PATH);
     command.push_back("preview");
     command.insert(command.end(), args.begin(), args.end());
@@ -61,8 +62,8 @@ bool IsTunnelRed(const QColor& c) { return c.red() > c.green() + 40 && c.red() >
 // The scene the tool builds for twin-tunnels with the Box shape at normal
 // detail, the given segments tunnelled.
 PreviewScene TwinTunnelsWith(const std::string& tunnels) {
-    AppState state;
-    LoadPreShape(state.tunnelShape, state.shapeView, kPreShapeBox);
+    testing::BuildState state;
+    LoadPreShape(state.tunnelShape, kPreShapeBox);
     EXPECT_TRUE(OpenTrackForBuild(state, kTwinTunnels).ok);
     SegmentSelection selection;
     EXPECT_TRUE(ParseSegmentList(selection, tunnels, SegmentsOf(state.trackModel)).ok);
@@ -240,6 +241,42 @@ TEST_F(CliPreview, WithoutAContextItSaysSoInOneLineAndExitsOne) {
     EXPECT_EQ(r.err, std::string("ostravel-cli: ") + kNoOpenGLContextText + "\n");
     EXPECT_EQ(r.out, "");
     EXPECT_FALSE(fs::exists(png));
+}
+
+TEST_F(CliPreview, TexturesAreReadByThePlugInBesideThePreviewProgram) {
+    const std::string environment = HasDisplay() ? "display" : "headless";
+    const std::string texture = std::string(OSTRAVEL_SOURCE_DIR) + "/samples/textures/bricks.png";
+    const fs::path plain = Picture("plain.png"), textured = Picture("textured.png");
+    ASSERT_EQ(Preview(environment, {kTwinTunnels, "-o", plain.string(), "--size", "320x180"}, dir.path()).code, 0);
+    const RunResult withTexture = Preview(
+        environment, {kTwinTunnels, "-o", textured.string(), "--size", "320x180", "--texture", texture}, dir.path());
+    ASSERT_EQ(withTexture.code, 0) << withTexture.err;
+    EXPECT_EQ(withTexture.err, "");
+    EXPECT_NE(QImage(QString::fromStdString(plain.string())), QImage(QString::fromStdString(textured.string())))
+        << "the walls show the picture";
+
+    // The tool and its preview program installed without the plug-in: a
+    // preview without textures is drawn, one with a texture refused in a
+    // line that says why, and nothing written.
+    const fs::path bin = dir.path() / "bin";
+    fs::create_directories(bin);
+    const fs::path tool = fs::path(OSTRAVEL_CLI_PATH);
+    fs::copy_file(tool, bin / tool.filename());
+    fs::copy_file(tool.parent_path() / "ostravel-cli-preview", bin / "ostravel-cli-preview");
+    const auto run = [&](std::vector<std::string> args) {
+        std::vector<std::string> command = {"-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", (bin / tool.filename()).string(),
+                                            "preview", kTwinTunnels, "--size", "64x36"};
+        command.insert(command.end(), args.begin(), args.end());
+        return testing::RunProgram("env", command, dir.path());
+    };
+    EXPECT_EQ(run({"-o", Picture("alone.png").string()}).code, 0);
+    const RunResult refused = run({"-o", Picture("refused.png").string(), "--texture", texture});
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_EQ(refused.err.rfind("ostravel-cli: cannot load the picture reader " + (bin / "ostravel-preview-pictures.so").string(), 0),
+              0u)
+        << refused.err;
+    EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 1);
+    EXPECT_FALSE(fs::exists(Picture("refused.png")));
 }
 
 TEST_F(CliPreview, ArgumentsTheTrackRefusesAreUsageErrors) {

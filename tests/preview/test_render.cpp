@@ -11,11 +11,13 @@
 
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
 #include <QImage>
+
+#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -24,6 +26,7 @@
 #include "PreviewMeshes.h"
 #include "support/TempFolder.h"
 #include "support/TrackGenerator.h"
+#include "PreviewPictures.h"
 #include "render/OffscreenPreview.h"
 #include "preview/PreviewCamera.h"
 #include "preview/PreviewDetail.h"
@@ -77,7 +80,7 @@ Picture Draw(const PreviewScene& scene, CameraPose pose, const PreviewStyle& sty
     picture.camera.pose = pose;
     picture.camera.lens = LensFor(pose, DrawnBounds(scene));
     preview->Draw(picture.camera);
-    picture.image = preview->Picture();
+    picture.image = ToQImage(preview->Picture());
     return picture;
 }
 
@@ -352,7 +355,7 @@ TEST(PreviewPicture, ALargePictureDrawnTileByTileIsTheWholePicture) {
         ASSERT_TRUE(OffscreenPreview::Create(whole, size).ok);
         whole->Upload(scene);
         whole->Draw(CameraForView(scene, PreviewView{}, size));
-        const QImage expected = whole->Picture();
+        const QImage expected = ToQImage(whole->Picture());
         ASSERT_EQ(tiled.size(), expected.size());
         long differ = 0;
         for (int y = 0; y < size.height; ++y)
@@ -376,7 +379,7 @@ Counted DrawCounted(const PreviewScene& scene, const PreviewCamera& camera) {
     if (!made) return {};
     preview->Upload(scene);
     preview->Draw(camera);
-    return {preview->Picture(), preview->Renderer().UploadedTriangles()};
+    return {ToQImage(preview->Picture()), preview->Renderer().UploadedTriangles()};
 }
 
 TEST(PreviewFarDetail, FarPiecesDrawnCoarserLookAsTheFullMeshDoes) {
@@ -503,12 +506,117 @@ TEST(PreviewFarDetail, ALevelIsChosenByTheSizeOfAPixelAtThePiece) {
 }
 
 // ---------------------------------------------------------------------------
+// The picture's PNG file: the exact pixels, whatever the size and however the
+// rows fall into the bands compressed apart; a stream zlib reads to its end.
+
+PreviewImage Noise(int width, int height) {
+    PreviewImage image;
+    image.width = width;
+    image.height = height;
+    image.rgb.resize(image.RowBytes() * static_cast<std::size_t>(height));
+    std::uint32_t state = 12345u + static_cast<std::uint32_t>(width * 7 + height);
+    for (std::size_t i = 0; i < image.rgb.size(); ++i) {
+        // Smooth runs with noise in them, so that every filter is chosen somewhere.
+        state = state * 1664525u + 1013904223u;
+        image.rgb[i] = static_cast<std::uint8_t>((i % 97 < 40 ? i / 3 : state >> 24) & 0xFF);
+    }
+    return image;
+}
+
+TEST(PreviewPng, HoldsThePixelsExactlyInAStreamThatEndsRight) {
+    for (const Viewport size : {Viewport{1, 1}, Viewport{7, 3}, Viewport{301, 517}, Viewport{1280, 720}}) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        const PreviewImage image = Noise(size.width, size.height);
+        std::vector<std::uint8_t> png;
+        ASSERT_TRUE(EncodePreviewPng(image, png).ok);
+
+        QImage read;
+        ASSERT_TRUE(read.loadFromData(png.data(), static_cast<int>(png.size()), "PNG"));
+        ASSERT_EQ(read.width(), size.width);
+        ASSERT_EQ(read.height(), size.height);
+        EXPECT_FALSE(read.hasAlphaChannel());
+        read = read.convertToFormat(QImage::Format_RGB888);
+        bool same = true;
+        for (int y = 0; y < size.height && same; ++y)
+            same = std::memcmp(read.constScanLine(y), image.Row(y), image.RowBytes()) == 0;
+        EXPECT_TRUE(same);
+
+        // The zlib stream of the IDAT chunks inflates to every filtered row and
+        // its check sum holds.
+        std::vector<std::uint8_t> stream;
+        for (std::size_t at = 8; at + 12 <= png.size();) {
+            const std::size_t length = (std::size_t{png[at]} << 24) | (std::size_t{png[at + 1]} << 16) |
+                                       (std::size_t{png[at + 2]} << 8) | png[at + 3];
+            if (std::memcmp(&png[at + 4], "IDAT", 4) == 0)
+                stream.insert(stream.end(), png.begin() + static_cast<std::ptrdiff_t>(at + 8),
+                              png.begin() + static_cast<std::ptrdiff_t>(at + 8 + length));
+            at += 12 + length;
+        }
+        std::vector<std::uint8_t> rows((image.RowBytes() + 1) * static_cast<std::size_t>(size.height) + 1);
+        uLongf inflated = static_cast<uLongf>(rows.size());
+        EXPECT_EQ(uncompress(rows.data(), &inflated, stream.data(), static_cast<uLong>(stream.size())), Z_OK);
+        EXPECT_EQ(inflated, rows.size() - 1);
+    }
+    std::vector<std::uint8_t> png;
+    EXPECT_FALSE(EncodePreviewPng(PreviewImage{}, png).ok);
+}
+
+// ---------------------------------------------------------------------------
+// The preview program's way to a picture: the preview made on threads of its
+// own and made ready for the looks, the levels swept beforehand, the picture
+// read straight into its rows. It must give the very pixels of the plain way.
+
+bool SamePixels(const PreviewImage& a, const PreviewImage& b) {
+    return a.width == b.width && a.height == b.height && a.rgb == b.rgb;
+}
+
+TEST(PreviewStart, AStartedPreviewDrawsThePixelsOfAFreshOne) {
+    const struct Case {
+        const char* name;
+        PreviewScene scene;
+        PreviewLooks looks;
+        const char* view;
+    } cases[] = {
+        {"a sample track", testing::SampleTrackScene("twin-tunnels.kvtrack"), {}, "fit"},
+        {"a lap from afar", testing::LapScene(1250, 64, false, true), {}, "fit"},
+        {"a lap with smooth textured walls", testing::LapScene(1250, 64, true, true), {true, true, false}, "fit"},
+        {"inside the tunnel", testing::LapScene(1250, 64, false, true), {}, "ride:20:0.5"},
+        {"transparent walls", testing::StraightTunnelScene(40), {false, false, true}, "fit"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PreviewView view;
+        ASSERT_TRUE(ParsePreviewView(view, c.view, static_cast<int>(c.scene.centreLines.size())).ok);
+        PreviewImage plain;
+        ASSERT_TRUE(RenderPreviewImage(plain, c.scene, view, kSize).ok);
+
+        OffscreenPreviewStart start(TileSizeFor(kSize), c.looks);
+        PreviewLevels levels = PrepareLevels(c.scene, CameraForView(c.scene, view, kSize), kSize);
+        std::unique_ptr<OffscreenPreview> preview;
+        const Status taken = start.Take(preview);
+        ASSERT_TRUE(taken.ok) << taken.reason;
+        PreviewImage started;
+        ASSERT_TRUE(DrawPreviewImage(*preview, started, c.scene, view, kSize, {}, std::move(levels)).ok);
+        EXPECT_TRUE(SamePixels(started, plain));
+        // Taken once only.
+        std::unique_ptr<OffscreenPreview> again;
+        EXPECT_FALSE(start.Take(again).ok);
+    }
+}
+
+TEST(PreviewStart, APreviewOfOtherTilesIsRefused) {
+    OffscreenPreviewStart start(Viewport{64, 48});
+    std::unique_ptr<OffscreenPreview> preview;
+    ASSERT_TRUE(start.Take(preview).ok);
+    PreviewImage image;
+    EXPECT_FALSE(DrawPreviewImage(*preview, image, testing::StraightTunnelScene(), PreviewView{}, kSize).ok);
+    EXPECT_TRUE(image.Empty());
+}
+
+// ---------------------------------------------------------------------------
 // Without a display.
 
 TEST(Headless, PicturesAreDrawnWithoutADisplay) {
-    if (std::getenv("DISPLAY") == nullptr) {
-        EXPECT_EQ(QGuiApplication::platformName().toStdString(), "eglfs") << "the headless platform";
-    }
     ExpectTheSideOfTheStraightTunnel(Draw(testing::StraightTunnelScene(), kSideView));
 }
 
@@ -535,7 +643,9 @@ TEST(NoContext, IsReportedInOneLine) {
     EXPECT_NE(made.reason.find("xvfb-run"), std::string::npos);
     QImage image;
     EXPECT_FALSE(RenderPreviewImage(image, testing::StraightTunnelScene(), PreviewView{}, kSize).ok);
-    EXPECT_TRUE(image.isNull());
+    EXPECT_TRUE(image.isNull());    OffscreenPreviewStart start(kSize);
+    const Status taken = start.Take(preview);
+    EXPECT_EQ(taken.reason, kNoOpenGLContextText);
 }
 
 }  // namespace
@@ -543,6 +653,5 @@ TEST(NoContext, IsReportedInOneLine) {
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    const std::unique_ptr<QGuiApplication> app = ostravel::CreatePreviewApplication(argc, argv);
     return RUN_ALL_TESTS();
 }

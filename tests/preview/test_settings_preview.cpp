@@ -72,7 +72,7 @@ struct Opening {
 
     explicit Opening(QSettings* store = nullptr) {
         fs::copy_file(kTwinTunnels, Track());
-        LoadPreShape(state.tunnelShape, state.shapeView, kPreShapeBox);
+        LoadPreShape(state.tunnelShape, kPreShapeBox);
         if (!OpenTrackForBuild(state, Track().string()).ok || !state.trackTraced) Fail("not traced");
         owner.setGeometry(200, 150, 880, 720);
         owner.show();

@@ -14,7 +14,7 @@
 #include "BrickTexture.h"
 #include "PreviewMeshes.h"
 #include "preview/PreviewScene.h"
-#include "render/PreviewTextures.h"
+#include "textures/PreviewTextures.h"
 #include "support/TempFolder.h"
 
 namespace ostravel {

@@ -40,7 +40,7 @@ void TestDesktopGuards::makeBuildsFromTheTrackOnDiskAndRefusesTheBackupAsOutput(
     QVERIFY(WriteTrackFile(track, model).ok);
 
     AppState state;
-    LoadPreShape(state.tunnelShape, state.shapeView, kPreShapeBox);
+    LoadPreShape(state.tunnelShape, kPreShapeBox);
     QVERIFY(OpenTrackForBuild(state, track).ok);
 
     // Another program places an object in the track while the dialog is up.

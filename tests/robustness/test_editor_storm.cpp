@@ -19,9 +19,9 @@
 #include <random>
 
 #include "shape/RingEdit.h"
-#include "shape/ShapeViewOps.h"
+#include "editor/ShapeViewOps.h"
 #include "support/ScriptedDialogLayer.h"
-#include "tunnel/AppState.h"
+#include "ui/main/AppState.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/ShapeEditorWidget.h"
 

@@ -18,6 +18,7 @@
 
 #include "RobustnessUtil.h"
 #include "shape/ShapeFile.h"
+#include "support/BuildState.h"
 #include "support/ChunkTree3DS.h"
 #include "support/TrackGenerator.h"
 #include "trackio/TrackFile.h"
@@ -107,8 +108,7 @@ TrackModel FewerNodesThanSegments() {
 
 TunnelShape Box() {
     TunnelShape shape;
-    ShapeView view;
-    LoadPreShape(shape, view, kPreShapeBox);
+    LoadPreShape(shape, kPreShapeBox);
     return shape;
 }
 
@@ -225,6 +225,7 @@ const char* OutcomeName(int outcome) {
         case BuildOutcome::Refused: return "error (refused)";
         case BuildOutcome::NothingToSweep: return "notice (nothing to sweep)";
         case BuildOutcome::TrackBusy: return "error (track busy)";
+        case BuildOutcome::Cancelled: return "cancelled";
     }
     return "?";
 }
@@ -237,7 +238,7 @@ Outcome BuildInChild(const std::string& trackPath, const std::string& shapePath,
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(fds[0]);
-        AppState state;
+        testing::BuildState state;
         std::string text;
         int outcome = -1;
         if (Status read = ReadShapeFile(state.tunnelShape, shapePath); !read) {
@@ -249,7 +250,7 @@ Outcome BuildInChild(const std::string& trackPath, const std::string& shapePath,
                 MakeTunnelSettings(kDefaultTunnelColour, detailPosition, 0, 50, true, true, true, false, meshPath);
             if (detailStep != kFromPosition) settings.detailStep = detailStep;
             RecordingFeedback feedback;
-            const BuildReport report = BuildTunnel(state, settings, feedback);
+            const BuildReport report = BuildTunnel(state, state.tunnelShape, settings, feedback);
             outcome = static_cast<int>(report.outcome);
             for (const std::string& s : feedback.notices) text += s;
             for (const std::string& s : feedback.errors) text += s;

@@ -24,6 +24,7 @@
 #include "fileio/AtomicFile.h"
 #include "mesh/MeshBuilder.h"
 #include "shape/ShapeFile.h"
+#include "support/BuildState.h"
 #include "support/ChunkTree3DS.h"
 #include "support/FailWhen.h"
 #include "support/TrackGenerator.h"
@@ -277,6 +278,8 @@ BuildFiles PrepareBuild(const Scratch& dir) {
     f.trackBytes = ReadBytes(f.track);
     f.oldBackup = OldBytes("backup", 3000);
     f.oldMesh = OldBytes("mesh", 7000);
+    // A 3DS file's first chunk, so that the build may replace it.
+    f.oldMesh[0] = f.oldMesh[1] = 0x4D;
     WriteBytes(f.backup, f.oldBackup);
     WriteBytes(f.mesh, f.oldMesh);
     return f;
@@ -286,18 +289,17 @@ BuildFiles PrepareBuild(const Scratch& dir) {
 // highest, for a .3ds of a few kilobytes.
 BuildReport RunBuild(const BuildFiles& f, RecordingFeedback& feedback, FileFaults* faults = nullptr,
                      bool smallMesh = false) {
-    AppState state;
-    ShapeView view;
+    testing::BuildState state;
     if (smallMesh)
         state.tunnelShape = generated::RoundShape(3);
     else
-        LoadPreShape(state.tunnelShape, view, kPreShapeBox);
+        LoadPreShape(state.tunnelShape, kPreShapeBox);
     const Status opened = OpenTrackForBuild(state, f.track);
     EXPECT_TRUE(opened.ok) << opened.reason;
     EXPECT_TRUE(state.trackTraced) << state.traceFailure;
     const TunnelSettings settings =
         MakeTunnelSettings(kDefaultTunnelColour, smallMesh ? 4 : 0, 0, 50, true, true, true, false, f.mesh);
-    return BuildTunnel(state, settings, feedback, faults);
+    return BuildTunnel(state, state.tunnelShape, settings, feedback, faults);
 }
 
 TEST(BuildWriteFaults, EveryFileAtEveryPoint) {

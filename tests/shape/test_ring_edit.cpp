@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "shape/RingEdit.h"
-#include "support/ShapeViewTestUtil.h"
+#include "support/ShapeFixtures.h"
 
 namespace ostravel {
 namespace {

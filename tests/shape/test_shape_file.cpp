@@ -40,8 +40,7 @@ Bytes Image(const char* tag, std::int32_t count, const std::vector<std::uint32_t
 
 TunnelShape Box() {
     TunnelShape s;
-    ShapeView v;
-    LoadPreShape(s, v, kPreShapeBox);
+    LoadPreShape(s, kPreShapeBox);
     return s;
 }
 
@@ -280,8 +279,7 @@ TEST(ShapeFileCorpus, SeedsDecodeAndPreShapesMatchTheWriter) {
     } preShapes[] = {{"box.kvts", kPreShapeBox}, {"rounded.kvts", kPreShapeRounded}};
     for (const auto& p : preShapes) {
         TunnelShape s;
-        ShapeView v;
-        LoadPreShape(s, v, p.kind);
+        LoadPreShape(s, p.kind);
         EXPECT_EQ(testing::ReadBytes((dir / p.file).string()), ShapeImage(s)) << p.file;
     }
     int files = 0;

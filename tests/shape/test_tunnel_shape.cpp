@@ -169,24 +169,11 @@ TEST(MirrorAndFlip, NegateOneAxisOfBothPointsAndUndoThemselves) {
     EXPECT_EQ(RingBits(f), RingBits(original));
 }
 
-TEST(ResetShape, EmptiesTheRingAndResetsZoomAndSelectionOnly) {
+TEST(ResetShape, EmptiesTheRing) {
     for (const bool startEmpty : {false, true}) {
         TunnelShape s = startEmpty ? TunnelShape{} : Numbered(4);
-        ShapeView v;
-        v.zoom = 137;
-        v.selectedNode = 2;
-        v.panX = 12;
-        v.panY = -7;
-        v.originX = 300;
-        v.originY = 200;
-        ResetShape(s, v);
+        ResetShape(s);
         EXPECT_TRUE(s.nodeRing.empty());
-        EXPECT_EQ(v.zoom, 50.0f);
-        EXPECT_EQ(v.selectedNode, -1);
-        EXPECT_EQ(v.panX, 12.0f);
-        EXPECT_EQ(v.panY, -7.0f);
-        EXPECT_EQ(v.originX, 300.0f);
-        EXPECT_EQ(v.originY, 200.0f);
     }
 }
 
@@ -208,12 +195,7 @@ TEST(LoadPreShape, BoxAndRoundedMatchTheirTables) {
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << "kind " << c.kind);
         TunnelShape s = OddShape();
-        ShapeView v;
-        v.zoom = 20;
-        v.selectedNode = 1;
-        LoadPreShape(s, v, c.kind);
-        EXPECT_EQ(v.zoom, 50.0f);
-        EXPECT_EQ(v.selectedNode, -1);
+        LoadPreShape(s, c.kind);
         ASSERT_EQ(s.nodeRing.size(), c.nodes.size());
         for (std::size_t i = 0; i < c.nodes.size(); ++i) {
             const PreNode& n = c.nodes[i];
@@ -226,13 +208,8 @@ TEST(LoadPreShape, BoxAndRoundedMatchTheirTables) {
 TEST(LoadPreShape, UnknownKindLeavesAnEmptyRing) {
     for (const std::int16_t kind : {2, -1, 32767}) {
         TunnelShape s = OddShape();
-        ShapeView v;
-        v.zoom = 20;
-        v.selectedNode = 1;
-        LoadPreShape(s, v, kind);
+        LoadPreShape(s, kind);
         EXPECT_TRUE(s.nodeRing.empty()) << kind;
-        EXPECT_EQ(v.zoom, 50.0f);
-        EXPECT_EQ(v.selectedNode, -1);
     }
 }
 

@@ -37,25 +37,7 @@ fail() {
   exit 1
 }
 
-# The id of the window with this caption, once it is there.
-window_named() {
-  local id=""
-  for _ in $(seq 1 100); do
-    id=$(xdotool search --name "^$1\$" 2>/dev/null | head -n 1)
-    [ -n "$id" ] && break
-    sleep 0.05
-  done
-  echo "$id"
-}
-
-# Waits until no window has this caption.
-gone() {
-  for _ in $(seq 1 100); do
-    [ -z "$(xdotool search --name "^$1\$" 2>/dev/null)" ] && return 0
-    sleep 0.05
-  done
-  return 1
-}
+. "$(dirname "$0")/x11-windows.sh"
 
 main=$(window_named "Ostravel - v.*")
 [ -n "$main" ] || fail "the main window did not appear"

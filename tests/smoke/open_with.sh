@@ -85,7 +85,13 @@ end_program "track"
 cp "$samples/elements/Rounded.kvts" "$work/my shape.kvts"
 open_file "$work/my shape.kvts" "$work/config-shape"
 window_named "Ostravel - v.*" || { cat "$work/log"; fail "a shape did not open the main window"; }
-sleep 0.3
+# The shape is opened once the event loop runs, and the settings keep it
+# as the newest recent shape: that is waited for, not a fixed time.
+for _ in $(seq 1 200); do
+  grep -rqF "$work/my shape.kvts" "$work/config-shape" 2>/dev/null && break
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.05
+done
 end_program "shape"
 grep -rqF "$work/my shape.kvts" "$work/config-shape" || fail "the shape was not opened (it is no recent shape)"
 

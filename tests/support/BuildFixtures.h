@@ -13,6 +13,7 @@
 
 #include "fileio/AtomicFile.h"
 #include "fileio/WholeFile.h"
+#include "support/FolderSnapshot.h"
 #include "support/MakeTempFolder.h"
 #include "support/TrackGenerator.h"
 #include "trackio/TrackFile.h"
@@ -88,6 +89,7 @@ inline void WriteText(const std::string& path, const std::string& text) {
 }
 
 inline bool Exists(const std::string& path) { return std::filesystem::exists(path); }
+
 
 // Writes a generated closed track whose segments listed in `tunnelled` carry
 // the tunnel flag.

@@ -11,6 +11,9 @@
 
 namespace ostravel::testing {
 
+// A node with z = 0 on both points.
+inline ShapeNode Node(float ix, float iy, float ox, float oy) { return ShapeNode{{ix, iy, 0}, {ox, oy, 0}}; }
+
 inline std::uint32_t Bits(float f) {
     std::uint32_t u;
     std::memcpy(&u, &f, sizeof u);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shape/ShapeViewOps.h"
-#include "shape/TunnelShape.h"
+#include "editor/ShapeViewOps.h"
+#include "support/ShapeFixtures.h"
 
 namespace ostravel::testing {
 
@@ -15,8 +15,5 @@ inline ShapeView ViewAt(float zoom, int width, int height, float panX = 0, float
     UpdateOrigin(view, width, height);
     return view;
 }
-
-// A node with z = 0 on both points.
-inline ShapeNode Node(float ix, float iy, float ox, float oy) { return ShapeNode{{ix, iy, 0}, {ox, oy, 0}}; }
 
 }  // namespace ostravel::testing

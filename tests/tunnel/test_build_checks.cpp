@@ -20,6 +20,7 @@
 #include "export3ds/Write3DS.h"
 #include "fileio/AtomicFile.h"
 #include "shape/ShapeFile.h"
+#include "support/BuildState.h"
 #include "support/BuildFixtures.h"
 #ifndef _WIN32
 #include "support/CharacterDevice.h"
@@ -98,7 +99,7 @@ struct Workspace {
     Workspace() {
         track = dir / "lap.kvtrack";
         WriteGeneratedTrack(track, 6, {1, 2});
-        LoadPreShape(state.tunnelShape, state.shapeView, kPreShapeBox);
+        LoadPreShape(state.tunnelShape, kPreShapeBox);
         EXPECT_TRUE(OpenTrackForBuild(state, track).ok);
     }
 
@@ -126,26 +127,26 @@ struct Workspace {
 
     TempDir dir;
     std::string track;
-    AppState state;
+    testing::BuildState state;
 };
 
 struct RefusedCase {
     const char* name;
     // Makes what the case needs in the folder and fills in the settings.
-    std::function<void(const TempDir& dir, const std::string& track, TunnelSettings& s, AppState& state)> make;
+    std::function<void(const TempDir& dir, const std::string& track, TunnelSettings& s, testing::BuildState& state)> make;
     BuildOutcome outcome;
     std::vector<std::string> says;  // parts of the message ("@" stands for the folder)
 };
 
 std::vector<RefusedCase> RefusedCases() {
     const auto output = [](const std::string& path) {
-        return [path](const TempDir& dir, const std::string&, TunnelSettings& s, AppState&) { s.outputPath = dir / path; };
+        return [path](const TempDir& dir, const std::string&, TunnelSettings& s, testing::BuildState&) { s.outputPath = dir / path; };
     };
     return {
         {"-o the track's backup, spelled with ./", output("./lap.kvtrack.bak"), BuildOutcome::MeshWriteFailed,
          {"@/./lap.kvtrack.bak\" is the track's backup \"@/lap.kvtrack.bak\""}},
         {"-o an older backup that exists",
-         [](const TempDir& dir, const std::string& track, TunnelSettings& s, AppState&) {
+         [](const TempDir& dir, const std::string& track, TunnelSettings& s, testing::BuildState&) {
              WriteText(track + ".bak", "older");
              WriteText(track + ".bak.1", "oldest");
              std::filesystem::create_directory(dir / "sub");
@@ -154,26 +155,26 @@ std::vector<RefusedCase> RefusedCases() {
          BuildOutcome::MeshWriteFailed, {"the track's backup \"@/lap.kvtrack.bak.1\""}},
 #ifndef _WIN32  // FIFOs, devices and symbolic links are POSIX cases
         {"-o the track through a symbolic link",
-         [](const TempDir& dir, const std::string& track, TunnelSettings& s, AppState&) {
+         [](const TempDir& dir, const std::string& track, TunnelSettings& s, testing::BuildState&) {
              std::filesystem::create_symlink(track, dir / "link.3ds");
              s.outputPath = dir / "link.3ds";
          },
          BuildOutcome::MeshWriteFailed, {"is the track \"@/lap.kvtrack\""}},
 #endif
         {"-o a hard link of the track",
-         [](const TempDir& dir, const std::string& track, TunnelSettings& s, AppState&) {
+         [](const TempDir& dir, const std::string& track, TunnelSettings& s, testing::BuildState&) {
              std::filesystem::create_hard_link(track, dir / "hard.3ds");
              s.outputPath = dir / "hard.3ds";
          },
          BuildOutcome::MeshWriteFailed, {"\"@/hard.3ds\" is the track \"@/lap.kvtrack\""}},
         {"-o the edited track's new name",
-         [](const TempDir& dir, const std::string&, TunnelSettings& s, AppState&) {
+         [](const TempDir& dir, const std::string&, TunnelSettings& s, testing::BuildState&) {
              s.outputPath = dir / "./new.kvtrack";
              s.trackOutputPath = dir / "new.kvtrack";
          },
-         BuildOutcome::MeshWriteFailed, {"is the track written \"@/new.kvtrack\""}},
+         BuildOutcome::MeshWriteFailed, {"\"@/new.kvtrack\" is another file the build writes \"@/./new.kvtrack\""}},
         {"-o the tunnel shape file",
-         [](const TempDir& dir, const std::string&, TunnelSettings& s, AppState& state) {
+         [](const TempDir& dir, const std::string&, TunnelSettings& s, testing::BuildState& state) {
              ASSERT_TRUE(WriteShapeFile(dir / "box.kvts", state.tunnelShape).ok);
              s.shapePath = dir / "box.kvts";
              s.outputPath = dir / "./box.kvts";
@@ -181,20 +182,20 @@ std::vector<RefusedCase> RefusedCases() {
          BuildOutcome::MeshWriteFailed, {"is the tunnel shape \"@/box.kvts\""}},
 #ifndef _WIN32  // FIFOs, devices and symbolic links are POSIX cases
         {"-o a FIFO",
-         [](const TempDir& dir, const std::string&, TunnelSettings& s, AppState&) {
+         [](const TempDir& dir, const std::string&, TunnelSettings& s, testing::BuildState&) {
              ASSERT_EQ(::mkfifo((dir / "pipe.3ds").c_str(), 0600), 0);
              s.outputPath = dir / "pipe.3ds";
          },
-         BuildOutcome::MeshWriteFailed, {"\"@/pipe.3ds\" is a FIFO, not a file"}},
+         BuildOutcome::MeshWriteFailed, {"\"@/pipe.3ds\": it is a FIFO, not a file"}},
         {"-o a link to /dev/null",
-         [](const TempDir& dir, const std::string&, TunnelSettings& s, AppState&) {
+         [](const TempDir& dir, const std::string&, TunnelSettings& s, testing::BuildState&) {
              std::filesystem::create_symlink(testing::CharacterDeviceIn(dir.path()),
                                              dir / "null.3ds");
              s.outputPath = dir / "null.3ds";
          },
          BuildOutcome::MeshWriteFailed, {"is a character device, not a file"}},
         {"-o a loop of links",
-         [](const TempDir& dir, const std::string&, TunnelSettings& s, AppState&) {
+         [](const TempDir& dir, const std::string&, TunnelSettings& s, testing::BuildState&) {
              std::filesystem::create_symlink("b.3ds", dir / "a.3ds");
              std::filesystem::create_symlink("a.3ds", dir / "b.3ds");
              s.outputPath = dir / "a.3ds";
@@ -205,21 +206,21 @@ std::vector<RefusedCase> RefusedCases() {
          BuildOutcome::MeshWriteFailed, {"257 bytes long"}},
 #ifndef _WIN32  // FIFOs, devices and symbolic links are POSIX cases
         {"--track-out a FIFO",
-         [](const TempDir& dir, const std::string&, TunnelSettings& s, AppState&) {
+         [](const TempDir& dir, const std::string&, TunnelSettings& s, testing::BuildState&) {
              ASSERT_EQ(::mkfifo((dir / "out.kvtrack").c_str(), 0600), 0);
              s.outputPath = dir / "cave.3ds";
              s.trackOutputPath = dir / "out.kvtrack";
          },
-         BuildOutcome::TrackWriteFailed, {"\"@/out.kvtrack\" is a FIFO, not a file"}},
+         BuildOutcome::TrackWriteFailed, {"\"@/out.kvtrack\": it is a FIFO, not a file"}},
         {"the backup a symbolic link to the track",
-         [](const TempDir& dir, const std::string& track, TunnelSettings& s, AppState&) {
+         [](const TempDir& dir, const std::string& track, TunnelSettings& s, testing::BuildState&) {
              std::filesystem::create_symlink("lap.kvtrack", track + ".bak");
              s.outputPath = dir / "cave.3ds";
          },
-         BuildOutcome::TrackWriteFailed, {"the backup \"@/lap.kvtrack.bak\" is the track written \"@/lap.kvtrack\" itself"}},
+         BuildOutcome::TrackWriteFailed, {"\"@/lap.kvtrack\" is the track's backup \"@/lap.kvtrack.bak\""}},
 #endif
         {"a track whose backup's name would be too long",
-         [](const TempDir& dir, const std::string&, TunnelSettings& s, AppState& state) {
+         [](const TempDir& dir, const std::string&, TunnelSettings& s, testing::BuildState& state) {
              const std::string longTrack = dir / (std::string(244, 't') + ".kvtrack");
              WriteGeneratedTrack(longTrack, 6, {1, 2});
              ASSERT_TRUE(OpenTrackForBuild(state, longTrack).ok);
@@ -227,23 +228,23 @@ std::vector<RefusedCase> RefusedCases() {
          },
          BuildOutcome::TrackWriteFailed, {".kvtrack.bak\", a name of 256 bytes"}},
         {"a further file the .3ds, spelled with ./",
-         [](const TempDir& dir, const std::string&, TunnelSettings& s, AppState&) {
+         [](const TempDir& dir, const std::string&, TunnelSettings& s, testing::BuildState&) {
              s.otherOutputPaths = {dir / "cave.glb", dir / "./cave.3ds"};
          },
-         BuildOutcome::Refused, {"\"@/./cave.3ds\" is the 3DS file \"@/cave.3ds\""}},
+         BuildOutcome::Refused, {"\"@/./cave.3ds\" is another file the build writes \"@/cave.3ds\""}},
         {"a further file the track through a hard link",
-         [](const TempDir& dir, const std::string& track, TunnelSettings& s, AppState&) {
+         [](const TempDir& dir, const std::string& track, TunnelSettings& s, testing::BuildState&) {
              std::filesystem::create_hard_link(track, dir / "hard.obj");
              s.otherOutputPaths = {dir / "hard.obj"};
          },
-         BuildOutcome::Refused, {"\"@/hard.obj\" is the track written \"@/lap.kvtrack\""}},
+         BuildOutcome::Refused, {"\"@/hard.obj\" is the track \"@/lap.kvtrack\""}},
         {"a further file the track's backup",
-         [](const TempDir& dir, const std::string&, TunnelSettings& s, AppState&) {
+         [](const TempDir& dir, const std::string&, TunnelSettings& s, testing::BuildState&) {
              s.otherOutputPaths = {dir / "lap.kvtrack.bak"};
          },
          BuildOutcome::Refused, {"is the track's backup \"@/lap.kvtrack.bak\""}},
         {"a further file the tunnel shape",
-         [](const TempDir& dir, const std::string&, TunnelSettings& s, AppState& state) {
+         [](const TempDir& dir, const std::string&, TunnelSettings& s, testing::BuildState& state) {
              ASSERT_TRUE(WriteShapeFile(dir / "box.kvts", state.tunnelShape).ok);
              s.shapePath = dir / "box.kvts";
              s.otherOutputPaths = {dir / "sub/../box.kvts"};
@@ -251,27 +252,27 @@ std::vector<RefusedCase> RefusedCases() {
          },
          BuildOutcome::Refused, {"is the tunnel shape \"@/box.kvts\""}},
         {"two further files that are one",
-         [](const TempDir& dir, const std::string&, TunnelSettings& s, AppState&) {
+         [](const TempDir& dir, const std::string&, TunnelSettings& s, testing::BuildState&) {
              s.otherOutputPaths = {dir / "t.glb", dir / "t.mtl", dir / "./t.glb"};
          },
          BuildOutcome::Refused, {"\"@/./t.glb\" is another file the build writes \"@/t.glb\""}},
 #ifndef _WIN32  // FIFOs are a POSIX case
         {"a further file a FIFO",
-         [](const TempDir& dir, const std::string&, TunnelSettings& s, AppState&) {
+         [](const TempDir& dir, const std::string&, TunnelSettings& s, testing::BuildState&) {
              ASSERT_EQ(::mkfifo((dir / "pipe.gltf").c_str(), 0600), 0);
              s.otherOutputPaths = {dir / "pipe.gltf"};
          },
-         BuildOutcome::Refused, {"\"@/pipe.gltf\" is a FIFO, not a file"}},
+         BuildOutcome::Refused, {"\"@/pipe.gltf\": it is a FIFO, not a file"}},
 #endif
         {"a further file in a missing folder",
-         [](const TempDir& dir, const std::string&, TunnelSettings& s, AppState&) {
+         [](const TempDir& dir, const std::string&, TunnelSettings& s, testing::BuildState&) {
              s.otherOutputPaths = {dir / "gone/t.obj"};
          },
          BuildOutcome::Refused, {"\"@/gone/t.obj\""}},
         {"a .3ds name the track cannot store", output("\xd1\x82\xd1\x83\xd0\xbd.3ds"), BuildOutcome::Refused,
          {"cannot store \xd1\x82, \xd1\x83, \xd0\xbd of \"\xd1\x82\xd1\x83\xd0\xbd.3ds\""}},
         {"a cross-section with a NaN",
-         [](const TempDir& dir, const std::string&, TunnelSettings& s, AppState& state) {
+         [](const TempDir& dir, const std::string&, TunnelSettings& s, testing::BuildState& state) {
              state.tunnelShape.nodeRing[2].outsidePoint.z = std::numeric_limits<float>::quiet_NaN();
              s.outputPath = dir / "cave.3ds";
          },
@@ -287,7 +288,7 @@ TEST(Refusal, EveryCaseIsRefusedBeforeAnythingIsWritten) {
         c.make(w.dir, w.track, s, w.state);
         const auto before = w.Snapshot();
         RecordingFeedback feedback;
-        const BuildReport report = BuildTunnel(w.state, s, feedback);
+        const BuildReport report = BuildTunnel(w.state, w.state.tunnelShape, s, feedback);
         EXPECT_EQ(report.outcome, c.outcome) << report.error;
         ASSERT_EQ(feedback.Dialogs().size(), 1u);
         for (std::string part : c.says) {
@@ -310,7 +311,7 @@ TEST(Refusal, LongNamesThatFitAreBuilt) {
         TunnelSettings s = w.Settings(w.dir / (std::string(251, 'm') + ".3ds"));
         s.removeTunnelFlags = false;
         RecordingFeedback feedback;
-        const BuildReport report = BuildTunnel(w.state, s, feedback);
+        const BuildReport report = BuildTunnel(w.state, w.state.tunnelShape, s, feedback);
         EXPECT_EQ(report.outcome, BuildOutcome::Built) << report.error;
     }
     EXPECT_TRUE(testing::Exists(longTrack + ".bak"));
@@ -322,7 +323,7 @@ TEST(Refusal, AnUnstorableNameIsFineWhenTheTrackDoesNotNameIt) {
     TunnelSettings s = w.Settings(w.dir / "\xe6\x97\xa5\xe6\x9c\xac.3ds");
     s.placeInTrack = false;
     RecordingFeedback feedback;
-    EXPECT_EQ(BuildTunnel(w.state, s, feedback).outcome, BuildOutcome::Built);
+    EXPECT_EQ(BuildTunnel(w.state, w.state.tunnelShape, s, feedback).outcome, BuildOutcome::Built);
 }
 
 // The texture's name in the .3ds is the last component of its path as the

@@ -6,7 +6,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -85,9 +89,119 @@ TEST_F(Request, TheTrackIsReadOnceAndWrittenLast) {
     EXPECT_EQ(Bytes(track + ".bak"), original);
 }
 
-// A failure writing the other formats comes before the track: the track
-// and its backups stay as they were, the flags are not cleared, and the
-// report lists what was written.
+// Tells the build to stop once it reaches a chosen point, and records where
+// it was asked.
+class CancellingFeedback : public RecordingFeedback {
+public:
+    using When = std::function<bool(const CancellingFeedback&)>;
+    explicit CancellingFeedback(When when) : when_(std::move(when)) {}
+    void Progress(const std::string& stage, std::int64_t, std::int64_t) override {
+        if (stage == kStageMesh) ++meshReports;
+    }
+    bool CancelRequested() override {
+        ++asked;
+        if (!cancelled && when_(*this)) cancelled = true;
+        return cancelled;
+    }
+    bool Reached(const std::string& stage) const {
+        const std::vector<std::string> stages = Stages();
+        return std::find(stages.begin(), stages.end(), stage) != stages.end();
+    }
+    int meshReports = 0;
+    int asked = 0;
+    bool cancelled = false;
+
+private:
+    When when_;
+};
+
+// A build the user cancels leaves every file byte for byte as it was,
+// wherever the cancel comes before the files are put in place: before the
+// first object, in the middle of the sweep, once the .3ds is sealed, once
+// every file is. Each output has a file of its own kind there already, and
+// the texture's copy would replace a different picture.
+TEST_F(Request, ACancelBeforeTheRenamesLeavesEveryFileAsItWas) {
+    std::filesystem::create_directory(dir / "src");
+    WriteBytesTo(dir / "src/rock.png", testing::PngPicture(3, 3));
+    request.settings.texturePath = dir / "src/rock.png";
+    request.settings.overwriteTexture = true;
+    request.settings.removeTunnelFlags = false;
+    request.settings.detailStep = 1;  // several objects to stop between
+    request.shape = generated::RoundShape(64);
+    // A build leaves a file of each output's kind there.
+    const BuildRequestReport whole = RunBuildRequest(request, feedback);
+    ASSERT_EQ(whole.build.outcome, BuildOutcome::Built) << whole.build.error;
+    const int objects = whole.build.objects;
+    ASSERT_GT(objects, 4);
+    WriteBytesTo(dir / "rock.png", testing::PngPicture(5, 5));
+    WriteBytesTo(track, original);
+
+    const struct {
+        const char* label;
+        CancellingFeedback::When when;
+    } cases[] = {
+        {"before the first object", [](const CancellingFeedback&) { return true; }},
+        {"mid-sweep", [](const CancellingFeedback& f) { return f.meshReports >= 2; }},
+        {"once the .3ds is sealed", [](const CancellingFeedback& f) { return f.Reached(kStageOtherFormats); }},
+        {"once every file is sealed", [](const CancellingFeedback& f) { return f.Reached(kStageTrackFile); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto before = testing::FolderSnapshot(dir.path());
+        CancellingFeedback cancelling(c.when);
+        const BuildRequestReport r = RunBuildRequest(request, cancelling);
+        EXPECT_EQ(r.build.outcome, BuildOutcome::Cancelled);
+        EXPECT_TRUE(cancelling.cancelled);
+        EXPECT_TRUE(cancelling.Dialogs().empty()) << "a cancelled build says nothing";
+        EXPECT_TRUE(r.build.written.empty());
+        EXPECT_EQ(testing::FolderSnapshot(dir.path()), before);
+        if (std::string(c.label) == "mid-sweep") {
+            EXPECT_GT(r.build.objects, 0);
+            EXPECT_LT(r.build.objects, objects) << "the sweep went on to its end";
+        }
+    }
+    // Nothing was lost on the way: the same build, not cancelled, is made.
+    EXPECT_EQ(RunBuildRequest(request, feedback).build.outcome, BuildOutcome::Built);
+}
+
+// A failure while the files are written, before any is put in place,
+// leaves every file as it was, the .3ds among them.
+TEST_F(Request, AFailureBeforeTheRenamesLeavesEveryFileAsItWas) {
+    for (const std::string& failing : {dir / "t.3ds", dir / "t.mtl", dir / "t.obj"}) {
+        for (FilePoint point : {FilePoint::Create, FilePoint::Write, FilePoint::Flush}) {
+            SCOPED_TRACE(failing + " at " + std::to_string(static_cast<int>(point)));
+            const auto before = testing::FolderSnapshot(dir.path());
+            testing::FailWhen fault([&](FilePoint p, int, const std::string& target) {
+                return p == point && target == failing;
+            });
+            const BuildRequestReport r = RunBuildRequest(request, feedback, {}, &fault);
+            EXPECT_NE(r.build.outcome, BuildOutcome::Built);
+            EXPECT_TRUE(r.build.written.empty());
+            EXPECT_EQ(testing::FolderSnapshot(dir.path()), before);
+        }
+    }
+}
+
+#ifndef _WIN32  // symbolic links need a privilege there
+// A track written through a link is the file behind it, the one the guard
+// looked at, whatever its name.
+TEST_F(Request, ATrackWrittenThroughALinkIsTheFileBehindIt) {
+    WriteBytesTo(dir / "edited", original);
+    std::filesystem::create_symlink("edited", dir / "out.kvtrack");
+    request.trackOutputPath = dir / "out.kvtrack";
+    const BuildRequestReport r = RunBuildRequest(request, feedback);
+    ASSERT_EQ(r.build.outcome, BuildOutcome::Built) << r.build.error;
+    EXPECT_EQ(r.build.trackPath, dir / "edited");
+    EXPECT_NE(Bytes(dir / "edited"), original);
+    EXPECT_EQ(Bytes(dir / "edited.bak"), original);
+    EXPECT_FALSE(Exists(dir / "edited.kvtrack"));
+    EXPECT_EQ(Bytes(track), original);
+}
+#endif
+
+// A failure putting the other formats in place comes before the track: the
+// track and its backups stay as they were, the flags are not cleared, and
+// the report lists what was written.
 TEST_F(Request, AFailureBeforeTheTrackLeavesItAsItWas) {
     WriteBytesTo(track + ".bak", Bytes(track));
     const std::vector<std::uint8_t> backup = Bytes(track + ".bak");
@@ -108,6 +222,36 @@ TEST_F(Request, AFailureBeforeTheTrackLeavesItAsItWas) {
         for (const WrittenFile& f : r.build.written) EXPECT_NE(f.role, "track");
     }
     EXPECT_EQ(RunBuildRequest(request, feedback).build.outcome, BuildOutcome::Built) << "the flags were kept";
+}
+
+// The other formats are streamed as the mesh is made (OBJ with the .3ds,
+// glTF in a second pass), and every file is put in place only once all are
+// written: a write that fails while any of them is streamed leaves every
+// file as it was (the .3ds, the formats before and after it, the track) and
+// no temporary file.
+TEST_F(Request, AFailedStreamLeavesEveryFileAsItWas) {
+    request.otherFormats = {{dir / "t.glb", SceneFormat::GltfBinary},
+                            {dir / "t.obj", SceneFormat::Obj},
+                            {dir / "t.gltf", SceneFormat::GltfText}};
+    // What each file held before, of its own kind, so that it may be replaced.
+    const std::map<std::string, std::string> old = {
+        {dir / "t.glb", std::string("glTF\x02\0\0\0old", 11)},
+        {dir / "t.gltf", "{\"asset\":{\"version\":\"2.0\"}} old"},
+        {dir / "t.obj", "# Tunnel mesh written by Ostravel: old\n"},
+        {dir / "t.mtl", "# Materials of the tunnel mesh, written by Ostravel: old\n"}};
+    for (const std::string& failing : {dir / "t.glb", dir / "t.obj", dir / "t.gltf"}) {
+        SCOPED_TRACE(failing);
+        for (const auto& [file, text] : old) testing::WriteText(file, text);
+        const auto before = testing::FolderSnapshot(dir.path());
+        testing::FailWhen fault([&](FilePoint p, int write, const std::string& target) {
+            return p == FilePoint::Write && write == 1 && target == failing;
+        });
+        const BuildRequestReport r = RunBuildRequest(request, feedback, {}, &fault);
+        EXPECT_EQ(r.build.outcome, BuildOutcome::TrackWriteFailed);
+        EXPECT_TRUE(r.build.otherFileFailed);
+        EXPECT_TRUE(Written(r).empty());
+        EXPECT_EQ(testing::FolderSnapshot(dir.path()), before) << "a file was written, or left over";
+    }
 }
 
 // A refusal of the guard or of a texture comes before the first write.
@@ -142,6 +286,21 @@ TEST_F(Request, RefusalsComeBeforeAnyWrite) {
         EXPECT_EQ(Bytes(track), original);
         EXPECT_FALSE(Exists(dir / "t.3ds"));
     }
+}
+
+// A track without tunnels has its files looked at all the same: a .3ds that
+// is the track is refused, not met with the notice that there is nothing to
+// build.
+TEST_F(Request, WithoutTunnelsTheFilesAreLookedAtAllTheSame) {
+    testing::WriteGeneratedTrack(track, 12, {});
+    original = Bytes(track);
+    request.settings.outputPath = track;
+    const BuildRequestReport r = RunBuildRequest(request, feedback);
+    EXPECT_EQ(r.build.outcome, BuildOutcome::Refused);
+    EXPECT_THAT(r.build.error, HasSubstr("is the track"));
+    EXPECT_EQ(Bytes(track), original);
+    request.settings.outputPath = dir / "t.3ds";
+    EXPECT_EQ(RunBuildRequest(request, feedback).build.outcome, BuildOutcome::NoTunnels);
 }
 
 // What a file is, from its content and behind links, and how a refusal and

@@ -12,6 +12,8 @@
 #include "fileio/AtomicFile.h"
 #include "fileio/FileIdentity.h"
 #include "shape/TunnelShape.h"
+#include "support/BuildState.h"
+#include "support/PictureFixtures.h"
 #include "support/BuildFixtures.h"
 #include "support/FailWhen.h"
 #include "support/TrackGenerator.h"
@@ -130,7 +132,7 @@ protected:
     void SetUp() override {
         track = dir / "lap.kvtrack";
         mesh = dir / "cave.3ds";
-        LoadPreShape(state.tunnelShape, state.shapeView, kPreShapeBox);
+        LoadPreShape(state.tunnelShape, kPreShapeBox);
     }
 
     // Writes a track, opens it for a build and keeps its bytes.
@@ -148,7 +150,7 @@ protected:
     }
 
     BuildReport Run(const TunnelSettings& s, FileFaults* faults = nullptr) {
-        return BuildTunnel(state, s, feedback, faults);
+        return BuildTunnel(state, state.tunnelShape, s, feedback, faults);
     }
 
     void ExpectNothingWritten() {
@@ -162,7 +164,7 @@ protected:
     TempDir dir;
     std::string track, mesh;
     std::vector<std::uint8_t> original;
-    AppState state;
+    testing::BuildState state;
     RecordingFeedback feedback;
 };
 
@@ -186,9 +188,6 @@ TEST_F(Build, WritesBothFilesAndKeepsTheOldTrackBeside) {
     }
     EXPECT_EQ(report.faces, faces);
     EXPECT_EQ(report.vertices, vertices);
-    EXPECT_TRUE(state.meshScene.objects.empty());
-    EXPECT_EQ(state.meshScene.materials.size(), 2u);
-    EXPECT_EQ(state.meshScene.objectNameCounter, report.objects);
     EXPECT_EQ(report.meshPath, mesh);
     EXPECT_EQ(report.trackPath, track);
     EXPECT_EQ(report.backupPath, track + ".bak");
@@ -310,7 +309,7 @@ TEST_F(Build, FeedbackArrivesInOrderOnTheCallingThreadWhateverTheThreads) {
         s.detailStep = 1;
         s.jobs = jobs;
         ThreadedFeedback said;
-        ASSERT_EQ(BuildTunnel(state, s, said).outcome, BuildOutcome::Built);
+        ASSERT_EQ(BuildTunnel(state, state.tunnelShape, s, said).outcome, BuildOutcome::Built);
         ASSERT_EQ(said.said.size(), expected.size());
         for (std::size_t k = 0; k < expected.size(); ++k) {
             EXPECT_EQ(said.said[k].kind, expected[k].kind) << k;
@@ -439,7 +438,7 @@ TEST_F(Build, AMeshTooLargeForTheFileIsRefusedBeforeItIsSwept) {
     s.detailStep = 1;
     s.doubleSided = true;
     ThreadedFeedback said;
-    const BuildReport report = BuildTunnel(state, s, said);
+    const BuildReport report = BuildTunnel(state, state.tunnelShape, s, said);
     EXPECT_EQ(report.outcome, BuildOutcome::MeshWriteFailed);
     ExpectOneError(said,
                    "The 3DS file could not be written: cannot write \"" + mesh + "\": the file would be at least ");
@@ -471,7 +470,8 @@ TEST_F(Build, MeshIsNeverWrittenOverTheTrackOrItsBackup) {
         TunnelSettings s = Settings();
         s.outputPath = c.output;
         s.trackOutputPath = c.trackOutput;
-        EXPECT_EQ(BuildTunnel(state, s, said).outcome, BuildOutcome::MeshWriteFailed) << c.output;
+        EXPECT_EQ(BuildTunnel(state, state.tunnelShape, s, said).outcome, BuildOutcome::MeshWriteFailed)
+            << c.output;
         ExpectOneError(said, "The 3DS file could not be written: ");
         EXPECT_EQ(Bytes(track), original);
         EXPECT_FALSE(Exists(track + ".bak"));
@@ -488,7 +488,8 @@ TEST_F(Build, MeshWriteFaultLeavesTheTrackUntouched) {
             testing::FailWhen fault([&](FilePoint p, int, const std::string& target) {
                 return p == point && target == mesh;
             });
-            EXPECT_EQ(BuildTunnel(state, Settings(), said, &fault).outcome, BuildOutcome::MeshWriteFailed);
+            EXPECT_EQ(BuildTunnel(state, state.tunnelShape, Settings(), said, &fault).outcome,
+                      BuildOutcome::MeshWriteFailed);
         }
         ExpectOneError(said, "The 3DS file could not be written: ");
         EXPECT_FALSE(Exists(mesh));
@@ -564,7 +565,7 @@ protected:
         s.texturePath = texture;
         return s;
     }
-    BuildReport Run(const TunnelSettings& s) { return BuildTunnel(state, s, answering); }
+    BuildReport Run(const TunnelSettings& s) { return BuildTunnel(state, state.tunnelShape, s, answering); }
 
     std::string texture;
     AnsweringFeedback answering;
@@ -597,7 +598,9 @@ TEST_F(Textures, TheSameContentAlreadyBesideTheMeshIsLeftAlone) {
 }
 
 TEST_F(Textures, ADifferentFileOfTheSameNameIsReplacedOnlyWithAYes) {
-    WriteText(dir / "rock.png", "someone else's rock");
+    // Only a picture is what a texture's copy may replace.
+    const std::vector<std::uint8_t> theirs = testing::PngPicture(2, 2);
+    ASSERT_TRUE(WriteFileAtomically(dir / "rock.png", theirs).ok);
     // No: nothing at all is written.
     const BuildReport refused = Run(Textured());
     EXPECT_EQ(refused.outcome, BuildOutcome::Refused);
@@ -605,7 +608,7 @@ TEST_F(Textures, ADifferentFileOfTheSameNameIsReplacedOnlyWithAYes) {
     EXPECT_EQ(answering.asked[0].title, kReplaceTextureTitle);
     EXPECT_NE(answering.asked[0].text.find("rock.png"), std::string::npos) << answering.asked[0].text;
     EXPECT_NE(refused.error.find("already in the 3DS file's folder"), std::string::npos) << refused.error;
-    EXPECT_EQ(Text(dir / "rock.png"), "someone else's rock");
+    EXPECT_EQ(Bytes(dir / "rock.png"), theirs);
     ExpectNothingWritten();
 
     // Yes: replaced, and the build goes on.
@@ -616,7 +619,7 @@ TEST_F(Textures, ADifferentFileOfTheSameNameIsReplacedOnlyWithAYes) {
 }
 
 TEST_F(Textures, OverwriteTextureReplacesWithoutAsking) {
-    WriteText(dir / "rock.png", "someone else's rock");
+    ASSERT_TRUE(WriteFileAtomically(dir / "rock.png", testing::PngPicture(2, 2)).ok);
     TunnelSettings s = Textured();
     s.overwriteTexture = true;
     ASSERT_EQ(Run(s).outcome, BuildOutcome::Built);
@@ -707,7 +710,7 @@ TEST_F(Textures, AFailedCopyWritesNothingElse) {
     testing::FailWhen faults([](FilePoint point, int, const std::string& path) {
         return point == FilePoint::Rename && path.find("rock.png") != std::string::npos;
     });
-    const BuildReport report = BuildTunnel(state, Textured(), answering, &faults);
+    const BuildReport report = BuildTunnel(state, state.tunnelShape, Textured(), answering, &faults);
     EXPECT_EQ(report.outcome, BuildOutcome::MeshWriteFailed);
     EXPECT_NE(report.error.find("texture"), std::string::npos) << report.error;
     EXPECT_FALSE(Exists(dir / "rock.png"));

@@ -30,8 +30,7 @@ std::vector<Vector3D> Points(const TunnelShape& shape, bool outside) {
 
 TunnelShape PreShape(std::int16_t kind) {
     TunnelShape shape;
-    ShapeView view;
-    LoadPreShape(shape, view, kind);
+    LoadPreShape(shape, kind);
     return shape;
 }
 

@@ -1,6 +1,7 @@
-// The pool a build sweeps on: items made on several threads, in any order
-// and at any speed, reach the calling thread in order, never more than the
-// window ahead; stopping and failing end it cleanly.
+// The pool a build sweeps on: items made on one thread or several (or on
+// the calling thread alone), in any order and at any speed, reach the
+// calling thread in order, never more than the window ahead; stopping and
+// failing end it cleanly.
 
 #include <gtest/gtest.h>
 
@@ -67,17 +68,18 @@ TEST_P(Pool, UsesEveryItemInOrderOnTheCallingThreadWithinTheWindow) {
     for (std::int64_t i = 0; i < c.items; ++i) EXPECT_EQ(used[static_cast<std::size_t>(i)], i);
     EXPECT_EQ(aheadTooFar, 0);
     EXPECT_EQ(slotClobbered, 0);
-    for (int w : workers) EXPECT_TRUE(w >= 0 && w < c.threads) << w;
-    if (c.threads == 1) EXPECT_EQ(makers, std::set<std::thread::id>{caller});
+    for (int w : workers) EXPECT_TRUE(w >= 0 && w < std::max(c.threads, 1)) << w;
+    if (c.threads == 0) EXPECT_EQ(makers, std::set<std::thread::id>{caller});
     else EXPECT_EQ(makers.count(caller), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, Pool,
-                         ::testing::Values(PoolCase{1, 1, 20}, PoolCase{2, 4, 200}, PoolCase{8, 16, 500},
+                         ::testing::Values(PoolCase{0, 1, 20}, PoolCase{1, 2, 60}, PoolCase{2, 4, 200},
+                                           PoolCase{8, 16, 500},
                                            PoolCase{8, 1, 50}, PoolCase{4, 8, 0}, PoolCase{16, 32, 3}));
 
 TEST(Pool, StoppingEndsWithoutBeginningMuchMore) {
-    for (int threads : {1, 4}) {
+    for (int threads : {0, 1, 4}) {
         SCOPED_TRACE(threads);
         std::atomic<std::int64_t> highest{-1};
         std::int64_t usedCount = 0;
@@ -97,7 +99,7 @@ TEST(Pool, StoppingEndsWithoutBeginningMuchMore) {
 }
 
 TEST(Pool, AFailureWhileMakingIsThrownOnTheCallingThread) {
-    for (int threads : {1, 3}) {
+    for (int threads : {0, 1, 3}) {
         SCOPED_TRACE(threads);
         std::int64_t usedCount = 0;
         EXPECT_THROW(RunInOrder(
@@ -112,6 +114,42 @@ TEST(Pool, AFailureWhileMakingIsThrownOnTheCallingThread) {
                      std::runtime_error);
         EXPECT_LE(usedCount, 40);
     }
+}
+
+// The counts an OBJ object's faces are numbered after: said by the items
+// in any order on any thread, each item's sum is that of the items before
+// it; an abandoned sum ends every wait.
+TEST(RunningTotals, EachItemGetsTheSumOfTheItemsBefore) {
+    constexpr std::int64_t kItems = 200;
+    tunnel_detail::RunningTotals totals(kItems);
+    std::vector<ObjCounts> got(kItems);
+    {
+        std::vector<std::jthread> threads;
+        for (int t = 0; t < 4; ++t) {
+            threads.emplace_back([&, t] {
+                // Each thread takes every fourth item, from the end.
+                for (std::int64_t i = kItems - 1 - t; i >= 0; i -= 4) {
+                    const auto n = static_cast<std::uint64_t>(i);
+                    totals.Say(i, {n, 2 * n, 1});
+                }
+                for (std::int64_t i = kItems - 1 - t; i >= 0; i -= 4)
+                    EXPECT_TRUE(totals.Before(i, got[static_cast<std::size_t>(i)]));
+            });
+        }
+    }
+    for (std::int64_t i = 0; i < kItems; ++i) {
+        const auto n = static_cast<std::uint64_t>(i);
+        EXPECT_EQ(got[static_cast<std::size_t>(i)].vertices, n * (n - 1) / 2);
+        EXPECT_EQ(got[static_cast<std::size_t>(i)].mapCoords, n * (n - 1));
+        EXPECT_EQ(got[static_cast<std::size_t>(i)].normals, n);
+    }
+
+    tunnel_detail::RunningTotals abandoned(3);
+    abandoned.Say(1, {1, 1, 1});
+    ObjCounts sum;
+    EXPECT_TRUE(abandoned.Before(0, sum)) << "nothing is before the first";
+    std::jthread waiter([&] { EXPECT_FALSE(abandoned.Before(2, sum)); });
+    abandoned.Abandon();
 }
 
 TEST(Pool, ThreadsForAJobsSetting) {

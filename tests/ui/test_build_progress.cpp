@@ -1,6 +1,7 @@
 // The progress dialog of a long build: it appears only once a build has run
 // for the delay, shows the stage the builder reports, is modal over the
-// owner without a cancel button, and is gone when the build ends.
+// owner with a Cancel button that asks the build to stop, and is gone when
+// the build ends.
 
 #include <QProgressBar>
 #include <QPushButton>
@@ -17,7 +18,9 @@
 #include "support/TrackGenerator.h"
 #include "trackio/TrackFile.h"
 #include "tunnel/OpenTrack.h"
+#include "ui/main/AppState.h"
 #include "tunnel/TunnelBuilder.h"
+#include "ui/settings/BuildMessages.h"
 #include "ui/settings/DialogBuildFeedback.h"
 
 using namespace ostravel;
@@ -89,14 +92,15 @@ private:
 class TestBuildProgress : public QObject {
     Q_OBJECT
 private slots:
-    void longBuildShowsTheStageModallyWithoutCancel();
+    void longBuildShowsTheStageModallyWithCancel();
+    void cancelAsksTheBuildToStopAndTheDialogStays();
     void shortBuildNeverCreatesTheDialog();
     void messageReplacesTheProgress();
     void questionIsAskedWithoutTheProgressInFrontOfIt();
     void realBuildReportsItsStagesAndWritesTheSameFiles();
 };
 
-void TestBuildProgress::longBuildShowsTheStageModallyWithoutCancel() {
+void TestBuildProgress::longBuildShowsTheStageModallyWithCancel() {
     ScriptedDialogLayer dialogs;
     QWidget owner;
     owner.show();
@@ -117,10 +121,8 @@ void TestBuildProgress::longBuildShowsTheStageModallyWithoutCancel() {
         QCOMPARE(dialog->parentWidget(), &owner);
         QCOMPARE(dialog->labelText(), QString(kStageMesh));
         QCOMPARE(dialog->value(), dialog->maximum() / 10);
-        QVERIFY(dialog->findChild<QPushButton*>() == nullptr);
-        // The user cannot close it.
-        QVERIFY(!dialog->close());
-        QVERIFY(dialog->isVisible());
+        QVERIFY(dialog->findChild<QPushButton*>() != nullptr);
+        QVERIFY(!feedback.CancelRequested());
 
         // Progress within a stage is throttled; a new stage shows at once.
         clock.now += 10ms;
@@ -145,6 +147,36 @@ void TestBuildProgress::longBuildShowsTheStageModallyWithoutCancel() {
     }
     QVERIFY(owner.findChild<QProgressDialog*>() == nullptr);
     QVERIFY(dialogs.calls.empty());
+}
+
+void TestBuildProgress::cancelAsksTheBuildToStopAndTheDialogStays() {
+    // Each way the user can ask: the button, Escape, closing the window.
+    for (const char* way : {"button", "escape", "close"}) {
+        LongBuild b;
+        int heard = 0;
+        b.feedback.OnCancel([&heard] { ++heard; });
+        QProgressDialog* dialog = b.feedback.ProgressDialog();
+        QVERIFY(dialog != nullptr);
+        if (QByteArray(way) == "button") {
+            dialog->findChild<QPushButton*>()->click();
+        } else if (QByteArray(way) == "escape") {
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        } else {
+            QVERIFY(!dialog->close());
+        }
+        QVERIFY2(b.feedback.CancelRequested(), way);
+        QCOMPARE(heard, 1);
+        // It stays, saying that the build is being stopped, until it ends.
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->labelText(), BuildMessages::Cancelling());
+        b.clock.now += 1s;
+        b.feedback.Stage(kStageTrackFile);
+        QCOMPARE(dialog->labelText(), BuildMessages::Cancelling());
+        b.feedback.Cancel();
+        QCOMPARE(heard, 1);
+        b.feedback.Finish();
+        QVERIFY(b.feedback.ProgressDialog() == nullptr);
+    }
 }
 
 void TestBuildProgress::shortBuildNeverCreatesTheDialog() {
@@ -216,7 +248,7 @@ void TestBuildProgress::realBuildReportsItsStagesAndWritesTheSameFiles() {
             return clock.now;
         };
         RecordingFeedback feedback(dialogs, &owner, racing, run == 0 ? 250ms : 1000h);
-        const BuildReport report = BuildTunnel(state, settings, feedback);
+        const BuildReport report = BuildTunnel(state, state.tunnelShape, settings, feedback);
         QVERIFY(report.outcome == BuildOutcome::Built);
         feedback.Finish();
         QVERIFY(feedback.ProgressDialog() == nullptr);

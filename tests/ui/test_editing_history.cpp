@@ -19,9 +19,9 @@
 
 #include "shape/RingEdit.h"
 #include "shape/ShapeFile.h"
-#include "shape/ShapeViewOps.h"
+#include "editor/ShapeViewOps.h"
 #include "support/ScriptedDialogLayer.h"
-#include "tunnel/AppState.h"
+#include "ui/main/AppState.h"
 #include "ui/main/MainWindow.h"
 
 using namespace ostravel;
@@ -46,7 +46,7 @@ struct Fixture {
         window->activateWindow();
         TunnelShape rounded;
         ShapeView unused;
-        LoadPreShape(rounded, unused, kPreShapeRounded);
+        LoadPreShape(rounded, kPreShapeRounded);
         roundedFile = Path("rounded.kvts");
         if (!WriteShapeFile(roundedFile, rounded)) roundedFile.clear();
     }

@@ -24,7 +24,7 @@
 #include "support/ScriptedDialogLayer.h"
 #include "trackio/TrackFile.h"
 #include "tunnel/TrackModifications.h"
-#include "tunnel/AppState.h"
+#include "ui/main/AppState.h"
 #include "ui/main/MainWindow.h"
 #include "ui/settings/TunnelSettingsDialog.h"
 
@@ -510,7 +510,9 @@ void TestFlow::clashingOtherFormatIsRefusedBeforeAnyWrite() {
     const auto messages = f.dialogs.Messages();
     QCOMPARE(messages.size(), std::size_t{1});
     const QString said = QString::fromStdString(messages[0].text);
-    QVERIFY2(said.contains("oval.glb") && said.contains("is the track"), qPrintable(said));
+    // Refused with what the file behind the link is, before the build.
+    QVERIFY2(said.contains("oval.glb") && said.contains("oval.kvtrack") && said.contains("a track file"),
+             qPrintable(said));
     QCOMPARE(messages[0].title, std::string("Error!"));
     QVERIFY(!QFile::exists(mesh));
     QCOMPARE(FileBytes(f.track), before);

@@ -18,7 +18,7 @@
 
 #include "support/LayoutFaults.h"
 #include "support/ScriptedDialogLayer.h"
-#include "tunnel/AppState.h"
+#include "ui/main/AppState.h"
 #include "tunnel/OpenTrack.h"
 #include "ui/main/MainWindow.h"
 #include "ui/settings/TunnelSettingsDialog.h"

@@ -25,10 +25,10 @@
 
 #include "shape/RingEdit.h"
 #include "shape/ShapeFile.h"
-#include "shape/ShapeViewOps.h"
+#include "editor/ShapeViewOps.h"
 #include "support/ScriptedDialogLayer.h"
 #include "support/ShapeViewTestUtil.h"
-#include "tunnel/AppState.h"
+#include "ui/main/AppState.h"
 #include "ui/main/MainActions.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/ShapeEditorWidget.h"
@@ -607,7 +607,7 @@ void TestMainWindow::openShape() {
     // A rounded shape on disk.
     TunnelShape rounded;
     ShapeView unused;
-    LoadPreShape(rounded, unused, kPreShapeRounded);
+    LoadPreShape(rounded, kPreShapeRounded);
     const std::string good = f.Path("rounded.kvts");
     QVERIFY(WriteShapeFile(good, rounded).ok);
 
@@ -711,7 +711,8 @@ void TestMainWindow::saveWritesInPlaceOnceTheShapeHasAFile() {
     QCOMPARE(saves.size(), std::size_t{2});
     const auto& call = saves[1];
     QCOMPARE(call.fileName, std::string());
-    QCOMPARE(call.overwritePrompt, true);
+    // The question before a file is replaced is the program's own.
+    QCOMPARE(call.overwritePrompt, false);
     QCOMPARE(call.filter, std::string("KVTS Tunnel Shapes (*.kvts)|*.kvts"));
     QCOMPARE(call.filterIndex, 1);
     QCOMPARE(call.initialDir, f.Path("elements"));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tunnel/OpenTrack.h"
+#include "ui/main/AppState.h"
 #include "tunnel/TunnelSelection.h"
 #include "ui/preview/PreviewRebuilder.h"
 
@@ -132,7 +133,7 @@ private slots:
 
     void theRealBuildMakesTheSceneOfItsSettingsAndFlags() {
         AppState state;
-        LoadPreShape(state.tunnelShape, state.shapeView, kPreShapeBox);
+        LoadPreShape(state.tunnelShape, kPreShapeBox);
         QVERIFY(OpenTrackForBuild(state, std::string(OSTRAVEL_SOURCE_DIR) + "/samples/tracks/twin-tunnels.kvtrack"));
         auto model = std::make_shared<TrackModel>(state.trackModel);
         SegmentSelection flags;
@@ -160,7 +161,7 @@ private slots:
         // reads it from where the user picked it. Without smoothing or a
         // texture every object is drawn from its lists, as before.
         AppState state;
-        LoadPreShape(state.tunnelShape, state.shapeView, kPreShapeRounded);
+        LoadPreShape(state.tunnelShape, kPreShapeRounded);
         QVERIFY(OpenTrackForBuild(state, std::string(OSTRAVEL_SOURCE_DIR) + "/samples/tracks/twin-tunnels.kvtrack"));
         const auto build = [&](bool looks) {
             TunnelSettings settings = MakeTunnelSettings(kDefaultTunnelColour, 2, 0, 50, true, true, true, false, "");

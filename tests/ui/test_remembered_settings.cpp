@@ -25,7 +25,7 @@
 
 #include "shape/ShapeFile.h"
 #include "support/ScriptedDialogLayer.h"
-#include "tunnel/AppState.h"
+#include "ui/main/AppState.h"
 #include "ui/settings/UserSettings.h"
 #include "ui/main/MainWindow.h"
 #include "ui/settings/TunnelSettingsDialog.h"
@@ -59,7 +59,7 @@ struct Runs {
     std::string Shape(const QString& name) const {
         TunnelShape box;
         ShapeView view;
-        LoadPreShape(box, view, kPreShapeBox);
+        LoadPreShape(box, kPreShapeBox);
         return WriteShapeFile(Path(name), box) ? Path(name) : std::string();
     }
 };

@@ -11,10 +11,10 @@
 
 #include <cmath>
 
-#include "shape/ShapeViewOps.h"
+#include "editor/ShapeViewOps.h"
 #include "support/ShapeViewTestUtil.h"
 #include "support/ScriptedDialogLayer.h"
-#include "tunnel/AppState.h"
+#include "ui/main/AppState.h"
 #include "ui/main/ShapeRaster.h"
 #include "ui/main/MainWindow.h"
 
@@ -95,7 +95,7 @@ void TestShapeEditor::clickAppendsSnappedNode() {
     MainWindow window(state, dialogs, folder.path().toStdString());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    ResetShape(state.tunnelShape, state.shapeView);
+    ResetShape(state.tunnelShape);
     QWidget* picture = window.findChild<QWidget*>("shapeEditor");
     QVERIFY(picture);
 
@@ -116,7 +116,7 @@ void TestShapeEditor::clickAppendsSnappedNode() {
 
     // Snap text "0" or the toggle off: no snapping.
     for (const char* change : {"text 0", "toggle off"}) {
-        ResetShape(state.tunnelShape, state.shapeView);
+        ResetShape(state.tunnelShape);
         auto* snapText = window.findChild<QLineEdit*>("snapIntervalBox");
         auto* snapToggle = window.findChild<QAbstractButton*>("snapButton");
         if (QByteArray(change) == "text 0") {

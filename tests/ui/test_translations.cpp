@@ -14,7 +14,7 @@
 #include <QtTest/QtTest>
 
 #include "support/ScriptedDialogLayer.h"
-#include "tunnel/AppState.h"
+#include "ui/main/AppState.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/ProgramSetup.h"
 #include "ui/main/ReadErrors.h"

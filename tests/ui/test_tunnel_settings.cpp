@@ -377,7 +377,8 @@ void TestTunnelSettings::saveDialogArguments() {
     QCOMPARE(saves.size(), std::size_t(1));
     const ScriptedDialogLayer::Call& save = saves[0];
     QCOMPARE(save.fileName, std::string());
-    QVERIFY(save.overwritePrompt);
+    // The question before a file is replaced is the program's own.
+    QVERIFY(!save.overwritePrompt);
     // The .3ds file type first and chosen; after it the .3ds with another
     // format beside it, every entry still naming *.3ds files.
     const std::vector<FilterPair> types = ParseFilterText(save.filter);
@@ -705,7 +706,7 @@ void TestTunnelSettings::makeAsksBeforeReplacingADifferentTexture() {
     const QByteArray besideBefore = bytes(beside);
 
     AppState state;
-    LoadPreShape(state.tunnelShape, state.shapeView, kPreShapeBox);
+    LoadPreShape(state.tunnelShape, kPreShapeBox);
     QVERIFY(OpenTrackForBuild(state, track.toStdString()).ok);
     ScriptedDialogLayer dialogs;
     QWidget owner;

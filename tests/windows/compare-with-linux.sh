@@ -2,12 +2,13 @@
 # The Windows build must write the same bytes as the Linux build: every case
 # below builds a copy of a sample track with ostravel-cli.exe under Wine and
 # with the Linux ostravel-cli, and each .3ds, rewritten track, backup and
-# rewrite must be byte for byte the same, and so must the glTF and OBJ files
-# written beside the .3ds. The cases cover every detail level,
+# rewrite must be byte for byte the same. The cases cover every detail level,
 # both pre-shapes and the shape files, colours, transparency, double-sided
 # faces, each track modification, objects cut at the face limit, a track
-# with every kind of chunk, and output names outside ASCII (which reach the
-# Windows program through its wide command line).
+# with every kind of chunk, output names outside ASCII (which reach the
+# Windows program through its wide command line), and the other formats
+# (glTF binary and text, OBJ with its .mtl, a BMP texture's PNG beside each
+# glTF file).
 #
 #   compare-with-linux.sh LINUX_CLI WINDOWS_EXE
 #
@@ -77,7 +78,8 @@ run() {
 }
 
 # build CASE TRACK OUTPUT [OPTIONS...]: builds a copy of TRACK into CASE/ on
-# both sides and compares what they wrote.
+# both sides and compares what they wrote: the mesh, the tracks and every
+# file of the other formats (all there is in CASE/ but the command's output).
 build() {
   local name="$1" track="$2" output="$3"
   shift 3
@@ -88,6 +90,12 @@ build() {
     run "$side" "$dir" build "$track.kvtrack" -o "$output" "$@"
   done
   for file in "$output" "$track.kvtrack" "$track.kvtrack.bak" edited.kvtrack; do same "$name/$file"; done
+  local other
+  for other in "$work/linux/$name"/*.glb "$work/linux/$name"/*.gltf "$work/linux/$name"/*.obj \
+    "$work/linux/$name"/*.mtl "$work/linux/$name"/*.png; do
+    [ -e "$other" ] && same "$name/$(basename "$other")"
+  done
+  return 0
 }
 
 shapes=../../inputs
@@ -110,18 +118,14 @@ build hills-smooth-textured hills tunnel.3ds --smooth 50 --preshape rounded --te
   --texture-scale 2 3 --double-sided
 build lap-smooth-textured lap tunnel.3ds --detail extreme --shape "$shapes/round48.kvts" --smooth 20 \
   --texture "$shapes/rock.png" --inner-texture "$shapes/brick.png"
-# The other formats beside the .3ds (glTF binary and text, OBJ with its
-# .mtl), plain and with textured walls, a BMP among the textures (which a
-# glTF file carries as a PNG made beside it): every file either build wrote.
-build oval-also oval tunnel.3ds --also tunnel.glb --also tunnel.gltf --also tunnel.obj
-build hills-also-textured hills tunnel.3ds --smooth 50 --preshape rounded --texture "$shapes/rock.png" \
-  --inner-texture "$shapes/stones.bmp" --also tunnel.glb --also tunnel.gltf --also tunnel.obj
-for name in oval-also hills-also-textured; do
-  while read -r file; do
-    same "$name/$file"
-  done < <( (cd "$work/linux/$name" && ls; cd "$work/windows/$name" && ls) | grep -v '^std\(out\|err\)\.txt$' |
-            grep -v '\.kvtrack\|^tunnel\.3ds$' | sort -u)
-done
+# The other formats: plain, smooth and textured (a PNG for each wall), a
+# BMP converted to PNG beside each glTF file, objects cut at the face limit.
+also=(--also tunnel.glb --also tunnel.gltf --also tunnel.obj)
+build twin-also twin-tunnels tunnel.3ds "${also[@]}"
+build twin-textured-also twin-tunnels tunnel.3ds --smooth --preshape rounded --texture "$shapes/rock.png" \
+  --inner-texture "$shapes/brick.png" "${also[@]}"
+build twin-bmp-also twin-tunnels tunnel.3ds --texture "$shapes/stones.bmp" --double-sided "${also[@]}"
+build lap-also lap tunnel.3ds --detail extreme --shape "$shapes/round48.kvts" --smooth 20 --jobs 3 "${also[@]}"
 build oval-latin oval "café crème.3ds"
 build hills-cyrillic hills "туннель.3ds" --no-place
 # Absolute paths, as a script gives them (under Wine, Unix paths on drive Z:).

@@ -554,6 +554,11 @@ Status Stream3DSWriter::Put(std::span<const std::uint8_t> objects) {
 }
 
 Status Stream3DSWriter::Finish() {
+    if (Status r = Seal(); !r) return r;
+    return Publish();
+}
+
+Status Stream3DSWriter::Seal() {
     if (!begun_) return Status::Failure("cannot write \"" + path_ + "\": the file was not begun");
     const std::int64_t total = Size();
     std::uint8_t length[4];
@@ -561,7 +566,9 @@ Status Stream3DSWriter::Finish() {
     if (Status r = writer_.WriteAt(kFileLengthAt, length); !r) return r;
     Store32(length, static_cast<std::uint32_t>(total - 16));
     if (Status r = writer_.WriteAt(kDataLengthAt, length); !r) return r;
-    return writer_.Commit();
+    return writer_.Seal();
 }
+
+Status Stream3DSWriter::Publish() { return writer_.Publish(); }
 
 }  // namespace ostravel

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "export3ds/Write3DS.h"
+#include "exportscene/SceneStream.h"
 #include "exportscene/detail/ExportMesh.h"
 #include "exportscene/detail/TexturePictures.h"
 #include "exportscene/detail/Writers.h"
@@ -16,89 +17,11 @@
 #include "fileio/FilePath.h"
 #include "fileio/InputFile.h"
 #include "fileio/WholeFile.h"
-#include "mesh/MeshNormals.h"
 
 namespace ostravel {
 
-namespace exportscene_detail {
-
-Position StoredPosition(const Vector3D& v) { return {CoordinateIn3DS(v.x), CoordinateIn3DS(v.y), CoordinateIn3DS(v.z)}; }
-
-std::vector<Position> UnitCornerNormals(const MeshObject& object) {
-    const std::vector<Vector3D> corners = ComputeCornerNormals(object);
-    std::vector<Position> normals;
-    normals.reserve(corners.size());
-    for (const Vector3D& n : corners) {
-        if (n.x == 0.0f && n.y == 0.0f && n.z == 0.0f) {
-            normals.push_back({0.0f, 1.0f, 0.0f});
-        } else {
-            normals.push_back({n.x, n.y, n.z});
-        }
-    }
-    return normals;
-}
-
-CornerMesh CornersOf(const MeshObject& object) {
-    CornerMesh mesh;
-    const std::vector<Position> normals = UnitCornerNormals(object);
-    const bool mapped = object.hasMapping && object.mapCoords.size() == object.vertices.size();
-    // The corners made so far of each vertex, as a chain through `next`: a
-    // vertex has as many as it has distinct normals, a handful at most.
-    constexpr std::uint32_t kNone = 0xFFFFFFFFu;
-    std::vector<std::uint32_t> first(object.vertices.size(), kNone);
-    std::vector<std::uint32_t> next;
-    next.reserve(object.faces.size() * 3);
-    mesh.positions.reserve(object.faces.size() * 3);
-    mesh.normals.reserve(object.faces.size() * 3);
-    mesh.indices.reserve(object.faces.size() * 3);
-    const auto same = [](const Position& a, const Position& b) {
-        return std::memcmp(&a, &b, sizeof(Position)) == 0;  // bit for bit
-    };
-    for (std::size_t f = 0; f < object.faces.size(); ++f) {
-        const MeshFace& face = object.faces[f];
-        const std::int16_t corners[3] = {face.a, face.b, face.c};
-        for (int k = 0; k < 3; ++k) {
-            const auto vertex = static_cast<std::size_t>(static_cast<std::uint16_t>(corners[k]));
-            const Position& n = normals[3 * f + static_cast<std::size_t>(k)];
-            if (vertex >= object.vertices.size()) {
-                // No such vertex: a corner of its own at the origin.
-                mesh.indices.push_back(static_cast<std::uint32_t>(mesh.positions.size()));
-                mesh.positions.push_back({});
-                mesh.normals.push_back(n);
-                if (mapped) mesh.mapCoords.push_back({});
-                next.push_back(kNone);
-                continue;
-            }
-            std::uint32_t at = first[vertex];
-            while (at != kNone && !same(mesh.normals[at], n)) at = next[at];
-            if (at == kNone) {
-                at = static_cast<std::uint32_t>(mesh.positions.size());
-                mesh.positions.push_back(StoredPosition(object.vertices[vertex]));
-                mesh.normals.push_back(n);
-                if (mapped) mesh.mapCoords.push_back(object.mapCoords[vertex]);
-                next.push_back(first[vertex]);
-                first[vertex] = at;
-            }
-            mesh.indices.push_back(at);
-        }
-    }
-    return mesh;
-}
-
-std::size_t FloatChars(float v, char* text, std::size_t size) {
-    if (v == 0.0f) {
-        text[0] = '0';
-        return 1;
-    }
-    const auto result = std::to_chars(text, text + size, v);
-    return static_cast<std::size_t>(result.ptr - text);
-}
-
 #ifndef OSTRAVEL_EXPORT_GLTF
-Status EncodeGltf(const MeshScene&, bool, const std::map<std::string, std::string>&, std::vector<std::uint8_t>& out) {
-    out.clear();
-    return Status::Failure("this build cannot write glTF files: it was made without tinygltf");
-}
+namespace exportscene_detail {
 
 bool IsPngOrJpeg(std::span<const std::uint8_t>) { return true; }
 
@@ -106,9 +29,18 @@ Status EncodeAsPng(std::span<const std::uint8_t>, std::vector<std::uint8_t>& png
     png.clear();
     return Status::Failure("this build cannot convert pictures");
 }
-#endif
 
 }  // namespace exportscene_detail
+
+Status GltfJson(const std::vector<MeshMaterial>&, const std::map<std::string, std::string>&,
+                std::span<const GltfObjectHead>, std::uint64_t, bool, std::string& before, std::string& after) {
+    before.clear();
+    after.clear();
+    return Status::Failure("this build cannot write glTF files: it was made without JSON for Modern C++ and stb");
+}
+
+void SceneObjectEncoder::AppendGltfViews(ByteBlock&, std::uint64_t) {}
+#endif
 
 namespace {
 
@@ -206,26 +138,13 @@ std::vector<std::string> FilesOfSceneFile(const std::string& path, SceneFormat f
     return files;
 }
 
-Status EncodeSceneFiles(const std::string& path, SceneFormat format, const MeshScene& scene,
-                        const TexturePaths& textures, std::vector<SceneFileImage>& files) {
-    files.clear();
-    if (!CanWriteSceneFormat(format)) {
-        return Status::Failure(std::string("this build cannot write ") + SceneFormatName(format) +
-                               " files: it was made without tinygltf");
-    }
-    if (format == SceneFormat::Obj) {
-        const std::vector<std::string> names = FilesOfSceneFile(path, format);
-        files.resize(2);
-        files[0].path = names[0];
-        files[1].path = names[1];
-        exportscene_detail::EncodeObj(scene, LastPathComponent(names[0]), files[1].bytes, files[0].bytes);
-        return Status::Ok();
-    }
+Status GltfPictures(const std::string& path, const std::vector<MeshMaterial>& materials, const TexturePaths& textures,
+                    std::map<std::string, std::string>& pictures, std::vector<SceneFileImage>* converted) {
+    pictures.clear();
     // Each texture map once, in the order of the materials: a picture that
     // glTF cannot carry is converted, one that cannot be read is named as
     // it is.
-    std::map<std::string, std::string> pictures;
-    for (const MeshMaterial& material : scene.materials) {
+    for (const MeshMaterial& material : materials) {
         const std::string name = exportscene_detail::TextureMapOf(material);
         if (name.empty() || pictures.count(name) != 0) continue;
         pictures[name] = name;
@@ -234,27 +153,109 @@ Status EncodeSceneFiles(const std::string& path, SceneFormat format, const MeshS
         if (LastPathComponent(name) != name || name == "." || name == "..") continue;
         const std::string source = TextureSource(path, name, textures);
         if (!NeedsConversion(source)) continue;
+        const std::string png = ConvertedTexturePath(path, name);
+        pictures[name] = LastPathComponent(png);
+        if (!converted) continue;
         std::vector<std::uint8_t> picture;
-        if (Status read = ReadWholeFile(picture, source, kLargestTextureFile); !read) {
-            files.clear();
+        if (Status read = ReadWholeFile(picture, source, kLargestTextureFile); !read)
             return Status::Failure("the texture \"" + source + "\" cannot be read: " + read.reason);
-        }
-        SceneFileImage png;
-        png.path = ConvertedTexturePath(path, name);
-        if (Status converted = exportscene_detail::EncodeAsPng(picture, png.bytes); !converted) {
-            files.clear();
+        SceneFileImage image;
+        image.path = png;
+        if (Status done = exportscene_detail::EncodeAsPng(picture, image.bytes); !done) {
             return Status::Failure("the texture \"" + source +
                                    "\" is neither PNG nor JPEG, the pictures glTF carries, and cannot be converted: " +
-                                   converted.reason);
+                                   done.reason);
         }
-        pictures[name] = LastPathComponent(png.path);
-        files.push_back(std::move(png));
+        converted->push_back(std::move(image));
+    }
+    return Status::Ok();
+}
+
+namespace {
+
+void Append(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> bytes) {
+    out.insert(out.end(), bytes.begin(), bytes.end());
+}
+void Append(std::vector<std::uint8_t>& out, const std::string& text) {
+    out.insert(out.end(), text.begin(), text.end());
+}
+
+Status EncodeObjFile(const std::string& mtlName, const MeshScene& scene, std::vector<std::uint8_t>& obj) {
+    obj = ObjHead(mtlName);
+    SceneObjectEncoder encoder;
+    ObjFaces faces;
+    ObjCounts before;
+    ByteBlock text;
+    for (const MeshObject& object : scene.objects) {
+        if (Status taken = encoder.Take(object); !taken) return taken;
+        text.Clear();
+        encoder.AppendObjLines(text, scene.materials, faces);
+        AppendObjFaceLines(text, faces, before);
+        before += faces.own;
+        Append(obj, text.Bytes());
+    }
+    return Status::Ok();
+}
+
+Status EncodeGltfFile(const MeshScene& scene, bool binary, const std::map<std::string, std::string>& pictures,
+                      std::vector<std::uint8_t>& out) {
+    out.clear();
+    SceneObjectEncoder encoder;
+    ByteBlock buffer;
+    std::vector<GltfObjectHead> heads;
+    heads.reserve(scene.objects.size());
+    for (const MeshObject& object : scene.objects) {
+        if (Status taken = encoder.Take(object); !taken) return taken;
+        heads.push_back({object.name, object.materialIndex, encoder.GltfShape()});
+        encoder.AppendGltfViews(buffer, buffer.Size());
+    }
+    std::string before, after;
+    if (Status json = GltfJson(scene.materials, pictures, heads, buffer.Size(), binary, before, after); !json)
+        return json;
+    if (!binary) {
+        AppendBase64(before, buffer.Bytes());
+        before += after;
+        out.assign(before.begin(), before.end());
+        return Status::Ok();
+    }
+    const exportscene_detail::GlbLayout layout = exportscene_detail::GlbLayoutOf(before.size(), buffer.Size());
+    if (Status fits = exportscene_detail::CheckGlbSize(layout); !fits) return fits;
+    out = exportscene_detail::GlbHead(layout, before.size());
+    Append(out, before);
+    Append(out, exportscene_detail::GlbBufferHead(layout, buffer.Size()));
+    Append(out, buffer.Bytes());
+    out.resize(out.size() + layout.bufferPadding, 0);
+    return Status::Ok();
+}
+
+}  // namespace
+
+Status EncodeSceneFiles(const std::string& path, SceneFormat format, const MeshScene& scene,
+                        const TexturePaths& textures, std::vector<SceneFileImage>& files) {
+    files.clear();
+    if (!CanWriteSceneFormat(format)) {
+        return Status::Failure(std::string("this build cannot write ") + SceneFormatName(format) + " files");
+    }
+    if (format == SceneFormat::Obj) {
+        const std::vector<std::string> names = FilesOfSceneFile(path, format);
+        files.resize(2);
+        files[0].path = names[0];
+        files[1].path = names[1];
+        files[0].bytes = MtlFile(scene.materials);
+        if (Status encoded = EncodeObjFile(LastPathComponent(names[0]), scene, files[1].bytes); !encoded) {
+            files.clear();
+            return encoded;
+        }
+        return Status::Ok();
+    }
+    std::map<std::string, std::string> pictures;
+    if (Status made = GltfPictures(path, scene.materials, textures, pictures, &files); !made) {
+        files.clear();
+        return made;
     }
     SceneFileImage gltf;
     gltf.path = path;
-    if (Status encoded =
-            exportscene_detail::EncodeGltf(scene, format == SceneFormat::GltfBinary, pictures, gltf.bytes);
-        !encoded) {
+    if (Status encoded = EncodeGltfFile(scene, format == SceneFormat::GltfBinary, pictures, gltf.bytes); !encoded) {
         files.clear();
         return encoded;
     }

@@ -383,11 +383,13 @@ Status RestoreGeneration(const std::string& path, int n, Replacement& out, FileF
     return Status::Ok();
 }
 
-Status CheckGenerationChain(const std::string& path, int older) {
+Status CheckGenerationChain(const std::string& path, int older, FileIdentities* identities) {
     for (int n = 0; n <= older; ++n) {
         const std::string name = GenerationPath(path, n);
         FileIdentity kept;
-        if (Status looked = IdentifyFile(name, kept, FinalLink::Keep); !looked) return looked;
+        const Status looked = identities ? identities->Identify(name, kept, FinalLink::Keep)
+                                         : IdentifyFile(name, kept, FinalLink::Keep);
+        if (!looked) return looked;
         if (!kept.exists) continue;
         const std::string refused = "the backup " + Quoted(name) + " is ";
         if (!kept.IsRegular()) {
@@ -416,10 +418,13 @@ Status ReplaceKeepingGenerations(const std::string& path, const InputFile& conte
         out, faults, older, oldest);
 }
 
-Status CheckGenerationNames(const std::string& path, int older) {
+Status CheckGenerationNames(const std::string& path, int older, FileIdentities* identities) {
     FileLocation folder;
     if (Status located = LocateFile(GenerationPath(path, 0), folder, FinalLink::Keep); !located) return located;
-    const std::size_t longest = LongestNameIn(folder);
+    std::size_t longest = 0;
+    std::string newest;
+    if (!identities || !identities->NameThere(GenerationPath(path, 0), newest, longest, FinalLink::Keep))
+        longest = LongestNameIn(folder);
     // PATH.bak, and the number each existing generation would move to.
     const int count = ContiguousGenerations(folder, older);
     for (int n = 0; n <= std::min(count, older); ++n) {

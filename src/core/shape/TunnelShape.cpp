@@ -41,11 +41,7 @@ constexpr PreShapeNode kRounded[] = {
 
 Vector3D OutwardPoint(const Vector3D& p) { return Vector3D{AwayFromAxis(p.x), AwayFromAxis(p.y), p.z}; }
 
-void ResetShape(TunnelShape& shape, ShapeView& view) {
-    shape.nodeRing.clear();
-    view.zoom = kDefaultZoom;
-    view.selectedNode = -1;
-}
+void ResetShape(TunnelShape& shape) { shape.nodeRing.clear(); }
 
 void AppendNode(TunnelShape& shape, const Vector3D& point) { shape.nodeRing.push_back(NodeAt(point)); }
 
@@ -84,8 +80,8 @@ void FlipShape(TunnelShape& shape) {
     }
 }
 
-void LoadPreShape(TunnelShape& shape, ShapeView& view, std::int16_t kind) {
-    ResetShape(shape, view);
+void LoadPreShape(TunnelShape& shape, std::int16_t kind) {
+    ResetShape(shape);
     if (kind == kPreShapeBox) {
         for (const Vector3D& p : kBox) AppendNode(shape, p);
     } else if (kind == kPreShapeRounded) {

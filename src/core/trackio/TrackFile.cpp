@@ -286,7 +286,7 @@ Status ReplaceTrackFile(const std::string& path, TrackModel& model, Replacement&
     const Status valid = CheckTrackModel(model);
     if (!valid) return valid;
     const std::vector<std::uint8_t> bytes = EncodeTrackFile(model);
-    return ReplaceKeepingGenerations(TrackPathWithExtension(path), bytes, out, faults, kOlderGenerations, OldestCopy::Pinned);
+    return ReplaceKeepingGenerations(path, bytes, out, faults, kOlderGenerations, OldestCopy::Pinned);
 }
 
 std::string TrackPathWithExtension(const std::string& path) {

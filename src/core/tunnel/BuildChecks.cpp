@@ -11,7 +11,10 @@
 #include "fileio/FileIdentity.h"
 #include "fileio/FilePath.h"
 #include "fileio/InputFile.h"
+#include "fileio/FileNames.h"
+#include "picture/PictureFile.h"
 #include "trackio/TrackFile.h"
+#include "tunnel/OutputGuard.h"
 
 namespace ostravel {
 
@@ -78,53 +81,7 @@ std::int64_t SamplesOf(const std::vector<SegmentPath>& paths, std::int32_t index
     return held > 0 ? held : 0;
 }
 
-// ---------------------------------------------------------------- the files
-
-// A file of the build as it is on disk.
-struct Known {
-    std::string path;
-    std::string role;  // as the messages name it: "the track", "the tunnel shape", ...
-    FileIdentity identity;
-};
-
-std::optional<Known> Identified(const std::string& path, std::string role, FinalLink link = FinalLink::Follow) {
-    Known known{path, std::move(role), {}};
-    if (path.empty() || !IdentifyFile(path, known.identity, link)) return std::nullopt;
-    return known;
-}
-
-// Whether the file at path can be written: something that is a regular file
-// or nothing, behind no loop of links, in a folder that exists, under a
-// name the folder takes.
-Status Writable(const std::string& path) {
-    FileLocation where;
-    if (Status located = LocateFile(path, where); !located) return Status::Failure(Quoted(path) + ": " + located.reason);
-    FileIdentity there;
-    if (Status looked = IdentifyAt(where, there); !looked) return Status::Failure(Quoted(path) + ": " + looked.reason);
-    if (there.exists && !there.IsRegular()) return Status::Failure(Quoted(path) + " is " + FileKindText(there.type) + ", not a file");
-    if (where.name.size() > LongestNameIn(where)) {
-        return Status::Failure("the name of " + Quoted(path) + " is " + std::to_string(where.name.size()) +
-                               " bytes long, more than its folder takes (" + std::to_string(LongestNameIn(where)) + ")");
-    }
-    return Status::Ok();
-}
-
-Status Clash(const Known& written, const Known& other) {
-    return Status::Failure(Quoted(written.path) + " is " + other.role + " " + Quoted(other.path) +
-                           ", which the build must not overwrite");
-}
-
 }  // namespace
-
-BuildFiles FilesOfBuild(const AppState& state, const TunnelSettings& settings) {
-    BuildFiles files;
-    files.mesh = settings.outputPath;
-    files.trackRead = state.currentTrackPath;
-    files.track = TrackPathWithExtension(settings.trackOutputPath.empty() ? state.currentTrackPath : settings.trackOutputPath);
-    files.shape = settings.shapePath;
-    files.others = settings.otherOutputPaths;
-    return files;
-}
 
 Status CheckShapeForBuild(const TunnelShape& shape) {
     for (std::size_t i = 0; i < shape.nodeRing.size(); ++i) {
@@ -148,71 +105,6 @@ Status CheckShapeForBuild(const TunnelShape& shape) {
 Status CheckSceneryFileName(const std::string& path) {
     return CheckStoredName(LastPathComponent(path),
                            {"the track names its scenery files", "the track's scenery file names", "the 3DS file"});
-}
-
-Status CheckBuildFiles(const BuildFiles& files, BuildCheckOutcome& which) {
-    which = BuildCheckOutcome::MeshRefused;
-    if (Status ok = Writable(files.mesh); !ok) return ok;
-    which = BuildCheckOutcome::TrackRefused;
-    if (Status ok = Writable(files.track); !ok) return ok;
-    FileIdentity target;
-    if (IdentifyFile(files.track, target) && target.IsRegular()) {
-        if (Status ok = CheckGenerationNames(files.track); !ok) return ok;
-    }
-
-    const std::optional<Known> mesh = Identified(files.mesh, "the 3DS file");
-    const std::optional<Known> track = Identified(files.track, "the track written");
-    const std::optional<Known> read = Identified(files.trackRead, "the track");
-    const std::optional<Known> shape = Identified(files.shape, "the tunnel shape");
-    // Each backup name as the name itself (which the rotation moves) and as
-    // what it leads to.
-    std::vector<Known> backups;
-    for (const std::string& g : GenerationPaths(files.track)) {
-        for (FinalLink link : {FinalLink::Keep, FinalLink::Follow}) {
-            if (std::optional<Known> known = Identified(g, "the track's backup", link)) backups.push_back(*known);
-        }
-    }
-
-    which = BuildCheckOutcome::MeshRefused;
-    if (mesh) {
-        for (const std::optional<Known>& other : {read, track, shape}) {
-            if (other && other->identity == mesh->identity) return Clash(*mesh, *other);
-        }
-        for (const Known& backup : backups) {
-            if (backup.identity == mesh->identity) return Clash(*mesh, backup);
-        }
-    }
-    which = BuildCheckOutcome::TrackRefused;
-    if (track && shape && track->identity == shape->identity) return Clash(*track, *shape);
-    for (const Known& backup : backups) {
-        // The backups must be copies, never the track itself, the track read
-        // or the shape under another name.
-        for (const std::optional<Known>& other : {track, read, shape}) {
-            if (other && other->identity.exists && backup.identity == other->identity) {
-                return Status::Failure("the backup " + Quoted(backup.path) + " is " + other->role + " " +
-                                       Quoted(other->path) + " itself, so it cannot keep a copy");
-            }
-        }
-    }
-
-    // The further files: none may be any file above, nor another of them.
-    which = BuildCheckOutcome::OtherRefused;
-    std::vector<Known> taken;
-    for (const std::optional<Known>& known : {mesh, track, read, shape}) {
-        if (known) taken.push_back(*known);
-    }
-    taken.insert(taken.end(), backups.begin(), backups.end());
-    for (const std::string& path : files.others) {
-        if (Status ok = Writable(path); !ok) return ok;
-        const std::optional<Known> other = Identified(path, "another file the build writes");
-        if (!other) continue;
-        for (const Known& known : taken) {
-            if (known.identity == other->identity) return Clash(*other, known);
-        }
-        taken.push_back(*other);
-    }
-    which = BuildCheckOutcome::Ready;
-    return Status::Ok();
 }
 
 std::int64_t LeastMeshFileBytes(const TrackModel& model, const std::vector<SegmentPath>& segmentPaths,
@@ -272,10 +164,13 @@ bool BuildMapsTextures(const TunnelSettings& settings) {
 
 std::string TextureFileName(const std::string& texturePath) { return LastPathComponent(texturePath); }
 
-Status PlanTextureCopies(const TunnelSettings& settings, const BuildFiles& files, std::vector<TextureCopy>& copies) {
+Status PlanTextureCopies(const TunnelSettings& settings, const std::string& meshPath, std::vector<TextureCopy>& copies,
+                         FileIdentities* given) {
     copies.clear();
+    FileIdentities own;
+    FileIdentities& identities = given ? *given : own;
     std::vector<std::pair<std::string, FileIdentity>> named;  // the names taken so far, and by which texture
-    const std::string folder = FolderOfPath(files.mesh);
+    const std::string folder = FolderOfPath(meshPath);
     for (const std::string& texture : {OuterTexturePath(settings), InnerTexturePath(settings)}) {
         if (texture.empty()) continue;
         const std::string what = "the texture " + Quoted(texture);
@@ -302,27 +197,12 @@ Status PlanTextureCopies(const TunnelSettings& settings, const BuildFiles& files
         if (seen) continue;
         named.emplace_back(name, source.identity());
 
-        const bool here = folder == "." && files.mesh.find('/') == std::string::npos;
+        const bool here = folder == "." && meshPath.find('/') == std::string::npos;
         TextureCopy copy{texture, here ? name : folder + "/" + name};
+        // What cannot be looked at, or is no file, is the guard's to refuse.
         FileIdentity there;
-        if (Status looked = IdentifyFile(copy.to, there); !looked) {
-            return Status::Failure(what + " cannot be copied to " + Quoted(copy.to) + ": " + looked.reason);
-        }
-        for (const auto& [path, role] : {std::pair{files.mesh, "the 3DS file"}, std::pair{files.track, "the track"},
-                                         std::pair{files.trackRead, "the track"},
-                                         std::pair{files.shape, "the tunnel shape"}}) {
-            FileIdentity other;
-            if (!path.empty() && IdentifyFile(path, other) && other == there) {
-                return Status::Failure(what + " would be copied to " + Quoted(copy.to) + ", which is " + role +
-                                       " of the build; give the texture another name");
-            }
-        }
-        if (there.exists && there == source.identity()) continue;  // already beside the 3DS file
-        if (there.exists) {
-            if (!there.IsRegular()) {
-                return Status::Failure(what + " cannot be copied beside the 3DS file: " + Quoted(copy.to) + " is " +
-                                       FileKindText(there.type) + ", not a file");
-            }
+        if (identities.Identify(copy.to, there).ok && there.exists && there.IsRegular()) {
+            if (there == source.identity()) continue;  // already beside the 3DS file
             InputFile present;
             if (Status opened = present.Open(copy.to); !opened) {
                 return Status::Failure(what + " cannot be compared with " + Quoted(copy.to) + ": " + opened.reason);
@@ -330,21 +210,32 @@ Status PlanTextureCopies(const TunnelSettings& settings, const BuildFiles& files
             if (source.SameContentAs(present)) continue;  // the same texture is there already
             copy.replaces = true;
         }
-        if (Status ok = Writable(copy.to); !ok) return Status::Failure(what + " cannot be copied: " + ok.reason);
         copies.push_back(std::move(copy));
     }
     return Status::Ok();
 }
 
-Status CopyTexture(const TextureCopy& copy, FileFaults* faults) {
+Status CheckTexturePictures(const TunnelSettings& settings) {
+    for (const std::string& texture : {OuterTexturePath(settings), InnerTexturePath(settings)}) {
+        if (texture.empty()) continue;
+        // The name goes into the .3ds and the other formats' materials.
+        if (Status portable = CheckPortableFileName(TextureFileName(texture)); !portable)
+            return Status::Failure("the texture " + Quoted(texture) + " cannot be used: " + portable.reason);
+        PictureInfo info;
+        if (Status looked = InspectPictureFile(texture, info); !looked)
+            return Status::Failure("the texture cannot be used: " + looked.reason);
+    }
+    return Status::Ok();
+}
+
+Status CopyTexture(const TextureCopy& copy, AtomicFileWriter& into) {
     InputFile source;
     if (Status opened = source.Open(copy.from); !opened) {
         return Status::Failure("the texture " + Quoted(copy.from) + " cannot be read: " + opened.reason);
     }
-    AtomicFileWriter writer(copy.to, faults);
-    Status r = writer.Open();
-    if (r) r = writer.CopyFrom(source);
-    if (r) r = writer.Commit();
+    Status r = into.Open();
+    if (r) r = into.CopyFrom(source);
+    if (r) r = into.Seal();
     if (!r) return Status::Failure("the texture could not be copied to " + Quoted(copy.to) + ": " + r.reason);
     return r;
 }
@@ -354,27 +245,82 @@ std::string ReplaceTextureQuestion(const TextureCopy& copy) {
            Quoted(copy.to) + "). Replace it with the texture " + Quoted(copy.from) + "?";
 }
 
-BuildCheck CheckBuildBeforeWriting(const AppState& state, const TunnelSettings& settings) {
-    return CheckBuildBeforeWriting(state, settings, {});
+std::string TrackWrittenBy(const TrackForBuild& track, const TunnelSettings& settings) {
+    // A track output given is the file itself (the request resolved it from
+    // a name with the extension): the file the guard looks at is the one
+    // written.
+    return settings.trackOutputPath.empty() ? TrackPathWithExtension(track.currentTrackPath) : settings.trackOutputPath;
 }
 
-BuildCheck CheckBuildBeforeWriting(const AppState& state, const TunnelSettings& settings,
-                                   const std::function<bool(const std::string& text, const std::string& title)>& ask) {
-    const TrackModel& model = state.trackModel;
-    if (!HasTunnelledSegment(model)) return {};
+namespace {
 
-    if (Status ok = CheckShapeForBuild(state.tunnelShape); !ok)
-        return Refusal(BuildCheckOutcome::ShapeRefused, ok.reason);
-    if (state.tunnelShape.nodeRing.empty())
+// Every file of the build for the guard.
+WritePlan PlanOf(const TrackForBuild& track, const TunnelSettings& settings, const std::vector<TextureCopy>& copies) {
+    WritePlan plan;
+    const std::string& read = track.currentTrackPath;
+    plan.inputs.push_back({read, "the track", true});
+    // The track read behind a link, with the backups beside it.
+    if (std::string real; RealFilePath(read, real).ok && real != read) plan.inputs.push_back({real, "the track", true});
+    if (!settings.shapePath.empty()) plan.inputs.push_back({settings.shapePath, "the tunnel shape", false});
+    for (const std::string& texture : {OuterTexturePath(settings), InnerTexturePath(settings)}) {
+        if (!texture.empty()) plan.inputs.push_back({texture, "the texture", false});
+    }
+    plan.outputs.push_back({settings.outputPath, MeshOutputKinds(), false, ""});
+    for (const TextureCopy& copy : copies) plan.outputs.push_back({copy.to, TextureCopyKinds(), false, ""});
+    for (const std::string& file : settings.otherOutputPaths)
+        plan.outputs.push_back({file, SceneOutputKinds(file), false, ""});
+    plan.outputs.push_back(TrackOutput(TrackWrittenBy(track, settings), read));
+    return plan;
+}
+
+// Which check a refusal of the guard is: a name or a kind of file refused
+// is the build's refusal; a file that cannot be written is its output's (in
+// the order of PlanOf), a track that would be the .3ds the .3ds's.
+BuildCheckOutcome RefusedOutput(const WritePlan& plan, const GuardReport& guard, std::size_t copies) {
+    if (guard.refusedForNameOrKind) return BuildCheckOutcome::OtherRefused;
+    const int refused = guard.refusedOutput;
+    if (refused == 0) return BuildCheckOutcome::MeshRefused;
+    if (refused == static_cast<int>(plan.outputs.size()) - 1)
+        return guard.clashedWith == 0 ? BuildCheckOutcome::MeshRefused : BuildCheckOutcome::TrackRefused;
+    if (refused > 0 && static_cast<std::size_t>(refused) <= copies) return BuildCheckOutcome::TextureRefused;
+    return BuildCheckOutcome::OtherRefused;
+}
+
+}  // namespace
+
+BuildCheck CheckBuildBeforeWriting(const TrackForBuild& track, const TunnelShape& shape,
+                                   const TunnelSettings& settings) {
+    return CheckBuildBeforeWriting(track, shape, settings, {});
+}
+
+BuildCheck CheckBuildBeforeWriting(const TrackForBuild& track, const TunnelShape& shape, const TunnelSettings& settings,
+                                   const std::function<bool(const std::string& text, const std::string& title)>& ask,
+                                   FileIdentities* given) {
+    // Each file and folder is looked at once however often it is named.
+    FileIdentities own;
+    FileIdentities& identities = given ? *given : own;
+    const TrackModel& model = track.trackModel;
+    // Without a tunnelled segment the build says so itself once it knows
+    // that it could write where it is asked to: the files are still looked
+    // at, and any refusal is the build's.
+    if (!HasTunnelledSegment(model)) {
+        BuildCheck ready;
+        GuardReport guard;
+        if (Status ok = CheckWritePlan(PlanOf(track, settings, {}), &guard, &identities); !ok)
+            ready = Refusal(BuildCheckOutcome::OtherRefused, ok.reason);
+        ready.removedLeftOvers = std::move(guard.removedLeftOvers);
+        return ready;
+    }
+
+    if (Status ok = CheckShapeForBuild(shape); !ok) return Refusal(BuildCheckOutcome::ShapeRefused, ok.reason);
+    if (shape.nodeRing.empty())
         return Refusal(BuildCheckOutcome::EmptyShape, "The tunnel shape has no nodes: there is nothing to sweep.");
     if (settings.placeInTrack) {
         if (Status ok = CheckSceneryFileName(settings.outputPath); !ok)
             return Refusal(BuildCheckOutcome::NameRefused, ok.reason);
     }
-    BuildCheckOutcome which = BuildCheckOutcome::Ready;
-    if (Status ok = CheckBuildFiles(FilesOfBuild(state, settings), which); !ok) return Refusal(which, ok.reason);
 
-    const std::int64_t least = LeastMeshFileBytes(model, state.segmentPaths, state.tunnelShape, settings);
+    const std::int64_t least = LeastMeshFileBytes(model, track.segmentPaths, shape, settings);
     constexpr std::int64_t kLargest = std::numeric_limits<std::int32_t>::max();
     if (least > kLargest) {
         return Refusal(BuildCheckOutcome::MeshRefused, "cannot write " + Quoted(settings.outputPath) +
@@ -383,15 +329,30 @@ BuildCheck CheckBuildBeforeWriting(const AppState& state, const TunnelSettings& 
     }
 
     BuildCheck ready;
-    if (!BuildMapsTextures(settings)) return ready;
-    if (Status ok = PlanTextureCopies(settings, FilesOfBuild(state, settings), ready.textureCopies); !ok)
-        return Refusal(BuildCheckOutcome::TextureRefused, ok.reason);
+    if (BuildMapsTextures(settings)) {
+        if (Status ok = PlanTextureCopies(settings, settings.outputPath, ready.textureCopies, &identities); !ok)
+            return Refusal(BuildCheckOutcome::TextureRefused, ok.reason);
+    }
+
+    // Every file the build writes, against every other and every input.
+    const WritePlan plan = PlanOf(track, settings, ready.textureCopies);
+    GuardReport guard;
+    if (Status ok = CheckWritePlan(plan, &guard, &identities); !ok) {
+        BuildCheck refused = Refusal(RefusedOutput(plan, guard, ready.textureCopies.size()), ok.reason);
+        refused.removedLeftOvers = std::move(guard.removedLeftOvers);
+        return refused;
+    }
+    ready.removedLeftOvers = std::move(guard.removedLeftOvers);
+
     for (const TextureCopy& copy : ready.textureCopies) {
         if (!copy.replaces || settings.overwriteTexture) continue;
         if (ask && ask(ReplaceTextureQuestion(copy), kReplaceTextureTitle)) continue;
-        return Refusal(BuildCheckOutcome::TextureRefused,
-                       "a different file named " + Quoted(TextureFileName(copy.to)) +
-                           " is already in the 3DS file's folder (" + Quoted(copy.to) + ") and is left as it is");
+        BuildCheck refused = Refusal(BuildCheckOutcome::TextureRefused,
+                                     "a different file named " + Quoted(TextureFileName(copy.to)) +
+                                         " is already in the 3DS file's folder (" + Quoted(copy.to) +
+                                         ") and is left as it is");
+        refused.removedLeftOvers = std::move(ready.removedLeftOvers);
+        return refused;
     }
     return ready;
 }

@@ -7,51 +7,12 @@
 #include "fileio/FileNames.h"
 #include "fileio/AtomicFile.h"
 #include "fileio/TrackLock.h"
-#include "picture/PictureFile.h"
 #include "trackio/TrackFile.h"
-#include "tunnel/AppState.h"
 #include "tunnel/BuildChecks.h"
-#include "tunnel/LockedBuild.h"
 #include "tunnel/OpenTrack.h"
 #include "tunnel/OutputGuard.h"
 
 namespace ostravel {
-
-namespace {
-
-// Every file of the build for the guard.
-WritePlan PlanOf(const BuildRequest& request, const TunnelSettings& settings, const BuildCheck& ready,
-                 const std::string& trackWritten) {
-    WritePlan plan;
-    plan.inputs.push_back({request.trackPath, "the track", true});
-    // The track read behind a link, with the backups beside it.
-    if (std::string real; RealFilePath(request.trackPath, real).ok && real != request.trackPath)
-        plan.inputs.push_back({real, "the track", true});
-    if (!request.shapePath.empty()) plan.inputs.push_back({request.shapePath, "the tunnel shape", false});
-    for (const std::string& texture : {OuterTexturePath(settings), InnerTexturePath(settings)}) {
-        if (!texture.empty()) plan.inputs.push_back({texture, "the texture", false});
-    }
-    plan.outputs.push_back({settings.outputPath, MeshOutputKinds(), false, ""});
-    for (const TextureCopy& copy : ready.textureCopies) plan.outputs.push_back({copy.to, TextureCopyKinds(), false, ""});
-    for (const std::string& file : settings.otherOutputPaths) plan.outputs.push_back({file, SceneOutputKinds(file), false, ""});
-    plan.outputs.push_back(TrackOutput(trackWritten, request.trackPath));
-    return plan;
-}
-
-}  // namespace
-
-Status CheckTexturePictures(const TunnelSettings& settings) {
-    for (const std::string& texture : {OuterTexturePath(settings), InnerTexturePath(settings)}) {
-        if (texture.empty()) continue;
-        // The name goes into the .3ds and the other formats' materials.
-        if (Status portable = CheckPortableFileName(TextureFileName(texture)); !portable)
-            return Status::Failure("the texture " + std::string("\"") + texture + "\" cannot be used: " + portable.reason);
-        PictureInfo info;
-        if (Status looked = InspectPictureFile(texture, info); !looked)
-            return Status::Failure("the texture cannot be used: " + looked.reason);
-    }
-    return Status::Ok();
-}
 
 Status CheckPreviewFiles(const std::string& picturePath, const std::string& trackPath, const std::string& shapePath,
                          const TunnelSettings& settings, GuardReport* report) {
@@ -99,16 +60,15 @@ BuildRequestReport RunBuildRequest(const BuildRequest& request, BuildFeedback& f
                     "The track file could not be written: " + locked.reason);
     }
 
-    AppState state;
-    state.tunnelShape = request.shape;
-    if (Status read = OpenTrackForBuild(state, request.trackPath); !read) {
+    TrackForBuild track;
+    if (Status read = OpenTrackForBuild(track, request.trackPath); !read) {
         result.trackUnreadable = true;
         result.readFailure = read.reason;
         return fail(BuildOutcome::NotLoaded, "The track file could not be read: " + read.reason, false);
     }
-    result.tracedSegments = state.segmentPaths.size();
+    result.tracedSegments = track.segmentPaths.size();
     if (heard) {
-        if (Status ok = heard(state.trackModel, state.segmentPaths); !ok) {
+        if (Status ok = heard(track.trackModel, track.segmentPaths); !ok) {
             result.readRefused = true;
             return fail(BuildOutcome::Refused, ok.reason, false);
         }
@@ -124,45 +84,14 @@ BuildRequestReport RunBuildRequest(const BuildRequest& request, BuildFeedback& f
             settings.otherOutputPaths.push_back(file);
     }
 
-    // The other formats are made from the track as it is built, before the
-    // build edits it.
-    TrackModel built;
+    // The build's checks look at the files once between them.
+    FileIdentities identities;
     BuildSteps steps;
-    steps.approve = [&](const BuildCheck& ready) -> Status {
-        if (Status pictures = CheckTexturePictures(settings); !pictures) return pictures;
-        GuardReport guard;
-        if (Status ok = CheckWritePlan(PlanOf(request, settings, ready, result.trackWritten), &guard); !ok) return ok;
-        result.removedLeftOvers = std::move(guard.removedLeftOvers);
-        if (!request.otherFormats.empty()) built = state.trackModel;
-        return Status::Ok();
-    };
-    steps.beforeTrack = [&](BuildReport& so) -> Status {
-        if (request.otherFormats.empty()) return Status::Ok();
-        // The streamed build kept no mesh: the same objects are made again
-        // in memory for these files.
-        feedback.Stage(kStageOtherFormats);
-        MeshScene scene;
-        BuildTunnelMesh(scene, state.tunnelShape, built, state.segmentPaths, settings);
-        for (const OtherFormatFile& other : request.otherFormats) {
-            std::vector<SceneFileImage> images;
-            Status r = EncodeSceneFiles(other.path, other.format, scene, textures, images);
-            for (const SceneFileImage& image : images) {
-                if (!r) break;
-                r = WriteFileAtomically(image.path, image.bytes, faults);
-                if (!r) break;
-                // Beside the file itself: the OBJ's material library, the glTF's pictures.
-                const char* kind = image.path == other.path          ? SceneFormatName(other.format)
-                                   : other.format == SceneFormat::Obj ? "mtl"
-                                                                      : "png";
-                so.written.push_back({"also", kind, image.path});
-            }
-            if (!r)
-                return Status::Failure("The " + std::string(SceneFormatName(other.format)) +
-                                       " file could not be written: " + r.reason);
-        }
-        return Status::Ok();
-    };
-    report = BuildTunnel(state, settings, feedback, faults, steps);
+    steps.identities = &identities;
+    steps.approve = [&](const BuildCheck&) { return CheckTexturePictures(settings); };
+    steps.otherFormats = request.otherFormats;
+    report = BuildTunnel(track, request.shape, settings, feedback, faults, steps);
+    result.removedLeftOvers = report.removedLeftOvers;
     return result;
 }
 

@@ -35,8 +35,10 @@ bool Holds(const std::vector<std::uint8_t>& bytes, std::string_view text) {
 }
 
 // How much of a file is looked at: the signatures are at the start; a glTF
-// text names its asset within its first part.
+// text names its asset within its first part. The start alone is read
+// first, as all but a glTF text are known by it.
 constexpr std::uint64_t kLookedAt = std::uint64_t{1} << 20;
+constexpr std::uint64_t kStartLookedAt = std::uint64_t{4} << 10;
 
 FileKind KindOfContent(const std::vector<std::uint8_t>& bytes) {
     if (bytes.empty()) return FileKind::Empty;
@@ -67,14 +69,19 @@ FileKind KindOfContent(const std::vector<std::uint8_t>& bytes) {
 
 }  // namespace
 
-FileKind KindOfFile(const std::string& path) {
+FileKind KindOfFile(const std::string& path, FileIdentities* identities) {
     FileIdentity identity;
-    if (!IdentifyFile(path, identity)) return FileKind::Unreadable;
+    if (!(identities ? identities->Identify(path, identity) : IdentifyFile(path, identity)))
+        return FileKind::Unreadable;
     if (!identity.exists) return FileKind::None;
     if (!identity.IsRegular()) return FileKind::NotAFile;
     InputFile file;
     std::vector<std::uint8_t> start;
-    if (!file.Open(path) || !file.ReadStart(start, kLookedAt)) return FileKind::Unreadable;
+    if (!file.Open(path) || !file.ReadStart(start, std::min(kStartLookedAt, kLookedAt))) return FileKind::Unreadable;
+    const FileKind kind = KindOfContent(start);
+    // Only more of a text can show it to be glTF.
+    if (kind != FileKind::Other || start.size() < kStartLookedAt) return kind;
+    if (!file.ReadStart(start, kLookedAt)) return FileKind::Unreadable;
     return KindOfContent(start);
 }
 
@@ -97,10 +104,11 @@ std::string FileKindName(FileKind kind) {
     return "a file";
 }
 
-KindCheck CheckReplaceable(const std::string& path, const ReplaceableKinds& replaceable) {
+KindCheck CheckReplaceable(const std::string& path, const ReplaceableKinds& replaceable,
+                           FileIdentities* identities) {
     KindCheck check;
     if (!RealFilePath(path, check.realPath)) check.realPath = path;
-    check.found = KindOfFile(path);
+    check.found = KindOfFile(path, identities);
     if (check.found == FileKind::None || check.found == FileKind::Empty) return check;
     if (std::find(replaceable.kinds.begin(), replaceable.kinds.end(), check.found) != replaceable.kinds.end())
         return check;

@@ -5,7 +5,7 @@
 
 namespace ostravel {
 
-Status OpenTrackForBuild(AppState& state, const std::string& path) {
+Status OpenTrackForBuild(TrackForBuild& state, const std::string& path) {
     if (Status read = ReadTrackFile(state.trackModel, path); !read) {
         // The model may have been cleared: the old paths are no longer its own.
         state.trackLoaded = false;

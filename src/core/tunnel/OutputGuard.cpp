@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tunnel/OutputGuard.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "fileio/BackupGenerations.h"
@@ -21,38 +22,40 @@ struct Named {
     std::string role;
     FileIdentity identity;
     bool input = false;  // an input itself, not a backup name
+    int output = -1;     // an output: its index in the plan
 };
 
-std::optional<Named> Identified(const std::string& path, const std::string& role, FinalLink link) {
+std::optional<Named> Identified(FileIdentities& identities, const std::string& path, const std::string& role,
+                                FinalLink link) {
     Named named{path, role, {}, false};
-    if (path.empty() || !IdentifyFile(path, named.identity, link)) return std::nullopt;
+    if (path.empty() || !identities.Identify(path, named.identity, link)) return std::nullopt;
     return named;
 }
 
 // Whether path can be written at all: something that is a regular file or
 // nothing, behind no loop of links, in a folder that exists, under a name
 // the folder takes.
-Status Writable(const std::string& path, const std::string& what) {
-    const std::string name = LastPathComponent(path);
-    if (Status portable = CheckPortableFileName(name); !portable)
-        return Status::Failure("cannot write " + what + " " + Quoted(path) + ": " + portable.reason);
-    FileLocation where;
-    if (Status located = LocateFile(path, where); !located) return Status::Failure(Quoted(path) + ": " + located.reason);
-    FileIdentity there;
-    if (Status looked = IdentifyAt(where, there); !looked) return Status::Failure(Quoted(path) + ": " + looked.reason);
-    if (there.exists && !there.IsRegular())
-        return Status::Failure("cannot write " + what + " " + Quoted(path) + ": it is " + FileKindText(there.type) +
+Status Writable(FileIdentities& identities, const std::string& path, const std::string& what) {
+    std::string there;
+    std::size_t longest = 0;
+    if (Status located = identities.NameThere(path, there, longest); !located)
+        return Status::Failure(Quoted(path) + ": " + located.reason);
+    FileIdentity identity;
+    if (Status looked = identities.Identify(path, identity); !looked)
+        return Status::Failure(Quoted(path) + ": " + looked.reason);
+    if (identity.exists && !identity.IsRegular())
+        return Status::Failure("cannot write " + what + " " + Quoted(path) + ": it is " + FileKindText(identity.type) +
                                ", not a file");
-    if (where.name.size() > LongestNameIn(where)) {
-        return Status::Failure("the name of " + Quoted(path) + " is " + std::to_string(where.name.size()) +
-                               " bytes long, more than its folder takes (" + std::to_string(LongestNameIn(where)) + ")");
+    if (there.size() > longest) {
+        return Status::Failure("the name of " + Quoted(path) + " is " + std::to_string(there.size()) +
+                               " bytes long, more than its folder takes (" + std::to_string(longest) + ")");
     }
     return Status::Ok();
 }
 
 Status Clash(const std::string& path, const std::string& what, const Named& other) {
-    return Status::Failure(Quoted(path) + ", " + what + ", is " + other.role + " " + Quoted(other.path) +
-                           "; a command never writes over it");
+    return Status::Failure(Quoted(path) + " is " + other.role + " " + Quoted(other.path) + ", which " + what +
+                           " must not replace; a command never writes over it");
 }
 
 }  // namespace
@@ -80,61 +83,85 @@ GuardedOutput TrackOutput(const std::string& path, const std::string& trackRead)
     return out;
 }
 
-Status CheckWritePlan(const WritePlan& plan, GuardReport* report) {
+Status CheckWritePlan(const WritePlan& plan, GuardReport* report, FileIdentities* given) {
     if (report != nullptr) {
+        // Each folder once: the outputs mostly share one.
+        std::vector<std::string> cleaned;
         for (const GuardedOutput& out : plan.outputs) {
+            const std::string folder = FolderOfPath(out.path);
+            if (std::find(cleaned.begin(), cleaned.end(), folder) != cleaned.end()) continue;
+            cleaned.push_back(folder);
             for (std::string& name : RemoveLeftOverTemporaries(out.path))
-                report->removedLeftOvers.push_back(FolderOfPath(out.path) + "/" + name);
+                report->removedLeftOvers.push_back(folder + "/" + name);
         }
     }
     // Every file the outputs must not be: the inputs, and each track's
-    // backup names, as the names themselves and as what they lead to.
+    // backup names, as the names themselves and as what they lead to. Each
+    // is looked at once however often the plan names it.
+    FileIdentities own;
+    FileIdentities& identities = given ? *given : own;
     std::vector<Named> taken;
-    const auto takeGenerations = [&](const std::string& track) {
+    const auto takeGenerations = [&](const std::string& track, const std::string& role) {
         for (const std::string& g : GenerationPaths(track)) {
             for (FinalLink link : {FinalLink::Keep, FinalLink::Follow}) {
-                if (std::optional<Named> known = Identified(g, "a backup copy", link))
+                if (std::optional<Named> known = Identified(identities, g, role + "'s backup", link))
                     taken.push_back(*known);
             }
         }
     };
     for (const GuardedInput& in : plan.inputs) {
-        if (std::optional<Named> known = Identified(in.path, in.role, FinalLink::Follow)) {
+        if (std::optional<Named> known = Identified(identities, in.path, in.role, FinalLink::Follow)) {
             known->input = true;
             taken.push_back(*known);
         }
-        if (in.keepsGenerations) takeGenerations(in.path);
+        if (in.keepsGenerations) takeGenerations(in.path, in.role);
     }
     for (const GuardedOutput& out : plan.outputs) {
-        if (out.keepsGenerations) takeGenerations(out.path);
+        if (out.keepsGenerations) takeGenerations(out.path, out.replaces.what);
     }
     std::vector<Named> written;
-    for (const GuardedOutput& out : plan.outputs) {
+    for (std::size_t index = 0; index < plan.outputs.size(); ++index) {
+        const GuardedOutput& out = plan.outputs[index];
+        const auto refuse = [&](Status refusal, bool nameOrKind = false) {
+            if (report != nullptr) {
+                report->refusedOutput = static_cast<int>(index);
+                report->refusedForNameOrKind = nameOrKind;
+            }
+            return refusal;
+        };
         const std::string& what = out.replaces.what;
-        if (Status ok = Writable(out.path, what); !ok) return ok;
-        std::optional<Named> self = Identified(out.path, what, FinalLink::Follow);
+        if (Status portable = CheckPortableFileName(LastPathComponent(out.path)); !portable)
+            return refuse(Status::Failure("cannot write " + what + " " + Quoted(out.path) + ": " + portable.reason),
+                          true);
+        if (Status ok = Writable(identities, out.path, what); !ok) return refuse(ok);
+        std::optional<Named> self = Identified(identities, out.path, what, FinalLink::Follow);
         if (!self) continue;  // Writable has said why it cannot be looked at
         FileIdentity allowed;
-        const bool mayBe = !out.mayBe.empty() && IdentifyFile(out.mayBe, allowed).ok;
+        const bool mayBe = !out.mayBe.empty() && identities.Identify(out.mayBe, allowed).ok;
         for (const Named& other : taken) {
             if (mayBe && other.input && other.identity == allowed) continue;
-            if (other.identity == self->identity) return Clash(out.path, what, other);
+            if (other.identity == self->identity) return refuse(Clash(out.path, what, other));
         }
         for (const Named& other : written) {
-            if (other.identity == self->identity) return Clash(out.path, what, other);
+            if (other.identity != self->identity) continue;
+            if (report != nullptr) report->clashedWith = other.output;
+            return refuse(Clash(out.path, what, other));
         }
-        if (const KindCheck kind = CheckReplaceable(out.path, out.replaces); !kind.ok) return Status::Failure(kind.reason);
+        if (const KindCheck kind = CheckReplaceable(out.path, out.replaces, &identities); !kind.ok)
+            return refuse(Status::Failure(kind.reason), true);
         if (out.keepsGenerations) {
             if (self->identity.exists && self->identity.links > 1) {
-                return Status::Failure(Quoted(out.path) + " has " + std::to_string(self->identity.links) +
-                                       " names (hard links); replacing it would part them, the other names keeping "
-                                       "the old content. Copy it to a file of its own and use that");
+                return refuse(Status::Failure(Quoted(out.path) + " has " + std::to_string(self->identity.links) +
+                                              " names (hard links); replacing it would part them, the other names "
+                                              "keeping the old content. Copy it to a file of its own and use that"));
             }
             if (self->identity.IsRegular()) {
-                if (Status ok = CheckGenerationNames(out.path); !ok) return ok;
+                if (Status ok = CheckGenerationNames(out.path, kOlderGenerations, &identities); !ok) return refuse(ok);
             }
-            if (Status ok = CheckGenerationChain(out.path); !ok) return ok;
+            if (Status ok = CheckGenerationChain(out.path, kOlderGenerations, &identities); !ok) return refuse(ok);
         }
+        self->output = static_cast<int>(index);
+        self->role = "another file the build writes";
         written.push_back(*self);
     }
     return Status::Ok();

@@ -95,7 +95,8 @@ MainWindow::MainWindow(AppState& state, DialogLayer& dialogs, std::string progra
     // The window's state at start: no track yet, the Box to draw on.
     state_.currentTrackPath.clear();
     state_.trackLoaded = false;
-    ostravel::LoadPreShape(state_.tunnelShape, state_.shapeView, kPreShapeBox);
+    ostravel::LoadPreShape(state_.tunnelShape, kPreShapeBox);
+    StartAfresh(state_.shapeView);
     StartDocument(std::string());
     ShowSelection();
     if (settings_.FirstStart()) {

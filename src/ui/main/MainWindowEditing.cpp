@@ -5,7 +5,7 @@
 #include <QAction>
 
 #include "shape/RingEdit.h"
-#include "shape/ShapeEditing.h"
+#include "editor/ShapeEditing.h"
 #include "ui/main/MainActions.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/MouseReadOut.h"

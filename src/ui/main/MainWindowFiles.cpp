@@ -7,8 +7,13 @@
 #include <QFileInfo>
 #include <QMenu>
 
+#include "fileio/FileNames.h"
+#include "fileio/FilePath.h"
 #include "shape/ShapeFile.h"
+#include "tunnel/BuildRequest.h"
 #include "tunnel/OpenTrack.h"
+#include "tunnel/ShapeSave.h"
+#include "ui/dialogs/FileWords.h"
 #include "ui/main/MainActions.h"
 #include "ui/main/MainWindow.h"
 #include "ui/main/ReadErrors.h"
@@ -43,7 +48,10 @@ std::string MainWindow::ErrorTitle() { return tr("Error!").toStdString(); }
 
 void MainWindow::NewShape() {
     if (!MayReplaceDrawing()) return;
-    EditShape(tr("New Tunnel Shape"), [&] { ResetShape(state_.tunnelShape, state_.shapeView); });
+    EditShape(tr("New Tunnel Shape"), [&] {
+        ResetShape(state_.tunnelShape);
+        StartAfresh(state_.shapeView);
+    });
     StartDocument(std::string());  // a new drawing: "Untitled", nothing to save
     Done();
 }
@@ -52,7 +60,8 @@ void MainWindow::LoadPreShape(int kind) {
     if (!MayReplaceDrawing()) return;
     const QString what = kind == kPreShapeRounded ? tr("Pre-Shape - Rounded") : tr("Pre-Shape - Box");
     EditShape(what, [&] {
-        ostravel::LoadPreShape(state_.tunnelShape, state_.shapeView, static_cast<std::int16_t>(kind));
+        ostravel::LoadPreShape(state_.tunnelShape, static_cast<std::int16_t>(kind));
+        StartAfresh(state_.shapeView);
     });
     StartDocument(std::string());
     Done();
@@ -75,8 +84,7 @@ void MainWindow::OpenShapeFile(const std::string& path) {
         read = ReadShapeFile(state_.tunnelShape, path);
         if (!read) return;
         // An opened shape starts at the default zoom, nothing selected.
-        ResetZoom(state_.shapeView);
-        state_.shapeView.selectedNode = -1;
+        StartAfresh(state_.shapeView);
     });
     if (!read) {
         dialogs_.ShowMessage(ReadErrors::Text(ReadErrors::File::Shape, path, read.kind).toStdString(), ErrorTitle(),
@@ -91,21 +99,47 @@ void MainWindow::OpenShapeFile(const std::string& path) {
 
 bool MainWindow::SaveShape() {
     if (shapePath_.empty()) return SaveShapeAs();
-    return WriteShapeTo(shapePath_);
+    return WriteShapeTo(shapePath_, false);
 }
 
 bool MainWindow::SaveShapeAs() {
     std::string path;
-    if (!dialogs_.ShowSaveFileDialog(path, true, ShapeFilter(), 1,
+    // The question before a file is replaced is the program's own, naming
+    // the file behind a link (WriteShapeTo).
+    if (!dialogs_.ShowSaveFileDialog(path, false, ShapeFilter(), 1,
                                      settings_.Folder(UserSettings::Dialog::Shape, ProgramFolderPlus("elements")),
                                      tr("Save Tunnel Shape As...").toStdString(), "kvts", this))
         return false;
     settings_.RememberFolderOf(UserSettings::Dialog::Shape, path);
-    return WriteShapeTo(path);
+    return WriteShapeTo(path, true);
 }
 
-bool MainWindow::WriteShapeTo(const std::string& path) {
-    const Status result = WriteShapeFile(path, state_.tunnelShape);
+bool MainWindow::WriteShapeTo(const std::string& path, bool askToReplace) {
+    const auto refuse = [&](const QString& text, const std::string& detail) {
+        dialogs_.ShowMessage(text.toStdString(), ErrorTitle(), DialogLayer::MessageIcon::Exclamation, this, detail);
+        return false;
+    };
+    // What the save would replace is looked at first: a file of another
+    // kind (a track, a backup, a .3ds, a picture) is refused with what it is.
+    if (Status portable = CheckPortableFileName(LastPathComponent(path)); !portable)
+        return refuse(FileWords::NameRefused(path), portable.reason);
+    const KindCheck kind = CheckReplaceable(path, ShapeOutputKinds());
+    if (!kind.ok && kind.found != FileKind::NotAFile && kind.found != FileKind::Unreadable) {
+        return refuse(FileWords::IsKind(path, kind) + QStringLiteral(". ") +
+                          tr("A tunnel shape is not saved over it; nothing was written. Choose another name."),
+                      kind.reason);
+    }
+    if (askToReplace && !ReplaceFileQuestion(kind, ShapeOutputKinds()).empty() &&
+        !dialogs_.AskYesNo(FileWords::ReplaceQuestion({kind}).toStdString(), FileWords::ReplaceTitle().toStdString(),
+                           this))
+        return false;
+
+    // Through the guard of every write, under the file's lock, the shape it
+    // replaces kept as a backup; never over the track opened last.
+    std::vector<GuardedInput> others;
+    if (state_.trackLoaded) others.push_back({state_.currentTrackPath, "the track", true});
+    Replacement replaced;
+    const Status result = SaveShapeFile(path, state_.tunnelShape, others, kDesktopLockWait, replaced);
     if (!result) {
         const QString name = QFileInfo(FromStd(path)).fileName();
         dialogs_.ShowMessage(tr("The tunnel shape could not be saved as \u201c%1\u201d.").arg(name).toStdString(),
@@ -139,6 +173,7 @@ void MainWindow::BuildFromTrack(const std::string& path) {
     // A fresh dialog each time, so every opening starts from its initial
     // choices, or from those the user made last.
     TunnelSettingsDialog settings(state_, dialogs_, programFolder_, this, settings_.Store());
+    settings.SetShapeFile(shapePath_);
     settings.exec();
     activateWindow();  // the keyboard back from the dialog, also without a window manager
     FocusEditor();

@@ -7,7 +7,7 @@
 
 #include <QPainter>
 
-#include "shape/ShapeViewOps.h"
+#include "editor/ShapeViewOps.h"
 
 namespace ostravel {
 

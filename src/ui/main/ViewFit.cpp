@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "shape/ShapeViewOps.h"
+#include "editor/ShapeViewOps.h"
 
 namespace ostravel {
 

@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QOpenGLContext>
+#include <QSurfaceFormat>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -20,10 +21,23 @@ constexpr double kRideStep = 1.0;        // units per key press
 constexpr double kRideBigStep = 10.0;    // with Shift
 constexpr int kSamples = 4;              // per pixel, for smooth edges of the walls and lines
 
+// What the renderer draws in: OpenGL 3.3 core with its depth and stencil
+// buffers, and the view's samples per pixel.
+QSurfaceFormat PreviewSurfaceFormat() {
+    QSurfaceFormat format;
+    format.setRenderableType(QSurfaceFormat::OpenGL);
+    format.setVersion(3, 3);
+    format.setProfile(QSurfaceFormat::CoreProfile);
+    format.setDepthBufferSize(kPreviewDepthBits);
+    format.setStencilBufferSize(kPreviewStencilBits);
+    format.setSamples(kSamples);
+    return format;
+}
+
 }  // namespace
 
 PreviewGlWidget::PreviewGlWidget(QWidget* parent) : QOpenGLWidget(parent) {
-    setFormat(PreviewSurfaceFormat(kSamples));
+    setFormat(PreviewSurfaceFormat());
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setMinimumSize(160, 120);
@@ -159,7 +173,10 @@ void PreviewGlWidget::initializeGL() {
     // A context of its own each time the widget is moved to another
     // window: what was made in the old one goes with it.
     connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &PreviewGlWidget::ReleaseGl, Qt::UniqueConnection);
-    if (const Status ready = renderer_.Initialize(); !ready) {
+    // The renderer draws through the entry points of the view's own context.
+    QOpenGLContext* gl = context();
+    const GlLoader load = [gl](const char* name) -> GlProc { return gl->getProcAddress(name); };
+    if (const Status ready = renderer_.Initialize(load); !ready) {
         failure_ = QString::fromStdString(ready.reason);
         qWarning("PreviewGlWidget: %s", qPrintable(failure_));
         return;

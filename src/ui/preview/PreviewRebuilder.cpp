@@ -6,7 +6,7 @@
 
 #include "mesh/MeshScene.h"
 #include "preview/PreviewDetail.h"
-#include "render/PreviewTextures.h"
+#include "textures/PreviewTextures.h"
 #include "tunnel/TunnelBuilder.h"
 
 namespace ostravel {

@@ -5,7 +5,8 @@
 #include <QLocale>
 
 #include "tunnel/BuildChecks.h"
-#include "tunnel/LockedBuild.h"
+#include "tunnel/BuildRequest.h"
+#include "ui/dialogs/FileWords.h"
 
 namespace ostravel {
 
@@ -78,30 +79,27 @@ BuildMessages::Message BuildMessages::AfterMake(const MakeResult& result, const 
             m.text = Built(report);
             m.title = NoticeTitle();
             m.icon = Icon::Information;
-            if (otherFormat) {
-                const QString title = FormatTitle(*otherFormat);
-                if (!result.otherWritten) {
-                    // The .3ds and the track are written; one box says so and
-                    // why the other file is not.
-                    m.text += QStringLiteral("\n\n") +
-                              tr("The %1 file could not be written: %2").arg(title, FromStd(otherPath));
-                    m.title = ErrorTitle();
-                    m.icon = Icon::Exclamation;
-                    m.detail = result.otherWritten.reason;
-                } else {
-                    m.text += QStringLiteral("\n\n") + tr("%1: %2").arg(title, FromStd(otherPath));
-                }
-            }
+            if (otherFormat)
+                m.text += QStringLiteral("\n\n") + tr("%1: %2").arg(FormatTitle(*otherFormat), FromStd(otherPath));
             return m;
         // The build's notices, said in the program's own words alone.
         case BuildOutcome::NoTunnels: m.text = NoTunnels(); return m;
         case BuildOutcome::NothingToSweep:
             m.text = tr("The tunnel shape has no nodes: there is nothing to sweep.");
             return m;
+        // The user stopped it and every file is as it was: nothing to say.
+        case BuildOutcome::Cancelled: m.shown = false; return m;
         case BuildOutcome::Untraceable: m.text = tr("The tunnel cannot be built: the track cannot be traced."); break;
         case BuildOutcome::Refused: m.text = tr("The tunnel cannot be built; nothing was written."); break;
         case BuildOutcome::MeshWriteFailed: m.text = tr("The 3DS object could not be written."); break;
-        case BuildOutcome::TrackWriteFailed: m.text = tr("The track could not be written."); break;
+        case BuildOutcome::TrackWriteFailed:
+            // The other format's file comes before the track: the track is
+            // as it was.
+            m.text = report.otherFileFailed && otherFormat
+                         ? tr("The %1 file could not be written: %2").arg(FormatTitle(*otherFormat), FromStd(otherPath)) +
+                               QStringLiteral("\n") + tr("The track was not changed.")
+                         : tr("The track could not be written.");
+            break;
         case BuildOutcome::TrackBusy:
             m.text = tr("Another Ostravel process kept the track busy for too long; nothing was written.");
             break;
@@ -123,8 +121,30 @@ QString BuildMessages::Stage(const std::string& stage) {
     if (stage == kStageMesh) return tr("Building the tunnel mesh");
     if (stage == kStageMeshFile) return tr("Writing the 3DS file");
     if (stage == kStageTrackFile) return tr("Writing the track");
+    if (stage == kStageOtherFormats) return tr("Writing the other formats");
     if (stage == kStageWaiting) return tr("Waiting for another Ostravel process to finish with the track");
     return FromStd(stage);
+}
+
+QString BuildMessages::CancelText() { return tr("Cancel"); }
+
+QString BuildMessages::Cancelling() { return tr("Stopping the build; every file stays as it was..."); }
+
+QString BuildMessages::KindRefused(const std::string& path, const KindCheck& check) {
+    return FileWords::IsKind(path, check) + QStringLiteral(". ") +
+           tr("The build does not write over it; nothing was written. Choose another name.");
+}
+
+QString BuildMessages::TextureNameRefused(const std::string& texture) {
+    return tr("Windows cannot hold the name of the texture %1, and the tracks and their scenery are used on Windows. "
+              "Nothing was written; choose a picture of another name.")
+        .arg(QStringLiteral("\u201c%1\u201d").arg(FileName(texture)));
+}
+
+QString BuildMessages::TextureRefused(const std::string& texture) {
+    return tr("The texture %1 is no picture the build can use (a PNG, JPEG or BMP file, whole and not too large). "
+              "Nothing was written; choose another picture.")
+        .arg(QStringLiteral("\u201c%1\u201d").arg(FromStd(texture)));
 }
 
 QString BuildMessages::QuestionTitle(const std::string& title) {

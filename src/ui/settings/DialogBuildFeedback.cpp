@@ -4,7 +4,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QEventLoop>
+#include <QPushButton>
 #include <QProgressDialog>
 
 #include "ui/settings/BuildMessages.h"
@@ -16,15 +16,21 @@ namespace {
 constexpr std::chrono::milliseconds kUpdateInterval{33};
 constexpr int kProgressSteps = 1000;
 
-// A progress dialog the user cannot close: the build it shows cannot be
-// stopped, and closing it would only hide how far the build is.
+// A progress dialog that stays while its build runs: Cancel, Escape and
+// closing it ask the build to stop, and it goes when the build has.
 class BuildProgressDialog final : public QProgressDialog {
 public:
-    explicit BuildProgressDialog(QWidget* owner) : QProgressDialog(owner) {}
-    void reject() override {}
+    explicit BuildProgressDialog(QWidget* owner) : QProgressDialog(owner) {
+        // Qt's own Cancel resets and hides the dialog at once.
+        disconnect(this, SIGNAL(canceled()), this, SLOT(cancel()));
+    }
+    void reject() override { emit canceled(); }
 
 protected:
-    void closeEvent(QCloseEvent* event) override { event->ignore(); }
+    void closeEvent(QCloseEvent* event) override {
+        event->ignore();
+        emit canceled();
+    }
 };
 
 }  // namespace
@@ -74,7 +80,8 @@ void DialogBuildFeedback::Report(const std::string& stage, std::int64_t done, st
         if (now - start_ < delay_) return;
         progress_ = new BuildProgressDialog(owner_);
         progress_->setWindowModality(Qt::ApplicationModal);
-        progress_->setCancelButton(nullptr);
+        progress_->setCancelButtonText(BuildMessages::CancelText());
+        QObject::connect(progress_, &QProgressDialog::canceled, progress_, [this] { Cancel(); });
         progress_->setAutoClose(false);
         progress_->setAutoReset(false);
         progress_->setMinimumDuration(0);
@@ -86,14 +93,23 @@ void DialogBuildFeedback::Report(const std::string& stage, std::int64_t done, st
     lastUpdate_ = now;
     if (stage != shownStage_ || !progress_->isVisible()) {
         shownStage_ = stage;
-        progress_->setLabelText(BuildMessages::Stage(stage));
+        progress_->setLabelText(cancelled_ ? BuildMessages::Cancelling() : BuildMessages::Stage(stage));
     }
     // A stage without a count shows as just begun.
     const double fraction = total > 0 ? static_cast<double>(std::clamp<std::int64_t>(done, 0, total)) / total : 0.0;
     const int value = static_cast<int>(fraction * kProgressSteps);
     if (!progress_->isVisible()) progress_->show();
     progress_->setValue(value);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void DialogBuildFeedback::Cancel() {
+    if (cancelled_) return;
+    cancelled_ = true;
+    if (progress_) {
+        progress_->setLabelText(BuildMessages::Cancelling());
+        if (QPushButton* button = progress_->findChild<QPushButton*>()) button->setEnabled(false);
+    }
+    if (cancelHeard_) cancelHeard_();
 }
 
 void DialogBuildFeedback::Finish() {

@@ -4,7 +4,6 @@
 
 #include <QCoreApplication>
 
-#include "tunnel/TunnelBuilder.h"
 
 namespace ostravel {
 
@@ -47,13 +46,6 @@ std::string OtherFormatPath(const std::string& meshPath, SceneFormat format) {
         if (end == ".3ds") stem.resize(meshPath.size() - 4);
     }
     return stem + "." + SceneFormatName(format);
-}
-
-Status WriteOtherFormat(const std::string& path, SceneFormat format, const AppState& state, const TrackModel& model,
-                        const TunnelSettings& settings) {
-    MeshScene scene;
-    BuildTunnelMesh(scene, state.tunnelShape, model, state.segmentPaths, settings);
-    return WriteSceneFile(path, format, scene, {settings.texturePath, settings.innerTexturePath});
 }
 
 }  // namespace ostravel

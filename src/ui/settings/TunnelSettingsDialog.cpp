@@ -5,15 +5,18 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "preview/PreviewScene.h"
+#include "tunnel/OpenTrack.h"
 #include "tunnel/TunnelSelection.h"
 #include "ui/dialogs/ProgramFolder.h"
 #include "ui/preview/PreviewRebuilder.h"
 #include "ui/preview/PreviewWindow.h"
 #include "ui/settings/BuildMessages.h"
 #include "ui/settings/DesktopBuild.h"
+#include "ui/settings/MakeQuestions.h"
 #include "ui/settings/OtherFormats.h"
 #include "ui/settings/ShadowText.h"
 #include "ui/settings/WallsAndTexturePanel.h"
@@ -46,6 +49,7 @@ TunnelSettingsDialog::TunnelSettingsDialog(AppState& state, DialogLayer& dialogs
       state_(state),
       dialogs_(dialogs),
       programFolder_(programFolder),
+      builds_(dialogs, this),
       settings_(settings),
       ui_(std::make_unique<Ui::TunnelSettingsDialog>()) {
     ui_->setupUi(this);
@@ -179,7 +183,28 @@ void TunnelSettingsDialog::ChooseColour() {
     }
 }
 
+void TunnelSettingsDialog::SetBuildSeams(FileFaults* faults, std::chrono::milliseconds progressDelay) {
+    faults_ = faults;
+    builds_.SetProgressDelay(progressDelay);
+}
+
+MakeRequest TunnelSettingsDialog::RequestFor(const std::string& outputPath, int filterIndex) const {
+    MakeRequest request;
+    BuildRequest& build = request.build;
+    build.trackPath = state_.currentTrackPath;
+    build.shape = state_.tunnelShape;
+    build.shapePath = shapeFile_;
+    build.settings = SettingsFromControls(outputPath);
+    if (const std::optional<SceneFormat> other = OtherFormatOfFilter(filterIndex))
+        build.otherFormats.push_back({OtherFormatPath(outputPath, *other), *other});
+    build.lockWait = kDesktopLockWait;
+    request.flagsChosen = tunnelFlags_ != flagsAsRead_;
+    request.tunnelFlags = tunnelFlags_;
+    return request;
+}
+
 void TunnelSettingsDialog::Make() {
+    if (builds_.Running()) return;
     if (state_.trackLoaded) {
         // What the track holds is known already: nothing to ask a file for.
         if (CountTunnelledSegments(state_.trackModel, tunnelFlags_).segments == 0) {
@@ -189,7 +214,7 @@ void TunnelSettingsDialog::Make() {
             return;
         }
         if (!state_.trackTraced) {
-            const MakeResult result = RunUntracedMake(state_, SettingsFromControls(std::string()), dialogs_, this);
+            const MakeResult result = RunUntracedMake(state_, SettingsFromControls(std::string()));
             lastReport_ = result.report;
             const BuildMessages::Message message = BuildMessages::AfterMake(result, std::nullopt, std::string());
             dialogs_.ShowMessage(message.text.toStdString(), message.title.toStdString(), message.icon, this,
@@ -198,9 +223,13 @@ void TunnelSettingsDialog::Make() {
             return;
         }
     }
+    // A texture that cannot be used is said before a file is asked for.
+    if (!TexturesUsable(SettingsFromControls(std::string()), dialogs_, this)) return;
 
+    // The question before a file is replaced is the program's own, below,
+    // naming the file behind a link and every other file the build writes.
     std::string outputPath;
-    if (!dialogs_.ShowSaveFileDialog(outputPath, true, MeshSaveFilter(), 1,
+    if (!dialogs_.ShowSaveFileDialog(outputPath, false, MeshSaveFilter(), 1,
                                      settings_.Folder(UserSettings::Dialog::Object, ObjectsFolder()),
                                      tr("Save Tunnel as 3DS Object...").toStdString(), "3ds", this)) {
         return;  // cancelled: the dialog stays open as it was
@@ -208,29 +237,37 @@ void TunnelSettingsDialog::Make() {
     settings_.RememberFolderOf(UserSettings::Dialog::Object, outputPath);
     settings_.SetTunnelChoices(Choices());
 
-    MakeRequest request;
-    request.settings = SettingsFromControls(outputPath);
-    request.otherFormat = OtherFormatOfFilter(dialogs_.ChosenFilterIndex());
-    if (request.otherFormat) {
-        request.otherPath = OtherFormatPath(outputPath, *request.otherFormat);
-        const TexturePaths textures = {request.settings.texturePath, request.settings.innerTexturePath};
-        request.settings.otherOutputPaths = FilesOfSceneFile(request.otherPath, *request.otherFormat, textures);
-    }
-    request.flagsChosen = tunnelFlags_ != flagsAsRead_;
-    request.tunnelFlags = tunnelFlags_;
-    lastSettings_ = request.settings;
+    MakeRequest request = RequestFor(outputPath, dialogs_.ChosenFilterIndex());
+    lastSettings_ = request.build.settings;
+    if (!AskBeforeMake(request, dialogs_, this)) return;  // the dialog stays open as it was
 
-    const MakeResult result = RunMake(state_, request, dialogs_, this);
+    MakeResult result;
+    if (state_.trackLoaded) result = builds_.Run(request, faults_);
     lastReport_ = result.report;
-    const BuildMessages::Message message = BuildMessages::AfterMake(result, request.otherFormat, request.otherPath);
+    // The track in memory becomes the one the build wrote; after a build
+    // that did not end so it stays as it was read.
+    if (result.report.outcome == BuildOutcome::Built) (void)OpenTrackForBuild(state_, state_.currentTrackPath);
+    std::optional<SceneFormat> otherFormat;
+    std::string otherPath;
+    if (!request.build.otherFormats.empty()) {
+        otherFormat = request.build.otherFormats.front().format;
+        otherPath = request.build.otherFormats.front().path;
+    }
+    const BuildMessages::Message message = BuildMessages::AfterMake(result, otherFormat, otherPath);
     if (message.shown)
         dialogs_.ShowMessage(message.text.toStdString(), message.title.toStdString(), message.icon, this,
                              message.detail);
+    // Closed while the build ran: it goes now, as it was asked to.
+    if (closeWhenBuilt_ >= 0) {
+        done(std::exchange(closeWhenBuilt_, -1));
+        return;
+    }
     switch (result.report.outcome) {
         case BuildOutcome::MeshWriteFailed:
         case BuildOutcome::TrackWriteFailed:
         case BuildOutcome::Refused:
         case BuildOutcome::TrackBusy:
+        case BuildOutcome::Cancelled:
             return;  // open again with the user's choices
         default:
             accept();
@@ -280,6 +317,12 @@ void TunnelSettingsDialog::RebuildPreview() {
 }
 
 void TunnelSettingsDialog::done(int result) {
+    if (builds_.Running()) {
+        // The build stops first; Make closes the dialog once it has.
+        closeWhenBuilt_ = result;
+        builds_.Cancel();
+        return;
+    }
     if (previewWindow_ && previewWindow_->isVisible()) previewWindow_->close();
     QDialog::done(result);
 }

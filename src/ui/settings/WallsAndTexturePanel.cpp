@@ -9,7 +9,7 @@
 
 #include <cmath>
 
-#include "render/PreviewTextures.h"
+#include "textures/PreviewTextures.h"
 #include "tunnel/TunnelSettings.h"
 #include "ui/dialogs/DialogLayer.h"
 #include "ui/settings/ShadowText.h"

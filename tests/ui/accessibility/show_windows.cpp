@@ -12,7 +12,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "tunnel/AppState.h"
+#include "ui/main/AppState.h"
 #include "tunnel/OpenTrack.h"
 #include "ui/dialogs/QtDialogLayer.h"
 #include "ui/main/MainWindow.h"

@@ -11,8 +11,8 @@
 #include "cli/CommandLine.h"
 #include "shape/TunnelShape.h"
 #include "trackio/TrackModel.h"
-#include "tunnel/AppState.h"
-#include "tunnel/LockedBuild.h"
+#include "tunnel/OpenTrack.h"
+#include "tunnel/BuildRequest.h"
 #include "tunnel/TunnelSettings.h"
 
 namespace ostravel::cli {
@@ -79,10 +79,14 @@ TunnelSettings TunnelSettingsOf(const TunnelOptions& o, const std::string& outpu
 // --tunnels, sets its tunnel flags to the segments listed. Returns kExitOk,
 // or the exit code after saying on err what failed: 1 for an invalid file,
 // 2 (a usage error of command) for a list naming a segment the track lacks.
-int OpenTunnelInputs(AppState& state, const std::string& trackPath, const TunnelOptions& o, std::string_view command,
-                     std::ostream& err);
-// The first part of it: loads the shape the options name into state.
-int LoadTunnelShape(AppState& state, const TunnelOptions& o, std::ostream& err);
+// What build and preview read before they start: the track and the shape.
+struct TunnelInputs : TrackForBuild {
+    TunnelShape tunnelShape;
+};
+int OpenTunnelInputs(TunnelInputs& state, const std::string& trackPath, const TunnelOptions& o,
+                     std::string_view command, std::ostream& err);
+// The first part of it: loads the shape the options name.
+int LoadTunnelShape(TunnelShape& shape, const TunnelOptions& o, std::ostream& err);
 // What build and preview say they traced, as "traced 12 segments: 3
 // tunnelled in 1 run".
 std::string TracedLine(std::size_t tracedSegments, int tunnelledSegments, int tunnelledRuns);

@@ -20,6 +20,10 @@ namespace ostravel::cli {
 class PreviewDrawer {
 public:
     virtual ~PreviewDrawer() = default;
+    // The picture will be size pixels large, of walls with these looks: the
+    // drawer may start making ready to draw (its context, its framebuffer,
+    // its programs) while the track is read.
+    virtual void Prepare(Viewport /*size*/, const PreviewLooks& /*looks*/) const {}
     // The picture of a texture file (a PictureReader): null when it cannot
     // be read as a picture.
     virtual std::shared_ptr<const PreviewPicture> ReadPicture(const std::string& path) const = 0;

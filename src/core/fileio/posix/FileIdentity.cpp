@@ -185,4 +185,24 @@ std::string FolderOfPath(const std::string& path) {
     return path.substr(0, slash);
 }
 
+// The system's own looks cost little here: each path is looked at once,
+// with nothing kept of its folder.
+struct FileIdentities::Folders {};
+
+FileIdentities::FileIdentities() : folders_(std::make_unique<Folders>()) {}
+FileIdentities::~FileIdentities() = default;
+
+Status FileIdentities::Look(const std::string& path, FileIdentity& out, FinalLink finalLink) {
+    return IdentifyFile(path, out, finalLink);
+}
+
+Status FileIdentities::NameThere(const std::string& path, std::string& name, std::size_t& longest,
+                                 FinalLink finalLink) {
+    FileLocation where;
+    if (Status located = LocateFile(path, where, finalLink); !located) return located;
+    name = where.name;
+    longest = LongestNameIn(where);
+    return Status::Ok();
+}
+
 }  // namespace ostravel

@@ -62,4 +62,6 @@ Status InputFile::Open(const std::string& path) {
     return Status::Ok();
 }
 
+const FileIdentity& InputFile::identity() const { return identity_; }
+
 }  // namespace ostravel

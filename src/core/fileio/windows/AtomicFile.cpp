@@ -79,20 +79,23 @@ Status AtomicFileWriter::OpenAt(FinalLink finalLink, const InputFile* model) {
     if (target_.empty()) return Fail("no file name was given");
     const std::string cannot = "cannot write \"" + target_ + "\": ";
     if (Status located = LocateFile(target_, where_, finalLink); !located) return Fail(cannot + located.reason);
-    // What is at the target now. Only a regular file is replaced, and the
-    // look does not open it for reading or writing, so nothing can block.
-    FileIdentity existing;
-    if (Status looked = IdentifyAt(where_, existing); !looked) return Fail(cannot + looked.reason);
-    if (existing.exists && finalLink == FinalLink::Follow && !existing.IsRegular()) {
-        const std::string kind = FileKindText(existing.type);
-        return Fail(cannot + "it is " + kind + (existing.type == kFolder ? "" : ", not a file"));
+    // What is at the target now, by its attributes alone: only a regular
+    // file is replaced, and the look opens nothing, so nothing can block.
+    const std::wstring path = PathOf(where_);
+    if (path.empty()) return Fail(cannot + "cannot look at its folder: " + ErrorText(::GetLastError()));
+    const DWORD there = ::GetFileAttributesW(path.c_str());
+    if (there == INVALID_FILE_ATTRIBUTES) {
+        const DWORD err = ::GetLastError();
+        if (!IsMissingError(err)) return Fail(cannot + "cannot look at \"" + where_.name + "\": " + ErrorText(err));
+    }
+    const bool exists = there != INVALID_FILE_ATTRIBUTES;
+    const std::uint32_t type = exists ? KindOf(there) : 0;
+    if (exists && finalLink == FinalLink::Follow && type != kRegular) {
+        return Fail(cannot + "it is " + FileKindText(type) + (type == kFolder ? "" : ", not a file"));
     }
     // A read-only file is the user's word that it stays as it is.
-    if (existing.IsRegular() && finalLink == FinalLink::Follow) {
-        const DWORD there = ::GetFileAttributesW(PathOf(where_).c_str());
-        if (there != INVALID_FILE_ATTRIBUTES && (there & FILE_ATTRIBUTE_READONLY) != 0)
-            return Fail(cannot + "it is read-only");
-    }
+    if (exists && type == kRegular && finalLink == FinalLink::Follow && (there & FILE_ATTRIBUTE_READONLY) != 0)
+        return Fail(cannot + "it is read-only");
     if (where_.name.size() > LongestNameIn(where_)) {
         return Fail(cannot + "its name is " + std::to_string(where_.name.size()) +
                     " bytes long, more than the folder takes (" + std::to_string(LongestNameIn(where_)) + ")");
@@ -103,11 +106,9 @@ Status AtomicFileWriter::OpenAt(FinalLink finalLink, const InputFile* model) {
     }
     DWORD attributes = 0;
     if (model != nullptr) {
-        BY_HANDLE_FILE_INFORMATION info{};
-        if (::GetFileInformationByHandle(AsHandle(model->fd()), &info)) attributes = info.dwFileAttributes;
-    } else if (existing.IsRegular()) {
-        const DWORD there = ::GetFileAttributesW(PathOf(where_).c_str());
-        if (there != INVALID_FILE_ATTRIBUTES) attributes = there;
+        if (DWORD of = 0; AttributesOf(AsHandle(model->fd()), of)) attributes = of;
+    } else if (exists && type == kRegular) {
+        attributes = there;
     }
     if (Status made = temp_.Create(where_.folder.get(), 0666, false); !made) {
         return Fail("cannot create a file in \"" + folder + "\": " + made.reason);

@@ -1,8 +1,11 @@
 #include "fileio/FileIdentity.h"
 
+#include <map>
 #include <vector>
 
 #include "fileio/detail/WindowsFiles.h"
+
+#include <winternl.h>
 
 namespace ostravel {
 
@@ -80,6 +83,33 @@ HANDLE OpenForLookup(const std::wstring& path, bool keepLink) {
                          FILE_FLAG_BACKUP_SEMANTICS | (keepLink ? FILE_FLAG_OPEN_REPARSE_POINT : 0), nullptr);
 }
 
+bool AttributesOf(HANDLE file, DWORD& attributes) {
+    FILE_BASIC_INFO basic{};
+    if (!::GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic)) return false;
+    attributes = basic.FileAttributes;
+    return true;
+}
+
+bool IsMissingError(DWORD error) {
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME ||
+           error == ERROR_FILENAME_EXCED_RANGE;
+}
+
+bool IndexOf(HANDLE file, std::uint64_t& index, std::uint32_t& links) {
+    IO_STATUS_BLOCK status{};
+    FILE_INTERNAL_INFORMATION internal{};
+    const NTSTATUS asked = ::NtQueryInformationFile(file, &status, &internal, sizeof internal, FileInternalInformation);
+    if (asked < 0) {
+        ::SetLastError(::RtlNtStatusToDosError(asked));
+        return false;
+    }
+    FILE_STANDARD_INFO standard{};
+    if (!::GetFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof standard)) return false;
+    index = static_cast<std::uint64_t>(internal.IndexNumber.QuadPart);
+    links = standard.NumberOfLinks;
+    return true;
+}
+
 }  // namespace winfile
 
 using namespace winfile;
@@ -88,10 +118,7 @@ namespace {
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
-bool Missing(DWORD error) {
-    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME ||
-           error == ERROR_FILENAME_EXCED_RANGE;
-}
+bool Missing(DWORD error) { return IsMissingError(error); }
 
 // The absolute form of a path as the system resolves it ('/' or '\\', drive
 // letters, "." and ".." taken as Windows takes them).
@@ -130,8 +157,8 @@ Status OpenFolder(const std::wstring& folder, FileDescriptor& out) {
         if (Missing(err)) return Status::Failure("the folder " + Quoted(shown) + " does not exist");
         return Status::Failure("cannot open the folder " + Quoted(shown) + ": " + ErrorText(err));
     }
-    BY_HANDLE_FILE_INFORMATION info{};
-    const bool folderThere = ::GetFileInformationByHandle(h, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    DWORD attributes = 0;
+    const bool folderThere = AttributesOf(h, attributes) && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     if (!folderThere) {
         ::CloseHandle(h);
         return Status::Failure(Quoted(shown) + " is not a folder");
@@ -144,20 +171,9 @@ bool IsDevicePath(const std::wstring& full) {
     return full.rfind(L"\\\\.\\", 0) == 0 || full.rfind(L"\\\\?\\GLOBALROOT", 0) == 0;
 }
 
-}  // namespace
-
-void FileDescriptor::Reset(int fd) {
-    if (fd_ != -1) ::CloseHandle(AsHandle(fd_));
-    fd_ = fd;
-}
-
-bool FileIdentity::IsRegular() const { return exists && type == kRegular; }
-
-// A symbolic link or junction at the end of the path is followed by the
-// system to the file it leads to; one that leads nowhere (or in a loop) is
-// refused rather than written through, since where it points cannot be
-// told for certain.
-Status LocateFile(const std::string& path, FileLocation& out, FinalLink finalLink) {
+// What LocateFile does before it opens the folder: the full path, a final
+// link followed where asked, split into the folder and the name there.
+Status Resolve(const std::string& path, FinalLink finalLink, std::wstring& folder, std::wstring& name) {
     if (path.empty()) return Status::Failure("no file name was given");
     std::wstring full;
     if (Status made = FullPath(path, full); !made) return made;
@@ -176,8 +192,68 @@ Status LocateFile(const std::string& path, FileLocation& out, FinalLink finalLin
             if (full.empty()) return Status::Failure("its symbolic link leads nowhere");
         }
     }
-    std::wstring folder, name;
     SplitFull(full, folder, name);
+    return Status::Ok();
+}
+
+// The identity of the entry at the full path entry, called name in a folder
+// of the given identity, which it shares when it does not exist and whose
+// volume holds it when it does.
+Status IdentifyEntry(const std::wstring& entry, const std::string& name, std::uint64_t folderDevice,
+                     std::uint64_t folderInode, FileIdentity& out) {
+    out = {};
+    out.device = folderDevice;
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    DWORD err = ERROR_SUCCESS;
+    if (::GetFileAttributesExW(entry.c_str(), GetFileExInfoStandard, &data)) {
+        HANDLE h = OpenForLookup(entry, true);
+        std::uint64_t index = 0;
+        std::uint32_t links = 0;
+        if (h != INVALID_HANDLE_VALUE && IndexOf(h, index, links)) {
+            ::CloseHandle(h);
+            out.exists = true;
+            out.inode = index;
+            out.type = KindOf(data.dwFileAttributes);
+            out.links = links;
+            return Status::Ok();
+        }
+        err = ::GetLastError();
+        if (h != INVALID_HANDLE_VALUE) ::CloseHandle(h);
+        // Gone between the two looks (renamed away, as a replaced file is
+        // for a moment): then it is not there.
+    } else {
+        err = ::GetLastError();
+    }
+    if (!Missing(err)) {
+        out = {};
+        return Status::Failure("cannot look at " + Quoted(name) + ": " + ErrorText(err));
+    }
+    out.inode = folderInode;
+    // Names differ from each other on Windows only beyond their case.
+    std::wstring upper = Wide(name);
+    if (!upper.empty())
+        ::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, upper.data(), static_cast<int>(upper.size()),
+                        upper.data(), static_cast<int>(upper.size()), nullptr, nullptr, 0);
+    out.name = Narrow(upper);
+    return Status::Ok();
+}
+
+}  // namespace
+
+void FileDescriptor::Reset(int fd) {
+    if (fd_ != -1) ::CloseHandle(AsHandle(fd_));
+    fd_ = fd;
+}
+
+bool FileIdentity::IsRegular() const { return exists && type == kRegular; }
+
+// A symbolic link or junction at the end of the path is followed by the
+// system to the file it leads to; one that leads nowhere (or in a loop) is
+// refused rather than written through, since where it points cannot be
+// told for certain.
+Status LocateFile(const std::string& path, FileLocation& out, FinalLink finalLink) {
+    std::wstring folder, name;
+    if (Status resolved = Resolve(path, finalLink, folder, name); !resolved) return resolved;
     FileLocation at;
     if (Status opened = OpenFolder(folder, at.folder); !opened) return opened;
     at.name = Narrow(name);
@@ -189,40 +265,13 @@ Status IdentifyAt(const FileLocation& where, FileIdentity& out) {
     out = {};
     const std::wstring path = PathOf(where);
     if (path.empty()) return Status::Failure("cannot look at its folder: " + ErrorText(::GetLastError()));
-    WIN32_FILE_ATTRIBUTE_DATA data{};
-    DWORD err = ERROR_SUCCESS;
-    if (::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) {
-        HANDLE h = OpenForLookup(path, true);
-        BY_HANDLE_FILE_INFORMATION info{};
-        if (h != INVALID_HANDLE_VALUE && ::GetFileInformationByHandle(h, &info)) {
-            ::CloseHandle(h);
-            out.exists = true;
-            out.device = info.dwVolumeSerialNumber;
-            out.inode = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
-            out.type = KindOf(data.dwFileAttributes);
-            out.links = info.nNumberOfLinks;
-            return Status::Ok();
-        }
-        err = ::GetLastError();
-        if (h != INVALID_HANDLE_VALUE) ::CloseHandle(h);
-        // Gone between the two looks (renamed away, as a replaced file is
-        // for a moment): then it is not there.
-    } else {
-        err = ::GetLastError();
-    }
-    if (!Missing(err)) return Status::Failure("cannot look at " + Quoted(where.name) + ": " + ErrorText(err));
+    // An entry, opened as itself, is on its folder's volume: the volume's
+    // serial number is asked of the folder.
     BY_HANDLE_FILE_INFORMATION folder{};
     if (!::GetFileInformationByHandle(AsHandle(where.folder.get()), &folder))
         return Status::Failure("cannot look at its folder: " + ErrorText(::GetLastError()));
-    out.device = folder.dwVolumeSerialNumber;
-    out.inode = (std::uint64_t{folder.nFileIndexHigh} << 32) | folder.nFileIndexLow;
-    // Names differ from each other on Windows only beyond their case.
-    std::wstring name = Wide(where.name);
-    if (!name.empty())
-        ::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, name.data(), static_cast<int>(name.size()), name.data(),
-                        static_cast<int>(name.size()), nullptr, nullptr, 0);
-    out.name = Narrow(name);
-    return Status::Ok();
+    return IdentifyEntry(path, where.name, folder.dwVolumeSerialNumber,
+                         (std::uint64_t{folder.nFileIndexHigh} << 32) | folder.nFileIndexLow, out);
 }
 
 std::string FileKindText(std::uint32_t type) {
@@ -267,6 +316,76 @@ Status RealFilePath(const std::string& path, std::string& out) {
     // spelling stays as it was given.
     if (onDisk.size() == at.name.size()) out = folder + onDisk;
     return Status::Ok();
+}
+
+// A folder looked at once for all the names in it: its path as the system
+// resolves it and its identity, which every name there shares: an entry,
+// opened as itself (a link not followed), is on the volume that holds its
+// folder.
+struct FileIdentities::Folders {
+    struct Folder {
+        Status status;
+        std::wstring path;  // the folder's full path, as the system takes it at any length
+        std::uint64_t device = 0, inode = 0;
+        FileDescriptor handle;
+        std::size_t longest = 0;  // 0: not asked yet
+    };
+    std::map<std::wstring, Folder> byPath;
+
+    Folder& Of(const std::wstring& folder) {
+        const auto known = byPath.find(folder);
+        if (known != byPath.end()) return known->second;
+        Folder& f = byPath[folder];
+        f.status = OpenFolder(folder, f.handle);
+        if (!f.status) return f;
+        f.path = LongPath(folder);
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (!::GetFileInformationByHandle(AsHandle(f.handle.get()), &info)) {
+            f.status = Status::Failure("cannot look at its folder: " + ErrorText(::GetLastError()));
+            return f;
+        }
+        f.device = info.dwVolumeSerialNumber;
+        f.inode = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+        return f;
+    }
+};
+
+FileIdentities::FileIdentities() : folders_(std::make_unique<Folders>()) {}
+FileIdentities::~FileIdentities() = default;
+
+Status FileIdentities::NameThere(const std::string& path, std::string& name, std::size_t& longest,
+                                 FinalLink finalLink) {
+    std::wstring folderPath, wideName;
+    if (Status resolved = Resolve(path, finalLink, folderPath, wideName); !resolved) return resolved;
+    Folders::Folder& folder = folders_->Of(folderPath);
+    if (!folder.handle.valid()) return folder.status;
+    if (folder.longest == 0) {
+        FileLocation where;
+        where.folder.Reset(AsDescriptor(AsHandle(folder.handle.get())));
+        folder.longest = LongestNameIn(where);
+        where.folder.Release();
+    }
+    name = Narrow(wideName);
+    longest = folder.longest;
+    return Status::Ok();
+}
+
+// LocateFile and IdentifyAt in one, with the folder's look kept: an entry,
+// opened as itself (a link not followed), is on the volume that holds its
+// folder.
+Status FileIdentities::Look(const std::string& path, FileIdentity& out, FinalLink finalLink) {
+    out = {};
+    std::wstring folderPath, wideName;
+    if (Status resolved = Resolve(path, finalLink, folderPath, wideName); !resolved) return resolved;
+    const Folders::Folder& folder = folders_->Of(folderPath);
+    if (!folder.status) return folder.status;
+    const std::string name = Narrow(wideName);
+    std::wstring entry = folder.path;
+    if (name != "." && !name.empty()) {
+        if (!entry.empty() && entry.back() != L'\\') entry += L'\\';
+        entry += wideName;
+    }
+    return IdentifyEntry(entry, name, folder.device, folder.inode, out);
 }
 
 }  // namespace ostravel

@@ -41,37 +41,56 @@ Status platform::ReadAt(int fd, std::uint8_t* into, std::size_t size, std::uint6
 Status InputFile::Open(const std::string& path) {
     path_ = path;
     fd_.Reset();
+    identity_ = {};
+    identified_ = false;
     if (path.empty()) return Status::Failure("no file name was given");
     // Only a regular file is opened, so a device or a pipe is never touched.
     FileLocation where;
-    FileIdentity there;
-    Status looked = LocateFile(path, where);
-    if (looked) looked = IdentifyAt(where, there);
-    if (!looked) return Status::Failure("cannot open " + Quoted(path) + ": " + looked.reason);
-    if (!there.exists) return Status::Failure("cannot open " + Quoted(path) + ": " + ErrorText(ERROR_FILE_NOT_FOUND));
-    if (!there.IsRegular()) return Status::Failure(Quoted(path) + " is not a file");
+    if (Status located = LocateFile(path, where); !located)
+        return Status::Failure("cannot open " + Quoted(path) + ": " + located.reason);
+    const std::wstring full = PathOf(where);
+    if (full.empty()) return Status::Failure("cannot open " + Quoted(path) + ": " + ErrorText(::GetLastError()));
+    const DWORD attributes = ::GetFileAttributesW(full.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return Status::Failure("cannot open " + Quoted(path) + ": " + ErrorText(::GetLastError()));
+    if (KindOf(attributes) != kRegular) return Status::Failure(Quoted(path) + " is not a file");
     // Shared for deleting too, so that the file can be replaced while it is open.
-    HANDLE h = ::CreateFileW(PathOf(where).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    HANDLE h = ::CreateFileW(full.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return Status::Failure("cannot open " + Quoted(path) + ": " + ErrorText(::GetLastError()));
     FileDescriptor file(AsDescriptor(h));
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (::GetFileType(h) != FILE_TYPE_DISK || !::GetFileInformationByHandle(h, &info) ||
-        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    // Asked of the file alone (not GetFileInformationByHandle, which looks
+    // up its volume as well).
+    FILE_BASIC_INFO basic{};
+    FILE_STANDARD_INFO standard{};
+    if (::GetFileType(h) != FILE_TYPE_DISK || !::GetFileInformationByHandleEx(h, FileBasicInfo, &basic, sizeof basic) ||
+        !::GetFileInformationByHandleEx(h, FileStandardInfo, &standard, sizeof standard) || standard.Directory ||
+        (basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
         return Status::Failure(Quoted(path) + " is not a file");
-    size_ = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
-    identity_ = {};
-    identity_.exists = true;
-    identity_.device = info.dwVolumeSerialNumber;
-    identity_.inode = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
-    identity_.type = kRegular;
-    mode_ = (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0 ? 0444 : 0666;
+    size_ = static_cast<std::uint64_t>(standard.EndOfFile.QuadPart);
+    mode_ = (basic.FileAttributes & FILE_ATTRIBUTE_READONLY) != 0 ? 0444 : 0666;
     owner_ = 0;
     group_ = 0;
-    modified_ = UnixSeconds(info.ftLastWriteTime);
+    FILETIME written{};
+    written.dwLowDateTime = static_cast<DWORD>(basic.LastWriteTime.QuadPart);
+    written.dwHighDateTime = static_cast<DWORD>(static_cast<std::uint64_t>(basic.LastWriteTime.QuadPart) >> 32);
+    modified_ = UnixSeconds(written);
     fd_ = std::move(file);
     return Status::Ok();
+}
+
+const FileIdentity& InputFile::identity() const {
+    if (identified_ || !fd_.valid()) return identity_;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (::GetFileInformationByHandle(AsHandle(fd_.get()), &info)) {
+        identity_.exists = true;
+        identity_.device = info.dwVolumeSerialNumber;
+        identity_.inode = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+        identity_.type = kRegular;
+        identified_ = true;
+    }
+    return identity_;
 }
 
 }  // namespace ostravel

@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstddef>
+#include <cstring>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -26,6 +28,25 @@ constexpr std::int64_t kItemTriangles = kMaxFacesPerObject;
 constexpr std::int64_t kItemObjects = 256;
 constexpr int kMaxThreads = 256;
 
+// What the objects of the other formats hold, roughly, per triangle: an
+// item's bytes as they wait to be written, and a thread's lists as it
+// sweeps and encodes one object (kept from object to object); and the
+// memory both may take.
+constexpr std::int64_t kEncoderBytesPerTriangle = 150;
+constexpr std::int64_t kEncodingBudget = std::int64_t{24} << 20;
+
+// What one thread holds beyond its items: its lists for the largest object,
+// and the glTF bytes of an item it turns into base64.
+std::int64_t MakerBytes(const MakeFor& what, const SweepPlan& plan) {
+    return std::min<std::int64_t>(plan.largestItemTriangles, kMaxFacesPerObject) * kEncoderBytesPerTriangle +
+           (what.gltfBuffer && !what.gltfKeepBuffer ? plan.largestItemTriangles * 80 : 0);
+}
+
+std::int64_t HeldBytesPerTriangle(const MakeFor& what) {
+    return (what.file3ds ? 24 : 0) + (what.obj ? 110 : 0) + (what.gltfBuffer && what.gltfKeepBuffer ? 80 : 0) +
+           (what.gltfBase64 ? 110 : 0);
+}
+
 // The length of the object name of number n ("SEGT" and at least four
 // digits).
 std::size_t ObjectNameBytes(std::int64_t n) {
@@ -35,20 +56,42 @@ std::size_t ObjectNameBytes(std::int64_t n) {
 }
 
 // Makes the objects of work items in a scene of its own. Kept objects are
-// flushed into that scene's list; objects for the file are taken straight
-// from the open object as each flush finishes it, and encoded.
+// flushed into that scene's list; objects for the files are taken straight
+// from the open object as each flush finishes it, and encoded for each.
 class Maker final : public MeshObjectSink {
 public:
-    void Make(const SweepPlan& plan, const SweepInput& input, const std::vector<MeshMaterial>& materials, MadeAs as,
-              const WorkItem& item, MadeItem& out) {
+    void Make(const SweepPlan& plan, const SweepInput& input, const std::vector<MeshMaterial>& materials,
+              const MakeFor& what, RunningTotals* totals, std::int64_t itemNumber, const WorkItem& item,
+              MadeItem& out) {
         out.objects.clear();
         out.bytes.Clear();
+        out.objText.Clear();
+        out.gltfHeads.clear();
+        out.gltfBuffer.Clear();
+        ownBuffer_.Clear();
         out.vertices = out.faces = 0;
         out.status = Status::Ok();
         out_ = &out;
+        what_ = &what;
         materials_ = &materials;
-        scratch_.objectSink = as == MadeAs::FileBytes ? this : nullptr;
+        taken_ = 0;
+        objSide_.Clear();
+        objSideEnds_.clear();
+        gltfStart_ = 0;
+        if (what.gltfBuffer && item.firstObject > 0)
+            gltfStart_ = (*what.gltfEnds)[static_cast<std::size_t>(item.firstObject - 1)];
+        firstObject_ = item.firstObject;
+        scratch_.objectSink = what.sceneObjects ? nullptr : this;
         scratch_.objects.clear();
+        // An item that fails before its OBJ counts are said must not leave
+        // the items after it waiting for them.
+        struct SayOnExit {
+            RunningTotals* totals;
+            bool said = false;
+            ~SayOnExit() {
+                if (totals && !said) totals->Abandon();
+            }
+        } sayOnExit{what.obj ? totals : nullptr};
 
         // The call of the item's first object: the first whose objects end
         // after it (calls without objects end where they begin).
@@ -65,25 +108,86 @@ public:
                                  std::min<std::int64_t>(kMaxFacesPerObject, call->triangles - first));
             FlushMeshObject(scratch_);  // nothing left to do when the face limit flushed it
         }
-        if (as == MadeAs::SceneObjects) {
+        if (what.sceneObjects) {
             out.objects.swap(scratch_.objects);
             for (const MeshObject& o : out.objects) {
                 out.vertices += static_cast<std::int64_t>(o.vertices.size());
                 out.faces += static_cast<std::int64_t>(o.faces.size());
             }
         }
+        if (what.obj) {
+            ObjCounts own;
+            for (std::size_t k = 0; k < taken_; ++k) own += objFaces_[k].own;
+            totals->Say(itemNumber, own);
+            sayOnExit.said = true;
+            ObjCounts before;
+            if (!totals->Before(itemNumber, before)) {
+                if (out.status) out.status = Status::Failure("an earlier object could not be made");
+                return;
+            }
+            // The first object's lines are in place already; each later
+            // one's follow the faces of the one before.
+            for (std::size_t k = 0; k < taken_; ++k) {
+                if (k > 0) {
+                    const std::size_t from = objSideEnds_[k - 1], to = objSideEnds_[k];
+                    std::memcpy(out.objText.Extend(to - from), objSide_.Bytes().data() + from, to - from);
+                }
+                AppendObjFaceLines(out.objText, objFaces_[k], before);
+                before += objFaces_[k].own;
+            }
+        }
+        if (what.gltfBase64) EncodeBase64Piece(Buffer().Bytes(), gltfStart_, out.gltfBase64);
     }
 
     void TakeObject(const std::string& name, const OpenMesh& open) override {
+        const std::size_t k = taken_++;
         out_->vertices += static_cast<std::int64_t>(open.vertices.size());
         out_->faces += static_cast<std::int64_t>(open.faces.size());
-        if (out_->status) out_->status = AppendOpenObject3DS(out_->bytes, name, open, *materials_);
+        if (what_->file3ds && out_->status) out_->status = AppendOpenObject3DS(out_->bytes, name, open, *materials_);
+        if (!what_->obj && !what_->gltfHeads && !what_->gltfBuffer) return;
+        if (objFaces_.size() <= k) objFaces_.resize(k + 1);
+        if (Status taken = encoder_.Take(name, open); !taken) {
+            if (out_->status) out_->status = taken;
+            objFaces_[k].corners.clear();
+            objFaces_[k].own = {};
+            if (what_->obj) objSideEnds_.push_back(objSide_.Size());
+            return;
+        }
+        if (what_->obj) {
+            encoder_.AppendObjLines(k == 0 ? out_->objText : objSide_, *materials_, objFaces_[k]);
+            if (k > 0) objSideEnds_.push_back(objSide_.Size());
+            else objSideEnds_.push_back(0);
+        }
+        if (what_->gltfHeads) out_->gltfHeads.push_back({name, open.materialIndex, encoder_.GltfShape()});
+        if (what_->gltfBuffer) {
+            ByteBlock& buffer = Buffer();
+            encoder_.AppendGltfViews(buffer, gltfStart_ + buffer.Size());
+            // The second pass must make the objects the first one measured.
+            const std::uint64_t end = gltfStart_ + buffer.Size();
+            if (end != (*what_->gltfEnds)[static_cast<std::size_t>(firstObject_) + k] && out_->status)
+                out_->status = Status::Failure("internal error, an object differs from the one measured before");
+        }
     }
 
 private:
+    // The item's glTF buffer bytes: kept with it for a .glb, or only until
+    // they are in base64.
+    ByteBlock& Buffer() { return what_->gltfKeepBuffer ? out_->gltfBuffer : ownBuffer_; }
+
     MeshScene scratch_;
+    ByteBlock ownBuffer_;
     MadeItem* out_ = nullptr;
+    const MakeFor* what_ = nullptr;
     const std::vector<MeshMaterial>* materials_ = nullptr;
+    SceneObjectEncoder encoder_;
+    std::size_t taken_ = 0;        // objects taken in the item so far
+    std::int64_t firstObject_ = 0;
+    std::uint64_t gltfStart_ = 0;  // where the item's bytes begin in the glTF buffer
+    // The OBJ lines of the item's objects after its first, until the faces
+    // before them are numbered, and where each object's end.
+    ByteBlock objSide_;
+    std::vector<std::size_t> objSideEnds_;
+    std::vector<ObjFaces> objFaces_;
 };
 
 // The cores this process may run on (its affinity, where the system has one
@@ -153,6 +257,7 @@ SweepPlan PlanSweep(const TrackModel& model, const SweepInput& input, const std:
             if (item.objects == 0) item.firstObject = c.firstObject + k;
             ++item.objects;
             itemTriangles += faces;
+            item.triangles += faces;
             item.fileBytesAtLeast +=
                 ObjectLength3DS(ObjectNameBytes(c.firstObject + k), materialBytes, 3, faces, SweepMaps(input));
             if (itemTriangles >= kItemTriangles || item.objects >= kItemObjects) {
@@ -163,6 +268,7 @@ SweepPlan PlanSweep(const TrackModel& model, const SweepInput& input, const std:
         }
     }
     if (item.objects > 0) plan.items.push_back(item);
+    for (const WorkItem& i : plan.items) plan.largestItemTriangles = std::max(plan.largestItemTriangles, i.triangles);
     std::int64_t after = 0;
     for (auto it = plan.items.rbegin(); it != plan.items.rend(); ++it) {
         it->fileBytesAfter = after;
@@ -172,26 +278,80 @@ SweepPlan PlanSweep(const TrackModel& model, const SweepInput& input, const std:
 }
 
 void SweepInOrder(const SweepPlan& plan, const SweepInput& input, const std::vector<MeshMaterial>& materials,
-                  MadeAs as, int threads, const std::function<bool(const WorkItem&, MadeItem&)>& use) {
+                  const MakeFor& what, int threads, const std::function<bool(const WorkItem&, MadeItem&)>& use) {
     const auto count = static_cast<std::int64_t>(plan.items.size());
-    const int workers = static_cast<int>(std::clamp<std::int64_t>(threads, 1, std::max<std::int64_t>(count, 1)));
-    const std::int64_t window = workers == 1 ? 1 : 2 * static_cast<std::int64_t>(workers);
+    int workers = static_cast<int>(std::clamp<std::int64_t>(threads, 1, std::max<std::int64_t>(count, 1)));
+    std::int64_t window = 2 * static_cast<std::int64_t>(workers);
+    if (what.obj || what.gltfHeads || what.gltfBuffer) {
+        // The other formats hold far more per item and per thread than the
+        // .3ds, and the calling thread, which writes them, sets the pace:
+        // they are made on as many threads as fit in a budget of memory.
+        const std::int64_t item = plan.largestItemTriangles * HeldBytesPerTriangle(what);
+        const std::int64_t maker = MakerBytes(what, plan);
+        while (workers > 1 && (workers + 2) * item + workers * maker > kEncodingBudget) --workers;
+        window = static_cast<std::int64_t>(workers) + 2;
+    }
+    // Kept in memory, one thread's items are made where they are used; what
+    // goes into files is made on a thread of its own, while the calling
+    // thread writes.
+    const bool writes = what.file3ds || what.obj || what.gltfBuffer;
+    const int poolThreads = workers == 1 && !writes ? 0 : workers;
+    if (poolThreads == 0) window = 1;
     std::vector<MadeItem> slots(static_cast<std::size_t>(window));
     std::vector<Maker> makers(static_cast<std::size_t>(workers));
+    std::optional<RunningTotals> totals;
+    if (what.obj) totals.emplace(count);
     const auto slot = [&](std::int64_t i) -> MadeItem& { return slots[static_cast<std::size_t>(i % window)]; };
     RunInOrder(
-        count, workers, window,
+        count, poolThreads, window,
         [&](std::int64_t i, int worker) {
-            makers[static_cast<std::size_t>(worker)].Make(plan, input, materials, as,
+            makers[static_cast<std::size_t>(worker)].Make(plan, input, materials, what, totals ? &*totals : nullptr, i,
                                                            plan.items[static_cast<std::size_t>(i)], slot(i));
         },
         [&](std::int64_t i) { return use(plan.items[static_cast<std::size_t>(i)], slot(i)); });
 }
 
+RunningTotals::RunningTotals(std::int64_t items)
+    : own_(static_cast<std::size_t>(items)),
+      before_(static_cast<std::size_t>(items) + 1),
+      said_(static_cast<std::size_t>(items), false) {}
+
+void RunningTotals::Say(std::int64_t item, const ObjCounts& own) {
+    {
+        const std::lock_guard lock(mutex_);
+        own_[static_cast<std::size_t>(item)] = own;
+        said_[static_cast<std::size_t>(item)] = true;
+        const auto n = static_cast<std::int64_t>(said_.size());
+        if (item != summed_) return;  // an earlier one is still missing
+        while (summed_ < n && said_[static_cast<std::size_t>(summed_)]) {
+            ObjCounts next = before_[static_cast<std::size_t>(summed_)];
+            next += own_[static_cast<std::size_t>(summed_)];
+            before_[static_cast<std::size_t>(++summed_)] = next;
+        }
+    }
+    known_.notify_all();
+}
+
+bool RunningTotals::Before(std::int64_t item, ObjCounts& sum) {
+    std::unique_lock lock(mutex_);
+    known_.wait(lock, [&] { return abandoned_ || summed_ >= item; });
+    if (abandoned_ && summed_ < item) return false;
+    sum = before_[static_cast<std::size_t>(item)];
+    return true;
+}
+
+void RunningTotals::Abandon() {
+    {
+        const std::lock_guard lock(mutex_);
+        abandoned_ = true;
+    }
+    known_.notify_all();
+}
+
 void RunInOrder(std::int64_t count, int threads, std::int64_t window,
                 const std::function<void(std::int64_t item, int worker)>& make,
                 const std::function<bool(std::int64_t item)>& use) {
-    if (threads <= 1) {
+    if (threads <= 0) {
         for (std::int64_t i = 0; i < count; ++i) {
             make(i, 0);
             if (!use(i)) return;

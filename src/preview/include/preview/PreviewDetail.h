@@ -52,6 +52,9 @@ struct PreviewFarDetail {
     bool sweepsFullDetail = false;
 };
 
+// What the walls of a build with these settings are drawn with.
+PreviewLooks LooksOf(const TunnelSettings& settings);
+
 // The pieces of a build and their levels' errors.
 std::shared_ptr<PreviewFarDetail> MakeFarDetail(const PreviewSweepSource& source, const TrackModel& model,
                                                       const std::vector<SegmentPath>& segmentPaths);

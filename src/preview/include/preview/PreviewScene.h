@@ -71,6 +71,16 @@ struct PreviewSurface {
     bool Empty() const { return faces.empty(); }
 };
 
+// What a scene's walls are drawn with beyond their materials' colours:
+// normals of their own (smooth walls), a texture, transparency. Known from a
+// build's settings before its scene is made, so that the drawing can make
+// its passes ready meanwhile.
+struct PreviewLooks {
+    bool smooth = false;
+    bool textured = false;
+    bool transparent = false;
+};
+
 struct PreviewFarDetail;
 struct PreviewSweepSource;
 

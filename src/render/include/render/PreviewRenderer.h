@@ -12,10 +12,14 @@
 // coarsest level of detail the view allows (preview/PreviewDetail.h), each
 // level uploaded as a frame first needs it. Every call needs the OpenGL
 // context the renderer was initialised in to be current.
-
-#include <QSurfaceFormat>
+//
+// The renderer draws through the entry points it loads by name from the
+// context it is given (GlLoader): with EGL's in the headless program, with
+// Qt's in the desktop program's view; it needs neither Qt nor an OpenGL
+// library of its own.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -28,11 +32,18 @@ namespace ostravel {
 
 namespace render_detail {
 struct RendererGl;
+struct PreparedLevels;
 }
 
-// The surface format the renderer draws in: OpenGL 3.3 core with depth and
-// stencil, and `samples` samples per pixel (0 for none).
-QSurfaceFormat PreviewSurfaceFormat(int samples);
+// An OpenGL entry point as a context's loader gives it, and the loader: the
+// entry point of that name in the context current now, or null.
+using GlProc = void (*)();
+using GlLoader = std::function<GlProc(const char*)>;
+
+// What the renderer draws into: OpenGL 3.3 core, 8 bits each for red,
+// green, blue and alpha, with a depth and a stencil buffer of these bits.
+inline constexpr int kPreviewDepthBits = 24;
+inline constexpr int kPreviewStencilBits = 8;
 
 // A part of a picture: the pixels x .. x + width - 1, y .. y + height - 1.
 struct PictureTile {
@@ -56,6 +67,24 @@ struct SegmentLineStyle {
 };
 SegmentLineStyle SegmentLineStyleFor(int segment, bool tunnelled, bool hovered);
 
+// The levels of detail of a scene's pieces that a picture from a camera
+// shows, swept on every core without OpenGL, so that they can be made while
+// a context is being made, and uploaded with the scene (see Upload). They
+// point into the scene, which must stay where it is until then.
+class PreviewLevels {
+public:
+    PreviewLevels();
+    ~PreviewLevels();
+    PreviewLevels(PreviewLevels&&) noexcept;
+    PreviewLevels& operator=(PreviewLevels&&) noexcept;
+
+private:
+    friend class PreviewRenderer;
+    friend PreviewLevels PrepareLevels(const PreviewScene& scene, const PreviewCamera& camera, Viewport viewport);
+    std::unique_ptr<render_detail::PreparedLevels> prepared_;
+};
+PreviewLevels PrepareLevels(const PreviewScene& scene, const PreviewCamera& camera, Viewport viewport);
+
 class PreviewRenderer {
 public:
     PreviewRenderer();
@@ -63,9 +92,9 @@ public:
     PreviewRenderer(const PreviewRenderer&) = delete;
     PreviewRenderer& operator=(const PreviewRenderer&) = delete;
 
-    // Compiles the shaders and makes the buffers: once, in a current
-    // context of OpenGL 3.3 or later.
-    Status Initialize();
+    // Loads the entry points through load, compiles the shaders and makes
+    // the buffers: once, in a current context of OpenGL 3.3 or later.
+    Status Initialize(const GlLoader& load);
     bool Initialized() const;
 
     // Uploads a scene, replacing the one before. The renderer draws from
@@ -74,6 +103,9 @@ public:
     // scene's own flags.
     void Upload(std::shared_ptr<const PreviewScene> scene);
     void Upload(const PreviewScene& scene);
+    // The same with the levels prepared for the scene's first frame, which
+    // go up at once (the frame then uploads nothing it shows).
+    void Upload(const PreviewScene& scene, PreviewLevels levels);
     // The centre line's highlights: the tunnel flags to show (one per
     // segment) and the segment under the cursor (-1 for none).
     void SetSegmentStates(const std::vector<bool>& tunnel, int hovered);
@@ -91,7 +123,9 @@ public:
     // The triangles uploaded so far, over every level.
     std::int64_t UploadedTriangles() const;
 
-    // Releases every OpenGL object; the context they belong to must be current.
+    // Releases every OpenGL object; the context they belong to must be
+    // current. A renderer destroyed without it leaves its objects to its
+    // context, which frees them as it goes.
     void Release();
 
 private:

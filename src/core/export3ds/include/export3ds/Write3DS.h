@@ -92,6 +92,11 @@ public:
     Status Put(std::span<const std::uint8_t> objects);
     // Completes the lengths and replaces path with the file.
     Status Finish();
+    // Finish in two steps, for a caller that puts several files in place
+    // together: Seal completes the lengths and flushes the file to disk
+    // under its temporary name, Publish puts it in place.
+    Status Seal();
+    Status Publish();
     // Bytes written so far.
     std::int64_t Size() const { return static_cast<std::int64_t>(writer_.Size()); }
 

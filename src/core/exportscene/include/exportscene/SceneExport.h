@@ -10,6 +10,7 @@
 // smoothing groups, the mapping coordinates when an object has them, and
 // the materials with their colours, transparency and texture file.
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,7 +35,8 @@ std::optional<SceneFormat> SceneFormatOf(std::string_view path);
 // The format's short name as the extension without its dot: "glb", "gltf", "obj".
 const char* SceneFormatName(SceneFormat format);
 
-// Whether this build can write the format (glTF needs tinygltf at build time).
+// Whether this build can write the format (glTF needs JSON for Modern C++
+// and stb at build time).
 bool CanWriteSceneFormat(SceneFormat format);
 
 // The pictures of a scene's textures as a build reads them: the paths of
@@ -77,6 +79,15 @@ struct SceneFileImage {
 // The same file images in memory, in the order written.
 Status EncodeSceneFiles(const std::string& path, SceneFormat format, const MeshScene& scene,
                         const TexturePaths& textures, std::vector<SceneFileImage>& files);
+// The pictures of a glTF file's textures: for each texture map of the
+// materials, the file that stands for it beside the glTF file at path (the
+// name of the PNG made of a picture glTF cannot carry, or the map's own
+// name), and with converted given, those PNGs made, in the order
+// FilesOfSceneFile lists them. Fails, naming the texture, when one that
+// must be converted cannot be read or decoded.
+Status GltfPictures(const std::string& path, const std::vector<MeshMaterial>& materials, const TexturePaths& textures,
+                    std::map<std::string, std::string>& pictures, std::vector<SceneFileImage>* converted);
+
 // The images alone, of a scene whose textures are not converted.
 Status EncodeSceneFile(const std::string& path, SceneFormat format, const MeshScene& scene,
                        std::vector<std::vector<std::uint8_t>>& files);

@@ -86,12 +86,16 @@ Status RestoreGeneration(const std::string& path, int n, Replacement& out, FileF
 // Whether every name of the generation chain of path that exists is a copy
 // of the file's own that a rotation may move: a regular file with no other
 // name (no symbolic link, no hard link, no folder or other kind of file).
-// The reason names the first that is not.
-Status CheckGenerationChain(const std::string& path, int older = kOlderGenerations);
+// The reason names the first that is not. identities, when given, are the
+// looks of the check this is part of.
+Status CheckGenerationChain(const std::string& path, int older = kOlderGenerations,
+                            FileIdentities* identities = nullptr);
 
 // Whether the generations a replacement of path would make have names that
 // fit their folder (which of them are made depends on which exist); the
-// reason names the first that does not.
-Status CheckGenerationNames(const std::string& path, int older = kOlderGenerations);
+// reason names the first that does not. identities, when given,
+// are the looks of the check this is part of.
+Status CheckGenerationNames(const std::string& path, int older = kOlderGenerations,
+                            FileIdentities* identities = nullptr);
 
 }  // namespace ostravel

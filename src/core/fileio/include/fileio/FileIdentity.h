@@ -9,6 +9,8 @@
 // serial number and the file's index on it.
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -79,11 +81,47 @@ struct FileIdentity {
     bool IsRegular() const;
 };
 
+// FileIdentity::type of a symbolic link (S_IFLNK), on every system.
+inline constexpr std::uint32_t kSymbolicLinkType = 0120000;
+
 // The identity of the file path leads to (see LocateFile).
 Status IdentifyFile(const std::string& path, FileIdentity& out, FinalLink finalLink = FinalLink::Follow);
 
 // The identity of the file at a location (without following a link there).
 Status IdentifyAt(const FileLocation& where, FileIdentity& out);
+
+// The identities of many files taken for one check (the checks a command
+// makes before its first write): each path is identified once, each folder
+// opened and identified once, and what was found is reused, so that the
+// system is asked as little as a look at each file needs (on Windows a
+// folder's identity costs far more than a file's). A change on disk after a
+// file was looked at is not seen: one is kept only while its check runs.
+class FileIdentities {
+public:
+    FileIdentities();
+    ~FileIdentities();
+    FileIdentities(const FileIdentities&) = delete;
+    FileIdentities& operator=(const FileIdentities&) = delete;
+
+    // What IdentifyFile(path, out, finalLink) gives.
+    Status Identify(const std::string& path, FileIdentity& out, FinalLink finalLink = FinalLink::Follow);
+    // Where path leads (LocateFile): the name there and the longest name
+    // its folder takes (LongestNameIn).
+    Status NameThere(const std::string& path, std::string& name, std::size_t& longest,
+                     FinalLink finalLink = FinalLink::Follow);
+
+    // What the system's side keeps of the folders looked at.
+    struct Folders;
+
+private:
+    Status Look(const std::string& path, FileIdentity& out, FinalLink finalLink);
+    struct Known {
+        Status status;
+        FileIdentity identity;
+    };
+    std::map<std::pair<std::string, bool>, Known> known_;
+    std::unique_ptr<Folders> folders_;
+};
 
 // "a folder", "a FIFO", "a character device", ... for a file type that is
 // not a regular file; "a file" for one that is.

@@ -21,7 +21,9 @@ public:
     const std::string& path() const { return path_; }
     int fd() const { return fd_.get(); }
     std::uint64_t size() const { return size_; }
-    const FileIdentity& identity() const { return identity_; }
+    // Its identity, as IdentifyFile gives it (on Windows asked for when it
+    // is first wanted, as its volume costs a look of its own there).
+    const FileIdentity& identity() const;
     // The permission bits (on Windows 0444 for a read-only file, else 0666).
     std::uint32_t mode() const { return mode_; }
     std::uint32_t owner() const { return owner_; }
@@ -46,7 +48,8 @@ private:
     std::string path_;
     FileDescriptor fd_;
     std::uint64_t size_ = 0;
-    FileIdentity identity_;
+    mutable FileIdentity identity_;
+    mutable bool identified_ = false;
     std::uint32_t mode_ = 0;
     std::uint32_t owner_ = 0;
     std::uint32_t group_ = 0;

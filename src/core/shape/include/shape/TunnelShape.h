@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "geometry/Vector3D.h"
-#include "shape/ShapeView.h"
 
 namespace ostravel {
 
@@ -23,7 +22,8 @@ struct TunnelShape {
 // half a unit away from the axis (0 counts as positive); z is kept.
 Vector3D OutwardPoint(const Vector3D& p);
 
-void ResetShape(TunnelShape& shape, ShapeView& view);
+// Empties the ring.
+void ResetShape(TunnelShape& shape);
 void AppendNode(TunnelShape& shape, const Vector3D& point);
 void InsertNodeAfter(TunnelShape& shape, std::int32_t index, const Vector3D& point);
 void InsertMidpointAfter(TunnelShape& shape, std::int32_t index);
@@ -32,6 +32,7 @@ void MirrorShape(TunnelShape& shape);
 void FlipShape(TunnelShape& shape);
 
 enum PreShape : std::int16_t { kPreShapeBox = 0, kPreShapeRounded = 1 };
-void LoadPreShape(TunnelShape& shape, ShapeView& view, std::int16_t kind);
+// Replaces the ring with the pre-shape of that kind (empty for an unknown one).
+void LoadPreShape(TunnelShape& shape, std::int16_t kind);
 
 }  // namespace ostravel

@@ -49,9 +49,12 @@ std::vector<std::uint8_t> EncodeTrackFile(TrackModel& model);
 // CheckTrackModel is refused and nothing is written.
 Status WriteTrackFile(const std::string& path, TrackModel& model, FileFaults* faults = nullptr);
 
-// WriteTrackFile keeping what the file held as its newest backup generation
-// (see ReplaceKeepingGenerations); a file that already holds exactly the
-// model's bytes is left alone.
+// Writes the model to path itself (a caller that resolved a link or chose
+// the name gives the file as it is: no extension is appended), keeping what
+// the file held as its newest backup generation (see
+// ReplaceKeepingGenerations); a file that already holds exactly the model's
+// bytes is left alone. A model that fails CheckTrackModel is refused and
+// nothing is written.
 Status ReplaceTrackFile(const std::string& path, TrackModel& model, Replacement& out, FileFaults* faults = nullptr);
 
 // path with ".kvtrack" appended unless it already ends so (any letter case).

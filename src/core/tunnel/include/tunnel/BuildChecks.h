@@ -2,10 +2,12 @@
 
 // What a build decides before it writes anything: that the cross-section can
 // be swept, that the mesh fits the file format, that the track can name the
-// .3ds, and that every file it writes (the .3ds, the track, the track's
-// backup generations) can be written and is none of the others, nor one of
-// the files it reads. Files are compared by what they are on disk, not by
-// how their paths are spelled.
+// .3ds, that the textures can be copied beside the .3ds, and that
+// every file it writes passes the guard of every write (OutputGuard.h): none
+// of them one of the others, nor one of the files it reads or the track's
+// backups, each a name Windows can hold replacing only a file of its own
+// kind. Files are compared by what they are on disk, not by how their paths
+// are spelled.
 
 #include <cstdint>
 #include <functional>
@@ -13,22 +15,15 @@
 #include <vector>
 
 #include "fileio/FileFaults.h"
+#include "fileio/FileIdentity.h"
 #include "fileio/Status.h"
-#include "tunnel/AppState.h"
+#include "shape/TunnelShape.h"
+#include "tunnel/OpenTrack.h"
 #include "tunnel/TunnelSettings.h"
 
 namespace ostravel {
 
-// The files of one build.
-struct BuildFiles {
-    std::string mesh;       // the .3ds written
-    std::string track;      // the track written (with its extension)
-    std::string trackRead;  // the track read
-    std::string shape;      // the shape file swept ("" when the shape is not from a file)
-    std::vector<std::string> others;  // further files written beside the .3ds
-};
-
-BuildFiles FilesOfBuild(const AppState& state, const TunnelSettings& settings);
+class AtomicFileWriter;
 
 // How the checks end. Each refusal says why; nothing has been written.
 enum class BuildCheckOutcome {
@@ -56,15 +51,31 @@ struct BuildCheck {
     // One that replaces a different file is listed only when the settings
     // allow it or the user said yes to the question it raised.
     std::vector<TextureCopy> textureCopies;
+    // Hidden temporary files of killed processes that were left in the
+    // outputs' folders, removed by the checks.
+    std::vector<std::string> removedLeftOvers;
 };
 
-// Every check, in the order above from the cross-section on, the textures
-// last. A track without a tunnelled segment is Ready: the build says so
-// itself. A texture copy that would replace a different file is refused
-// unless settings.overwriteTexture is set or ask (when given) says yes.
-BuildCheck CheckBuildBeforeWriting(const AppState& state, const TunnelSettings& settings);
-BuildCheck CheckBuildBeforeWriting(const AppState& state, const TunnelSettings& settings,
-                                   const std::function<bool(const std::string& text, const std::string& title)>& ask);
+// Every check, in the order above from the cross-section on, the files
+// last. A track without a tunnelled segment has its files looked at alone
+// and is Ready when they pass: the build says so itself. A texture copy that would replace a different file is refused
+// unless settings.overwriteTexture is set or ask (when given) says yes. The
+// files are those of the track read (track.currentTrackPath, with the file
+// behind a link), the track written (settings.trackOutputPath, or the track
+// read), the shape file (settings.shapePath), the textures, the .3ds, the
+// texture copies and settings.otherOutputPaths; a refusal of the .3ds is
+// MeshRefused, of the track TrackRefused, of a texture copy TextureRefused
+// and of another file OtherRefused.
+BuildCheck CheckBuildBeforeWriting(const TrackForBuild& track, const TunnelShape& shape, const TunnelSettings& settings);
+// identities, when given, are the looks at files the caller's own checks
+// share with these.
+BuildCheck CheckBuildBeforeWriting(const TrackForBuild& track, const TunnelShape& shape, const TunnelSettings& settings,
+                                   const std::function<bool(const std::string& text, const std::string& title)>& ask,
+                                   FileIdentities* identities = nullptr);
+
+// The track file a build writes: settings.trackOutputPath as it is, or the
+// track read with its extension.
+std::string TrackWrittenBy(const TrackForBuild& track, const TunnelSettings& settings);
 
 // The textures of a build: the outer material's (also the caps') is
 // texturePath, the inner one's innerTexturePath where that is set and
@@ -76,17 +87,25 @@ bool BuildMapsTextures(const TunnelSettings& settings);
 // last '/' (or, on Windows, the last '/' or '\').
 std::string TextureFileName(const std::string& texturePath);
 
-// The copies that put the build's textures beside the .3ds: none for a
-// texture already there (the same file, or one of the same name and
+// The copies that put the build's textures beside the .3ds at meshPath: none
+// for a texture already there (the same file, or one of the same name and
 // content). Fails, saying why, for a texture that is not a readable regular
-// file, whose name the .3ds cannot store, two different textures of one
-// name, or a name that is taken by something other than a file, or by one
-// of the build's own files.
-Status PlanTextureCopies(const TunnelSettings& settings, const BuildFiles& files, std::vector<TextureCopy>& copies);
+// file, whose name the .3ds cannot store, or two different textures of one
+// name. Whether a copy may be written where it goes is the guard's to say.
+Status PlanTextureCopies(const TunnelSettings& settings, const std::string& meshPath, std::vector<TextureCopy>& copies,
+                         FileIdentities* identities = nullptr);
 
-// Copies the texture into place atomically: the file there is replaced
-// only once the whole copy is on disk.
-Status CopyTexture(const TextureCopy& copy, FileFaults* faults = nullptr);
+// Whether every texture of the settings is a picture a build can use: a
+// name Windows can hold (it goes into the .3ds and the materials of the
+// other formats), and a PNG, JPEG or BMP file that holds together to its
+// end and is within the largest size (picture/PictureFile.h). The reason
+// names the texture.
+Status CheckTexturePictures(const TunnelSettings& settings);
+
+// Copies the texture into into, a writer of copy.to, and seals it: the
+// copy is complete on disk, and the file there is replaced once the caller
+// publishes it.
+Status CopyTexture(const TextureCopy& copy, AtomicFileWriter& into);
 
 // The question asked before a texture copy replaces a different file.
 std::string ReplaceTextureQuestion(const TextureCopy& copy);
@@ -102,10 +121,6 @@ Status CheckShapeForBuild(const TunnelShape& shape);
 // storable in Windows-1252 (and hold no backslash, which ends a folder name
 // where the simulator runs).
 Status CheckSceneryFileName(const std::string& path);
-
-// The files: each writable (a regular file or none, its name short enough)
-// and none of them the same as another; the further files are checked last.
-Status CheckBuildFiles(const BuildFiles& files, BuildCheckOutcome& which);
 
 // The fewest bytes the .3ds of a build can take, from the counts alone (the
 // shape's nodes, the samples of the tunnelled segments, the detail step and

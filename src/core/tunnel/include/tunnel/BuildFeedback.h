@@ -24,6 +24,11 @@ public:
     // a different file of its name); asked before anything is written. No
     // one to ask: no.
     virtual bool AskYesNo(const std::string& /*text*/, const std::string& /*title*/) { return false; }
+    // Whether the user asked the build to stop. Asked between objects and
+    // between files, from the thread that called the build; a build that
+    // hears yes before it puts its files in place writes nothing and leaves
+    // every file as it was. No one to ask: no.
+    virtual bool CancelRequested() { return false; }
 };
 
 // The texts a build shows.

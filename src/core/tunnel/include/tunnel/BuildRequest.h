@@ -23,11 +23,12 @@
 
 namespace ostravel {
 
-// The mesh in another format beside the .3ds.
-struct OtherFormatFile {
-    std::string path;
-    SceneFormat format = SceneFormat::GltfBinary;
-};
+// How long a build waits for another Ostravel process to finish with the
+// track: the command-line tool's default, and the desktop program's.
+inline constexpr std::chrono::seconds kDefaultLockWait{30};
+inline constexpr std::chrono::seconds kDesktopLockWait{10};
+
+inline constexpr const char* kStageWaiting = "Waiting for another Ostravel process to finish with the track";
 
 struct BuildRequest {
     std::string trackPath;        // the track read
@@ -40,7 +41,7 @@ struct BuildRequest {
     // trackOutputPath, shapePath and otherOutputPaths are the request's own.
     TunnelSettings settings;
     std::vector<OtherFormatFile> otherFormats;
-    std::chrono::milliseconds lockWait{30000};
+    std::chrono::milliseconds lockWait{kDefaultLockWait};
 };
 
 // What the caller hears of the track as it was read and traced, before the
@@ -62,24 +63,20 @@ struct BuildRequestReport {
 // Carries out the request: takes the lock of the track it writes (the real
 // file, behind any link), waiting at most lockWait; reads and traces the
 // track once under it and lets heard change or refuse it; checks every file
-// the build reads and writes (CheckBuildBeforeWriting, the textures'
-// pictures, CheckWritePlan over the track, the shape, the textures, the
+// the build reads and writes (CheckBuildBeforeWriting: the textures'
+// pictures, and the guard over the track, the shape, the textures, the
 // .3ds, the texture copies, every file of the other formats and the track
-// with its backups); then writes the textures, the .3ds, the other formats
-// and, last, the track. The report lists every file written, in that order,
-// also when a later one failed; a failure before the track leaves the track
-// and its backups as they were. Every failure is shown through feedback but
-// a track that cannot be read and the hook's refusal, which the caller says
-// in its own words.
+// with its backups); then writes the textures, the .3ds and the other
+// formats in full under temporary names, puts them in place in that order
+// and, last, replaces the track. The report lists every file put in place,
+// in that order, also when a later one failed; a failure or a cancel (the
+// feedback's CancelRequested) before the first is put in place leaves every
+// file as it was, and one after it leaves the track and its backups as they
+// were. Every failure is shown through feedback but a track that cannot be
+// read and the hook's refusal, which the caller says in its own words; a
+// cancelled build says nothing.
 BuildRequestReport RunBuildRequest(const BuildRequest& request, BuildFeedback& feedback,
                                    const TrackReadHook& heard = {}, FileFaults* faults = nullptr);
-
-// Whether every texture of the settings is a picture a build can use: a
-// name Windows can hold (it goes into the .3ds and the materials of the
-// other formats), and a PNG, JPEG or BMP file that holds together to its
-// end and is within the largest size (picture/PictureFile.h). The reason
-// names the texture.
-Status CheckTexturePictures(const TunnelSettings& settings);
 
 // The checks before a preview picture of the track at trackPath is written
 // to picturePath: the textures (CheckTexturePictures), and the picture as

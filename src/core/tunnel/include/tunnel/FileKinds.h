@@ -7,6 +7,8 @@
 // what the file is.
 
 #include <string>
+
+#include "fileio/FileIdentity.h"
 #include <vector>
 
 namespace ostravel {
@@ -28,7 +30,7 @@ enum class FileKind {
 };
 
 // The kind of the file at path (through links).
-FileKind KindOfFile(const std::string& path);
+FileKind KindOfFile(const std::string& path, FileIdentities* identities = nullptr);
 
 // How messages name the kind: "a track file", "a tunnel shape", "a picture",
 // "a file of another kind", ...
@@ -51,7 +53,8 @@ struct KindCheck {
     std::string realPath;  // the file itself, behind any links
     std::string reason;
 };
-KindCheck CheckReplaceable(const std::string& path, const ReplaceableKinds& replaceable);
+KindCheck CheckReplaceable(const std::string& path, const ReplaceableKinds& replaceable,
+                           FileIdentities* identities = nullptr);
 
 // The question a program asks before an output replaces an existing file of
 // its own kind, naming the real file and its kind; an empty text when there

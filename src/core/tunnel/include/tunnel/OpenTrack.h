@@ -1,11 +1,25 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "fileio/Status.h"
-#include "tunnel/AppState.h"
+#include "trace/TraceTrack.h"
+#include "trackio/TrackModel.h"
 
 namespace ostravel {
+
+// A track as a build takes it: the model read from its file, that model's
+// trace, and where it was read from.
+struct TrackForBuild {
+    TrackModel trackModel;
+    std::vector<SegmentPath> segmentPaths;
+    std::string currentTrackPath;
+    bool trackLoaded = false;
+    // Whether segmentPaths belong to trackModel, and if not, why.
+    bool trackTraced = false;
+    std::string traceFailure;
+};
 
 // The track command's first half: reads the track file at path and traces it.
 // A failed read fails with the reader's reason, leaves currentTrackPath as it
@@ -15,6 +29,6 @@ namespace ostravel {
 // that went; segmentPaths is empty when it failed), sets trackLoaded and
 // succeeds, also for a track that cannot be traced: the build then says why
 // there is nothing to build.
-Status OpenTrackForBuild(AppState& state, const std::string& path);
+Status OpenTrackForBuild(TrackForBuild& track, const std::string& path);
 
 }  // namespace ostravel

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "fileio/FileIdentity.h"
 #include "fileio/Status.h"
 #include "tunnel/FileKinds.h"
 
@@ -53,13 +54,22 @@ struct GuardReport {
     // Hidden temporary files of ours that a killed process had left in an
     // output's folder, removed.
     std::vector<std::string> removedLeftOvers;
+    // The output refused (its index in the plan's outputs), or -1; the
+    // output before it that it would be, or -1; and whether it was refused
+    // for its name or for the kind of file it would replace rather than for
+    // the file it would write.
+    int refusedOutput = -1;
+    int clashedWith = -1;
+    bool refusedForNameOrKind = false;
 };
 
 // Every check above, for every output; the first refusal is returned with
 // its reason (naming both files where two are one). With report given, the
 // left-over temporary files of killed processes in the outputs' folders are
-// removed first and listed there.
-Status CheckWritePlan(const WritePlan& plan, GuardReport* report = nullptr);
+// removed first and listed there, and a refusal names the output refused.
+// identities, when given, are the looks at files shared with the caller's
+// other checks made at the same moment.
+Status CheckWritePlan(const WritePlan& plan, GuardReport* report = nullptr, FileIdentities* identities = nullptr);
 
 // The kinds of the outputs, as each may replace them.
 ReplaceableKinds MeshOutputKinds();         // the .3ds

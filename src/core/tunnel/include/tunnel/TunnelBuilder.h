@@ -6,11 +6,14 @@
 #include <utility>
 #include <vector>
 
+#include "exportscene/SceneExport.h"
 #include "fileio/FileFaults.h"
+#include "fileio/FileIdentity.h"
 #include "fileio/Status.h"
-#include "tunnel/AppState.h"
 #include "tunnel/BuildChecks.h"
 #include "tunnel/BuildFeedback.h"
+#include "tunnel/OpenTrack.h"
+#include "tunnel/SealedFiles.h"
 #include "tunnel/TunnelSettings.h"
 
 namespace ostravel {
@@ -25,14 +28,7 @@ enum class BuildOutcome {
     Refused,           // the cross-section or the .3ds name cannot be built; an error was shown, nothing written
     NothingToSweep,    // the cross-section has no nodes: a notice was shown, nothing written
     TrackBusy,         // another process held the track's lock for longer than the wait; nothing written
-};
-
-// A file a build wrote, or left as it was.
-struct WrittenFile {
-    std::string role;    // "texture", "mesh", "also", "backup", "track"
-    std::string format;  // "image", "3ds", "glb", "gltf", "obj", "mtl", "kvtrack"
-    std::string path;
-    bool unchanged = false;  // the track already held what the build wrote
+    Cancelled,         // the user stopped the build before its files were put in place; nothing written
 };
 
 struct BuildReport {
@@ -53,20 +49,37 @@ struct BuildReport {
     // Every file written, in the order written, as far as the build got
     // (also when it failed afterwards); the track comes last.
     std::vector<WrittenFile> written;
-    // The build failed in writing a file beside the .3ds (BuildSteps::
-    // beforeTrack) and so did not touch the track.
+    // The build failed in writing a file beside the .3ds (one of
+    // BuildSteps::otherFormats, written or put in place) and so did not
+    // touch the track.
     bool otherFileFailed = false;
+    // Hidden temporary files of killed processes that were left in the
+    // outputs' folders, removed by the checks.
+    std::vector<std::string> removedLeftOvers;
+};
+
+// The mesh in another format beside the .3ds.
+struct OtherFormatFile {
+    std::string path;
+    SceneFormat format = SceneFormat::GltfBinary;
 };
 
 // What a caller adds to a build (the build request does): approve, after
 // every check of the build and before the first write, may refuse it (the
-// build then ends Refused with its reason); beforeTrack, after the .3ds and
-// before the track is replaced, writes further files and lists them in the
-// report; its failure leaves the track as it was (TrackWriteFailed,
-// otherFileFailed, its reason as the error).
+// build then ends Refused with its reason). otherFormats are written from
+// the build's own sweep as the .3ds is (OBJ in the same pass, glTF in a
+// second one, as its JSON needs what only the first finds), each with the
+// files beside it (FilesOfSceneFile; the caller lists them all in the
+// settings' otherOutputPaths, so that they are checked with the build's
+// own), and put in place after the .3ds and before the track, in their
+// order; one that fails, while it is written or before any file is put in
+// place, leaves every file as it was (TrackWriteFailed, otherFileFailed, its
+// reason as the error).
 struct BuildSteps {
     std::function<Status(const BuildCheck& ready)> approve;
-    std::function<Status(BuildReport& report)> beforeTrack;
+    // The looks at files the build's checks share with approve's.
+    FileIdentities* identities = nullptr;
+    std::vector<OtherFormatFile> otherFormats;
 };
 
 // What BuildTunnelMesh made.
@@ -89,29 +102,37 @@ TunnelMeshCounts BuildTunnelMesh(MeshScene& scene, const TunnelShape& shape, con
                                  const std::vector<SegmentPath>& segmentPaths, const TunnelSettings& settings,
                                  BuildFeedback* progress = nullptr);
 
-// The whole build for the loaded track: the mesh, the chosen track
-// modifications, the .3ds and the track file (the replaced track kept as
-// NAME.kvtrack.bak, the older copies as NAME.kvtrack.bak.1 and up). Nothing
-// is written when the track has no tunnelled segment or cannot be traced, or
-// when one of the checks before the first write refuses (CheckBuildBeforeWriting:
-// the cross-section, the .3ds name, the files, the mesh size); the track is
-// not written when the .3ds could not be, and a failed write leaves the file
-// it would have replaced as it was. A track the build would not change is
-// left alone. faults, when given, makes chosen steps of the writes fail (for
-// tests). The caller holds the track's lock (BuildTunnelLocked does).
+// The whole build for the track read: the mesh of shape along it, the
+// chosen track modifications, the .3ds and the track file (the replaced
+// track kept as NAME.kvtrack.bak, the older copies as NAME.kvtrack.bak.1 and
+// up). Nothing is written when the track has no tunnelled segment or cannot
+// be traced, or when one of the checks before the first write refuses
+// (CheckBuildBeforeWriting: the cross-section, the .3ds name, the mesh size,
+// the textures, the files). A track the build would not change is left
+// alone. faults, when given, makes chosen steps of the writes fail (for
+// tests). The caller holds the track's lock (RunBuildRequest does).
 //
-// The .3ds is written while the mesh is swept (on settings.jobs threads):
-// each object goes into the file as soon as it is made, so memory does not
-// grow with the mesh, and state.meshScene is left with the two materials and
-// no objects (BuildTunnelMesh makes the same mesh in memory). A mesh the
-// file format cannot hold is refused before it is swept when its face counts
-// show it, otherwise as soon as the objects made show it. feedback hears
-// everything on the calling thread: the mesh stage's progress as the objects
-// are written, then the mesh file stage while the file is completed.
-BuildReport BuildTunnel(AppState& state, const TunnelSettings& settings, BuildFeedback& feedback,
-                        FileFaults* faults = nullptr);
-BuildReport BuildTunnel(AppState& state, const TunnelSettings& settings, BuildFeedback& feedback, FileFaults* faults,
-                        const BuildSteps& steps);
+// Every file is written in full under a temporary name first: the texture
+// copies, the .3ds (while the mesh is swept, on settings.jobs threads: each
+// object goes into the file as soon as it is made, so memory does not grow
+// with the mesh), the other formats of steps; only then are they put in
+// place, in that order, and the track is replaced last. A failure or a
+// cancel before that leaves every file as it was; a failure while they are
+// put in place leaves those before it written (the report lists them) and
+// the track as it was. A mesh the file format cannot hold is refused before
+// it is swept when its face counts show it, otherwise as soon as the objects
+// made show it.
+//
+// feedback hears everything on the calling thread: the mesh stage's progress
+// as the objects are written, the mesh file stage while the file is
+// completed, the track stage while the files are put in place. Its
+// CancelRequested is asked before the sweep, between objects, between files
+// and once more before the first file is put in place; a build that hears
+// yes ends Cancelled without a message, every file as it was.
+BuildReport BuildTunnel(TrackForBuild& track, const TunnelShape& shape, const TunnelSettings& settings,
+                        BuildFeedback& feedback, FileFaults* faults = nullptr);
+BuildReport BuildTunnel(TrackForBuild& track, const TunnelShape& shape, const TunnelSettings& settings,
+                        BuildFeedback& feedback, FileFaults* faults, const BuildSteps& steps);
 
 // The name of the copy kept of a track file before it is replaced.
 std::string TrackBackupPath(const std::string& trackPath);

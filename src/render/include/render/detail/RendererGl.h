@@ -6,11 +6,6 @@
 // and the frame that puts them together (PreviewRenderer.cpp). Internal to
 // the render module.
 
-#include <QOpenGLBuffer>
-#include <QOpenGLFunctions_3_3_Core>
-#include <QOpenGLShaderProgram>
-#include <QOpenGLVertexArrayObject>
-
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +17,7 @@
 #include "preview/PreviewCamera.h"
 #include "preview/PreviewScene.h"
 #include "render/PreviewRenderer.h"
+#include "render/detail/GlFunctions.h"
 
 namespace ostravel::render_detail {
 
@@ -49,9 +45,10 @@ enum class Pass { Plain, Shaded, Textured };
 // shaded vertices.
 struct MeshArena {
     bool shaded = false;
-    std::unique_ptr<QOpenGLVertexArrayObject> vao;
-    QOpenGLBuffer vertices{QOpenGLBuffer::VertexBuffer}, indices{QOpenGLBuffer::IndexBuffer};
-    std::size_t vertexBytes = 0, indexBytes = 0;          // allocated
+    GLuint vao = 0;
+    GlBuffer vertices{GL_ARRAY_BUFFER}, indices{GL_ELEMENT_ARRAY_BUFFER};
+    std::size_t vertexBytes = 0, indexBytes = 0;          // room for
+    std::size_t vertexStorage = 0, indexStorage = 0;      // allocated so far, up to the room
     std::size_t vertexBytesUsed = 0, indexBytesUsed = 0;  // filled
 };
 
@@ -77,12 +74,38 @@ struct DrawUnit {
     std::vector<bool> uploaded;
 };
 
+// An object ready to be uploaded: drawn from its own lists, or from a
+// surface of its own.
+struct PreparedObject {
+    const MeshObject* object = nullptr;
+    const PreviewSurface* given = nullptr;  // the scene's
+    PreviewSurface made;                    // or one made here
+    const PreviewSurface* Surface() const { return given ? given : made.Empty() ? nullptr : &made; }
+};
+
+// A unit's level made ready off the OpenGL thread: a far level (or a piece
+// of a scene without the build's objects) swept, and the surfaces made that
+// the scene left to the renderer.
+struct PreparedLevel {
+    std::size_t unit = 0;
+    int level = 0;
+    std::vector<MeshObject> swept;  // a far level's objects
+    std::vector<PreparedObject> objects;
+};
+
+// The levels a frame of a scene needs, prepared before its upload (they
+// point into the scene, which must stay where it is).
+struct PreparedLevels {
+    const PreviewScene* scene = nullptr;
+    std::vector<PreparedLevel> levels;
+};
+
 struct RendererGl {
-    QOpenGLFunctions_3_3_Core* f = nullptr;
-    QOpenGLShaderProgram mesh, line, node, grid, sky;
-    QOpenGLVertexArrayObject lineVao, nodeVao, gridVao, skyVao;
-    QOpenGLBuffer lineVertices{QOpenGLBuffer::VertexBuffer}, lineIndices{QOpenGLBuffer::IndexBuffer};
-    QOpenGLBuffer nodeVertices{QOpenGLBuffer::VertexBuffer}, gridVertices{QOpenGLBuffer::VertexBuffer};
+    GlFunctions f;
+    GlProgram mesh, line, node, grid, sky;
+    GLuint lineVao = 0, nodeVao = 0, gridVao = 0, skyVao = 0;
+    GlBuffer lineVertices{GL_ARRAY_BUFFER}, lineIndices{GL_ELEMENT_ARRAY_BUFFER};
+    GlBuffer nodeVertices{GL_ARRAY_BUFFER}, gridVertices{GL_ARRAY_BUFFER};
     GLuint styleBuffer = 0, styleTexture = 0;
 
     // The scene uploaded: the renderer draws from it until the next upload
@@ -116,14 +139,10 @@ struct RendererGl {
     std::vector<GLint> bases;
 };
 
-// The programs, built in the current context.
+// The programs, built in the current context, and their release.
 Status BuildPrograms(RendererGl& gl);
+void DeletePrograms(RendererGl& gl);
 
-// The mesh: the units of the scene, its materials and textures (the mesh
-// of a scene without far detail is uploaded whole, the levels of a build's
-// pieces as frames first need them), and its passes.
-void UploadMesh(RendererGl& gl, const PreviewScene& scene);
-void ReleaseMesh(RendererGl& gl);
 struct MeshFrame {
     Mat4d viewProjection;        // of the tile drawn
     std::array<GLfloat, 16> vp;  // the same, column by column
@@ -132,6 +151,16 @@ struct MeshFrame {
     Viewport drawn;              // the tile's
     GLfloat tile[4] = {1, 1, 0, 0};  // the tile's normalised coordinates to the picture's: scale x, y, offset x, y
 };
+// The frame of a tile of a picture: its matrices, and where it lies.
+MeshFrame FrameOf(const PreviewCamera& camera, Viewport viewport, const PictureTile& tile);
+
+// The mesh: the units of the scene, its materials and textures (the mesh
+// of a scene without far detail is uploaded whole, the levels of a build's
+// pieces as frames first need them, or as prepared for the scene), and its
+// passes. PrepareLevels needs no OpenGL: the levels a frame shows, swept.
+PreparedLevels PrepareLevels(const PreviewScene& scene, const MeshFrame& frame);
+void UploadMesh(RendererGl& gl, const PreviewScene& scene, PreparedLevels* prepared);
+void ReleaseMesh(RendererGl& gl);
 // Picks each unit's level, uploads what is missing and lists what is in
 // view; then draws the opaque materials, or the transparent ones.
 void PrepareMesh(RendererGl& gl, const MeshFrame& frame);
@@ -145,7 +174,7 @@ void DrawGrid(RendererGl& gl, const MeshFrame& frame);
 void DrawTrack(RendererGl& gl, const MeshFrame& frame, const PreviewStyle& style);
 
 // Small helpers of the passes.
-void SetColour(QOpenGLShaderProgram& program, const char* name, Color24 c);
-void SetVector(QOpenGLShaderProgram& program, const char* name, Vec3d v);
+void SetColour(const RendererGl& gl, const GlProgram& program, const char* name, Color24 c);
+void SetVector(const RendererGl& gl, const GlProgram& program, const char* name, Vec3d v);
 
 }  // namespace ostravel::render_detail

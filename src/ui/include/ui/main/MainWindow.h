@@ -9,8 +9,8 @@
 #include <QMainWindow>
 #include <QUndoStack>
 
-#include "shape/ShapeViewOps.h"
-#include "tunnel/AppState.h"
+#include "editor/ShapeViewOps.h"
+#include "ui/main/AppState.h"
 #include "ui/dialogs/DialogLayer.h"
 #include "ui/settings/UserSettings.h"
 
@@ -151,7 +151,9 @@ private:
     // The drawing the history's present step belongs to becomes the
     // window's: its file and what it was saved or opened as.
     void FollowHistory();
-    bool WriteShapeTo(const std::string& path);
+    // Saves the shape as path; askToReplace: asks before an existing shape
+    // is replaced (Save As).
+    bool WriteShapeTo(const std::string& path, bool askToReplace);
     void ShowStatus();
     void ShowSelection();
 

@@ -6,7 +6,7 @@
 #include <QUndoCommand>
 
 #include "shape/RingEdit.h"
-#include "shape/ShapeView.h"
+#include "editor/ShapeView.h"
 #include "shape/TunnelShape.h"
 
 namespace ostravel {

@@ -2,7 +2,7 @@
 
 #include <QImage>
 
-#include "shape/ShapeView.h"
+#include "editor/ShapeView.h"
 #include "shape/TunnelShape.h"
 
 namespace ostravel {

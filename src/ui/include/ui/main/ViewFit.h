@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "shape/ShapeView.h"
+#include "editor/ShapeView.h"
 #include "shape/TunnelShape.h"
 
 namespace ostravel {

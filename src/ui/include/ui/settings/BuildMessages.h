@@ -7,10 +7,11 @@
 #include <string>
 
 #include "exportscene/SceneExport.h"
-#include "tunnel/AppState.h"
+#include "tunnel/FileKinds.h"
 #include "tunnel/TunnelBuilder.h"
 #include "tunnel/TunnelSelection.h"
 #include "ui/dialogs/DialogLayer.h"
+#include "ui/main/AppState.h"
 #include "ui/settings/DesktopBuild.h"
 
 namespace ostravel {
@@ -55,6 +56,16 @@ public:
     static QString Stage(const std::string& stage);
     static QString QuestionText(const std::string& text, const std::string& title);
     static QString QuestionTitle(const std::string& title);
+    // The progress dialog's button, and what it says once it was pressed.
+    static QString CancelText();
+    static QString Cancelling();
+
+    // The refusals before a build: an output over a file of another kind
+    // (check, of the file at path), a texture name Windows cannot hold, a
+    // texture that is no picture the build can read.
+    static QString KindRefused(const std::string& path, const KindCheck& check);
+    static QString TextureNameRefused(const std::string& texture);
+    static QString TextureRefused(const std::string& texture);
 };
 
 }  // namespace ostravel

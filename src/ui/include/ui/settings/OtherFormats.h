@@ -9,10 +9,6 @@
 #include <string>
 
 #include "exportscene/SceneExport.h"
-#include "fileio/Status.h"
-#include "trackio/TrackModel.h"
-#include "tunnel/AppState.h"
-#include "tunnel/TunnelSettings.h"
 
 namespace ostravel {
 
@@ -26,12 +22,5 @@ std::optional<SceneFormat> OtherFormatOfFilter(int filterIndex);
 // The other file beside the .3ds at meshPath: the same name with the
 // format's extension instead of .3ds.
 std::string OtherFormatPath(const std::string& meshPath, SceneFormat format);
-
-// Writes the mesh of a build that is done in format at path: the same
-// objects as the .3ds, made again from the track as it was built (model,
-// with the tunnel flags it was built with) and state's shape and traced
-// paths.
-Status WriteOtherFormat(const std::string& path, SceneFormat format, const AppState& state, const TrackModel& model,
-                        const TunnelSettings& settings);
 
 }  // namespace ostravel

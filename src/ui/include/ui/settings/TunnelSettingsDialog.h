@@ -3,17 +3,19 @@
 
 #include <QDialog>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "tunnel/AppState.h"
 #include "tunnel/TunnelBuilder.h"
 #include "tunnel/TunnelSelection.h"
 #include "tunnel/TunnelSettings.h"
 #include "ui/dialogs/DialogLayer.h"
+#include "ui/main/AppState.h"
+#include "ui/settings/DesktopBuild.h"
 #include "ui/settings/UserSettings.h"
 
 class QSettings;
@@ -38,10 +40,16 @@ class WallsAndTexturePanel;
 // its save dialog starts in the folder chosen last.
 //
 // "Make" on a track without tunnelled segments gives the notice at once,
-// without asking for a file. After a build that failed, the dialog stays
-// open with the user's choices, over the track as it was read, so that the
-// build can be tried again; after a good build one message says what was
-// written, and the dialog closes.
+// without asking for a file. Otherwise it asks for the .3ds (its file type
+// may add another format beside it), refuses names Windows cannot hold,
+// textures that are no pictures and any file of another kind where the
+// build would write, asks once before files of their own kind are replaced,
+// and runs the build on a worker thread (BackgroundMake) with its progress
+// and a Cancel that leaves every file as it was. After a build that failed
+// or was cancelled, the dialog stays open with the user's choices, over the
+// track as it was read, so that the build can be tried again; after a good
+// build one message says what was written, and the dialog closes. Closing
+// the dialog while a build runs cancels it; the dialog goes once it ended.
 //
 // "Preview..." opens the preview window, owned by the dialog and beside it,
 // with the mesh built in memory from the controls as they stand; while it is
@@ -75,6 +83,15 @@ public:
     // The folder the .3ds save dialog starts in.
     std::string ObjectsFolder() const;
 
+    // The file the editor's shape was opened from or saved to ("" for none):
+    // the build never writes over it.
+    void SetShapeFile(std::string path) { shapeFile_ = std::move(path); }
+    // For tests: the faults the build's writes meet (called on the build's
+    // thread) and how long a build runs before its progress shows.
+    void SetBuildSeams(FileFaults* faults, std::chrono::milliseconds progressDelay);
+    // Whether a build is running (Make is waiting for it).
+    bool Building() const { return builds_.Running(); }
+
     // The segments this build tunnels: those the track was read with until
     // the preview changes them.
     const SegmentSelection& TunnelFlags() const { return tunnelFlags_; }
@@ -101,9 +118,16 @@ private:
     void RebuildPreview();
     void PreviewFlagsChanged();
 
+    // The request a Make with these choices and this .3ds sends.
+    MakeRequest RequestFor(const std::string& outputPath, int filterIndex) const;
+
     AppState& state_;
     DialogLayer& dialogs_;
     std::string programFolder_;
+    std::string shapeFile_;
+    BackgroundMake builds_;
+    FileFaults* faults_ = nullptr;
+    int closeWhenBuilt_ = -1;  // done() while building: the result to close with
     UserSettings settings_;
     std::unique_ptr<Ui::TunnelSettingsDialog> ui_;
     WallsAndTexturePanel* walls_ = nullptr;

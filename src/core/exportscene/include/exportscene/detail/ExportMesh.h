@@ -1,12 +1,11 @@
 #pragma once
 
-// What the writers of the other formats share: each object's corners with
-// their positions as the .3ds stores them, their normals and mapping
-// coordinates, and what a material's texture and colours come to.
+// What the writers of the other formats share: the positions as the .3ds
+// stores them, what a material's texture and colours come to, and the text
+// of a float.
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "mesh/MeshScene.h"
 
@@ -16,25 +15,8 @@ struct Position {
     float x = 0.0f, y = 0.0f, z = 0.0f;
 };
 
-// One object ready for a format whose vertices carry one normal each:
-// every distinct (vertex, normal) pair of its face corners once, in the
-// order first met, and the faces as indices into them.
-struct CornerMesh {
-    std::vector<Position> positions;  // as in the .3ds, in the scene's axes
-    std::vector<Position> normals;    // unit length
-    std::vector<MapCoord> mapCoords;  // when the object has mapping coordinates
-    std::vector<std::uint32_t> indices;  // three per face
-};
-
-CornerMesh CornersOf(const MeshObject& object);
-
-// The object's vertex positions as the .3ds stores them.
+// A vertex position as the .3ds stores it, in the scene's axes.
 Position StoredPosition(const Vector3D& v);
-
-// The unit normal of every face corner (ComputeCornerNormals), with a
-// degenerate face's zero normal replaced by +y so that every normal has
-// unit length as the formats require.
-std::vector<Position> UnitCornerNormals(const MeshObject& object);
 
 // The file name of the material's texture, "" for none.
 template <typename Material>

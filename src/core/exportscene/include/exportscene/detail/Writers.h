@@ -1,14 +1,12 @@
 #pragma once
 
-// The encoders behind WriteSceneFile, one per format.
+// What the whole-scene encoders and the streamed files share beyond the
+// object encoder: the layout of a .glb around its JSON and its buffer.
 
 #include <cstdint>
-#include <map>
-#include <string>
 #include <vector>
 
 #include "fileio/Status.h"
-#include "mesh/MeshScene.h"
 
 namespace ostravel::exportscene_detail {
 
@@ -18,15 +16,20 @@ inline constexpr bool kCanWriteGltf = true;
 inline constexpr bool kCanWriteGltf = false;
 #endif
 
-// The .obj (naming the material library mtlName, a file name beside it) and
-// the .mtl of the scene.
-void EncodeObj(const MeshScene& scene, const std::string& mtlName, std::vector<std::uint8_t>& obj,
-               std::vector<std::uint8_t>& mtl);
-
-// The scene as a .glb (binary) or a .gltf with its buffer as a data URI.
-// pictures gives the file that stands for each texture map, beside the
-// glTF file; a texture map it does not list is named as it is.
-Status EncodeGltf(const MeshScene& scene, bool binary, const std::map<std::string, std::string>& pictures,
-                  std::vector<std::uint8_t>& out);
+// A .glb: the 12-byte header, the JSON chunk (padded with spaces to a
+// multiple of 4) and, when the buffer has bytes, the binary chunk (padded
+// with zeros).
+struct GlbLayout {
+    std::uint32_t jsonPadding = 0;
+    std::uint32_t bufferPadding = 0;
+    std::uint64_t total = 0;  // the whole file
+};
+GlbLayout GlbLayoutOf(std::uint64_t jsonBytes, std::uint64_t bufferBytes);
+// Whether the file's 32-bit lengths can say its size.
+Status CheckGlbSize(const GlbLayout& layout);
+// The header and the JSON chunk's header, before the JSON.
+std::vector<std::uint8_t> GlbHead(const GlbLayout& layout, std::uint64_t jsonBytes);
+// The JSON's padding and the binary chunk's header, before the buffer.
+std::vector<std::uint8_t> GlbBufferHead(const GlbLayout& layout, std::uint64_t bufferBytes);
 
 }  // namespace ostravel::exportscene_detail

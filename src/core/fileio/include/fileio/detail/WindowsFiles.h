@@ -50,4 +50,14 @@ std::int64_t UnixSeconds(const FILETIME& time);
 // mode, for its attributes and identity; a link itself with keepLink.
 HANDLE OpenForLookup(const std::wstring& path, bool keepLink);
 
+// What an open file says of itself alone: its attributes; its index on its
+// volume and its names (hard links). Unlike GetFileInformationByHandle
+// neither asks for the volume's serial number, which costs a great deal
+// more where the volume must be looked up (under Wine, a round trip to
+// its mount manager). false, with GetLastError set, when it cannot be asked.
+bool AttributesOf(HANDLE file, DWORD& attributes);
+// Whether an error says that a name names nothing (or no folder on its way).
+bool IsMissingError(DWORD error);
+bool IndexOf(HANDLE file, std::uint64_t& index, std::uint32_t& links);
+
 }  // namespace ostravel::winfile

@@ -6,11 +6,14 @@
 // objects can be numbered (and named) in the file's order up front, made
 // anywhere, and used in that order. Internal to the tunnel module.
 
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <vector>
 
 #include "export3ds/Write3DS.h"
+#include "exportscene/SceneStream.h"
 #include "fileio/Status.h"
 #include "mesh/MeshScene.h"
 #include "trackio/TrackModel.h"
@@ -34,6 +37,7 @@ struct PlannedCall {
 struct WorkItem {
     std::int64_t firstObject = 0;
     std::int64_t objects = 0;
+    std::int64_t triangles = 0;
     std::int64_t fileBytesAtLeast = 0;  // what its objects add to the .3ds at the least
     std::int64_t fileBytesAfter = 0;    // what the items after it add at the least
 };
@@ -42,6 +46,7 @@ struct SweepPlan {
     std::vector<PlannedCall> calls;  // in the build's order
     std::vector<WorkItem> items;     // in the build's order
     std::int64_t objects = 0;
+    std::int64_t largestItemTriangles = 0;
     std::int64_t progressTotal = 0;  // the outer and the inner pass over every segment
     int tunnelledSegments = 0;
     int tunnelledRuns = 0;
@@ -60,33 +65,79 @@ struct SweepPlan {
 SweepPlan PlanSweep(const TrackModel& model, const SweepInput& input, const std::vector<MeshMaterial>& materials,
                     std::int16_t outerMaterial, std::int16_t innerMaterial);
 
+// What the objects of the work items are made into; any of them at once.
+struct MakeFor {
+    bool sceneObjects = false;  // kept as scene objects
+    bool file3ds = false;       // encoded for the .3ds
+    // The OBJ text, its faces numbered after the objects before it (an
+    // item's text waits for the counts of the items before it).
+    bool obj = false;
+    bool gltfHeads = false;  // what the glTF JSON says of each object
+    // The glTF buffer's bytes, with gltfEnds: where each object's views end
+    // in the buffer, from the heads of a pass before; kept for a .glb, in
+    // base64 for a .gltf.
+    bool gltfBuffer = false;
+    bool gltfKeepBuffer = false;
+    bool gltfBase64 = false;
+    const std::vector<std::uint64_t>* gltfEnds = nullptr;
+};
+
 // What one work item made.
 struct MadeItem {
     std::vector<MeshObject> objects;  // as scene objects, when they are kept
-    ByteBlock bytes;                  // encoded for the file, when they are written
+    ByteBlock bytes;                  // encoded for the .3ds, when it is written
+    ByteBlock objText;
+    std::vector<GltfObjectHead> gltfHeads;
+    ByteBlock gltfBuffer;
+    Base64Piece gltfBase64;
     std::int64_t vertices = 0;
     std::int64_t faces = 0;
     Status status;  // why an object could not be encoded
 };
 
-enum class MadeAs { SceneObjects, FileBytes };
+// The counts of the items before an item, summed as the items say their own
+// in any order on any thread: what an OBJ object's faces are numbered after.
+class RunningTotals {
+public:
+    explicit RunningTotals(std::int64_t items);
+    // Item's own counts, said once.
+    void Say(std::int64_t item, const ObjCounts& own);
+    // Waits until every item before item has said its counts, and gives
+    // their sum; false when the totals were abandoned meanwhile.
+    bool Before(std::int64_t item, ObjCounts& sum);
+    // Ends every wait, now and later, with false (an item failed before it
+    // could say its counts).
+    void Abandon();
 
-// Makes every work item of the plan on `threads` threads (on the calling
-// thread alone when it is 1) and hands each to use() on the calling thread,
-// in order, while later ones are being made. At most two items per thread
-// are made ahead of the one in use, so what is held does not grow with the
-// build. use returns false to stop early. Nothing else is called from the
-// other threads, which read input, materials and plan only.
+private:
+    std::mutex mutex_;
+    std::condition_variable known_;
+    std::vector<ObjCounts> own_;
+    std::vector<ObjCounts> before_;  // the sums before each item, up to the first not said
+    std::vector<bool> said_;
+    std::int64_t summed_ = 0;  // before_[0 .. summed_] are known
+    bool abandoned_ = false;
+};
+
+// Makes every work item of the plan on `threads` threads and hands each to
+// use() on the calling thread, in order, while later ones are being made;
+// where the items go into files, also on one thread, so that the calling
+// thread writes while the next item is made.
+// At most a few items per thread are made ahead of the one in use, so what
+// is held does not grow with the build. use returns false to stop early.
+// Nothing else is called from the other threads, which read input,
+// materials and plan only.
 void SweepInOrder(const SweepPlan& plan, const SweepInput& input, const std::vector<MeshMaterial>& materials,
-                  MadeAs as, int threads, const std::function<bool(const WorkItem&, MadeItem&)>& use);
+                  const MakeFor& what, int threads, const std::function<bool(const WorkItem&, MadeItem&)>& use);
 
 // The pool under SweepInOrder: make(item, worker) for items 0 .. count - 1
-// on `threads` threads (worker 0 .. threads - 1; the calling thread alone
-// when threads is 1), use(item) on the calling thread in item order. An item
-// is begun only when fewer than `window` items are made or being made ahead
-// of the one in use, so item i may reuse whatever item i - window used. use
-// returns false to stop: items being made are finished, no new one is
-// begun. An exception from make is thrown again on the calling thread.
+// on `threads` threads (worker 0 .. threads - 1; with 0 on the calling
+// thread alone, as worker 0), use(item) on the calling thread in item
+// order. An item is begun only when fewer than `window` items are made or
+// being made ahead of the one in use, so item i may reuse whatever item
+// i - window used. use returns false to stop: items being made are
+// finished, no new one is begun. An exception from make is thrown again on
+// the calling thread.
 void RunInOrder(std::int64_t count, int threads, std::int64_t window,
                 const std::function<void(std::int64_t item, int worker)>& make,
                 const std::function<bool(std::int64_t item)>& use);

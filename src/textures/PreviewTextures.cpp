@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "render/PreviewTextures.h"
+#include "textures/PreviewTextures.h"
 
 #include <QImageReader>
 #include <QString>

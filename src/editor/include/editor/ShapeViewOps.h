@@ -3,7 +3,7 @@
 #include <string>
 
 #include "geometry/Vector3D.h"
-#include "shape/ShapeView.h"
+#include "editor/ShapeView.h"
 
 namespace ostravel {
 

@@ -1,4 +1,4 @@
-#include "shape/ShapeEditing.h"
+#include "editor/ShapeEditing.h"
 
 #include <cmath>
 #include <cstdint>

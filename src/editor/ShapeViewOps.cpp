@@ -1,4 +1,4 @@
-#include "shape/ShapeViewOps.h"
+#include "editor/ShapeViewOps.h"
 
 #include <algorithm>
 #include <charconv>

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "shape/ShapeEditing.h"
+#include "editor/ShapeEditing.h"
 #include "support/ShapeViewTestUtil.h"
 
 namespace ostravel {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shape/ShapeView.h"
-#include "shape/ShapeViewOps.h"
+#include "editor/ShapeView.h"
+#include "editor/ShapeViewOps.h"
 #include "shape/TunnelShape.h"
 
 namespace ostravel {

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <string>
 
-#include "shape/ShapeEditing.h"
-#include "shape/ShapeViewOps.h"
+#include "editor/ShapeEditing.h"
+#include "editor/ShapeViewOps.h"
 #include "support/ShapeViewTestUtil.h"
 
 namespace ostravel {
