@@ -7,13 +7,16 @@
 #      (clang; skip with --no-fuzz);
 #   4. the Windows build (mingw-w64, on the Qt for Windows that
 #      tools/install-deps.sh builds into its cache once: about 11 minutes on
-#      2 cores, 3 on 15) in build-windows/: the core's tests and the check of
-#      that Qt run under Wine, ostravel-cli.exe must write the same bytes as
-#      the Linux build's ostravel-cli on the sample tracks, six Windows builds
-#      of one track started together must lose nothing, the zip's
-#      README-windows.txt walkthrough must work step by step, and the
-#      installer must install silently and uninstall everything it put there
-#      (skip with --no-windows).
+#      2 cores, 3 on 15) in build-windows/, with the desktop program
+#      ostravel.exe: the core's tests and the check of that Qt run under
+#      Wine, ostravel-cli.exe must write the same bytes as the Linux build's
+#      ostravel-cli on the sample tracks, six Windows builds of one track
+#      started together must lose nothing, ostravel.exe driven with keys and
+#      clicks in a virtual X server must show the editor and the preview and
+#      build the same bytes as the Linux build, the zip's README-windows.txt
+#      walkthrough must work step by step, and the installer must install
+#      silently, open a track through its file association and uninstall
+#      everything it put there (skip with --no-windows).
 # Every optional dependency of the tests is required (OSTRAVEL_REQUIRE_ALL),
 # so that no test is left out because something is missing. Exits non-zero
 # on the first failure.
@@ -75,12 +78,13 @@ if [ "$windows" = 1 ]; then
      ! grep -qxF "CMAKE_TOOLCHAIN_FILE:FILEPATH=$qt_toolchain" build-windows/CMakeCache.txt; then
     rm -rf build-windows/CMakeCache.txt build-windows/CMakeFiles
   fi
-  cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTRAVEL_REQUIRE_ALL=ON \
+  cmake -S . -B build-windows -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOSTRAVEL_REQUIRE_ALL=ON -DOSTRAVEL_BUILD_UI=ON \
     -DCMAKE_TOOLCHAIN_FILE="$qt_toolchain" -DQT_CHAINLOAD_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake"
   cmake --build build-windows -j "$jobs"
   # Wine with a prefix of its own in the build folder, quiet and without a
   # display: everything here is a console program but the check of the Qt,
-  # which makes its own prefix and virtual X server.
+  # the desktop program's test and the installer's, which make their own
+  # virtual X servers (and the first two their own prefixes).
   export WINEPREFIX="$PWD/build-windows/wine" WINEDEBUG=-all
   unset DISPLAY WAYLAND_DISPLAY
   if [ ! -e "$WINEPREFIX/system.reg" ]; then
@@ -90,6 +94,7 @@ if [ "$windows" = 1 ]; then
   ctest --test-dir build-windows --output-on-failure -j "$jobs"
   tests/windows/compare-with-linux.sh build/src/cli/ostravel-cli build-windows/src/cli/ostravel-cli.exe
   tests/windows/builds-together.sh build-windows/src/cli/ostravel-cli.exe
+  tests/windows/desktop.sh build-windows/src/app/ostravel.exe build/src/cli/ostravel-cli
   version="$(. tools/windows-files.sh && windows_version build-windows)"
   tools/windows-zip.sh build-windows
   tests/windows/readme-walkthrough.sh "build-windows/ostravel-$version-windows-x64.zip"

@@ -23,6 +23,24 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
+# Two code-generation faults of GCC for 64-bit Windows, turned off for
+# everything this toolchain builds (the programs, GoogleTest and the Qt for
+# Windows alike):
+# - Interprocedural register allocation takes the registers a called inline
+#   function clobbers from the copy in the caller's own object file, but the
+#   linker keeps one copy of such a function (a COMDAT section) from any
+#   object. With another copy kept, a register the caller believes kept is
+#   overwritten: Qt's random generator, calling the standard library's
+#   Mersenne twister whose kept copy came from the program's own objects,
+#   wrote through such a register at start.
+# - The stack is 16-byte aligned on Windows and GCC does not realign it for
+#   32-byte (AVX) locals, so an aligned vector move of one faults; Qt builds
+#   parts of its drawing with AVX2 for processors that have it. The assembler
+#   writes every aligned vector move as an unaligned one, which does the same
+#   on aligned data.
+set(CMAKE_C_FLAGS_INIT "-fno-ipa-ra -Wa,-muse-unaligned-vector-move")
+set(CMAKE_CXX_FLAGS_INIT "-fno-ipa-ra -Wa,-muse-unaligned-vector-move")
+
 find_program(OSTRAVEL_WINE NAMES wine wine64)
 if(OSTRAVEL_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${OSTRAVEL_WINE})

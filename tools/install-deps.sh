@@ -18,12 +18,12 @@ packages=(
   build-essential cmake ninja-build pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  qt6-base-dev qt6-svg-dev libgl-dev libassimp-dev libtinygltf-dev
+  qt6-base-dev qt6-svg-dev libgl-dev libassimp-dev libtinygltf-dev nlohmann-json3-dev
   libqt6opengl6-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
   libcli11-dev groff-base
   dpkg-dev librsvg2-bin desktop-file-utils lintian appstream shared-mime-info libglib2.0-bin
   libstb-dev nlohmann-json3-dev nodejs
-  xvfb xauth x11-utils xdotool python3
+  xvfb xauth x11-utils x11-apps xdotool python3
   qt6-l10n-tools qt6-tools-dev qt6-translations-l10n
   python3-pyatspi at-spi2-core dbus-bin dbus-daemon
   mingw-w64 wine wine64 zip unzip nsis

@@ -1,6 +1,6 @@
 // The desktop program: the main window over the program-wide state, with the
 // system's dialogs and the user's settings file (~/.config/ostravel/
-// ostravel.conf; on Windows %LOCALAPPDATA%\ostravel\ostravel.conf), in the
+// ostravel.conf; on Windows %APPDATA%\Ostravel\ostravel.ini), in the
 // user's language. It takes one optional file, as a file manager's "Open
 // with" (or, on Windows, a double click on a file of a type the installer
 // registered) gives it: a track starts the track command on it, a tunnel
@@ -20,6 +20,10 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "TerminationSignals.h"
 #include "fileio/InputFile.h"
 #include "ostravel/Version.h"
@@ -32,6 +36,26 @@
 namespace {
 
 std::string ToUtf8(const QString& text) { return text.toUtf8().toStdString(); }
+// A path as the system writes it (on Windows with "\\"), as the program
+// keeps and shows paths.
+std::string NativePath(const QString& path) { return ToUtf8(QDir::toNativeSeparators(path)); }
+
+// What --help and --version say. The Windows program has no console of its
+// own: it writes where its standard output leads (a file or pipe it was
+// redirected to, a console it was given), and where that leads nowhere
+// (started from the Explorer, a shortcut or a console without redirection)
+// it shows the text in a message box instead.
+void ShowCommandLineText(const QString& text) {
+#ifdef _WIN32
+    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (output == nullptr || output == INVALID_HANDLE_VALUE || GetFileType(output) == FILE_TYPE_UNKNOWN) {
+        MessageBoxW(nullptr, reinterpret_cast<const wchar_t*>(text.utf16()), L"Ostravel", MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+#endif
+    std::fputs(text.toLocal8Bit().constData(), stdout);
+    std::fflush(stdout);
+}
 
 // The folder whose tracks/, elements/ and objects/ the file dialogs start in:
 // the executable's own where it has them and may be written (the build tree,
@@ -42,12 +66,12 @@ std::string ToUtf8(const QString& text) { return text.toUtf8().toStdString(); }
 std::string ProgramFolder() {
     const QString executable = QCoreApplication::applicationDirPath();
     ostravel::ProgramFolderPlaces places;
-    places.executableFolder = ToUtf8(executable);
+    places.executableFolder = NativePath(executable);
 #ifdef _WIN32
     // The roaming application data, named as the program is, where Windows
     // programs keep what the user makes with them.
     const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    if (!data.isEmpty()) places.dataFolder = ToUtf8(data);
+    if (!data.isEmpty()) places.dataFolder = NativePath(data);
 #else
     // The data folder is named as the settings' folder is, in lower case;
     // the application name "Ostravel" stays what windows show.
@@ -55,7 +79,7 @@ std::string ProgramFolder() {
     if (!data.isEmpty()) places.dataFolder = ToUtf8(QDir(data).filePath(QStringLiteral("ostravel")));
 #endif
     const QString samples = QDir(executable).filePath(QStringLiteral(OSTRAVEL_SAMPLES_FROM_BINDIR));
-    places.samplesFolder = ToUtf8(QDir::cleanPath(samples));
+    places.samplesFolder = NativePath(QDir::cleanPath(samples));
     ostravel::ProgramFolderChoice choice = ostravel::ChooseProgramFolder(places);
     for (const std::string& problem : choice.problems) std::fprintf(stderr, "ostravel: %s\n", problem.c_str());
     return choice.folder;
@@ -67,7 +91,7 @@ std::string UserGuide() {
     const QDir executable(QCoreApplication::applicationDirPath());
     for (const QString& candidate : {QStringLiteral("doc/user-guide.md"), QStringLiteral(OSTRAVEL_GUIDE_FROM_BINDIR)}) {
         const QString path = QDir::cleanPath(executable.filePath(candidate));
-        if (QFileInfo(path).isFile()) return ToUtf8(path);
+        if (QFileInfo(path).isFile()) return NativePath(path);
     }
     return {};
 }
@@ -118,12 +142,15 @@ int main(int argc, char* argv[]) {
         QStringList arguments;
         for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
         early.parse(arguments);
-        if (early.isSet(QStringLiteral("version"))) early.showVersion();
+        if (early.isSet(QStringLiteral("version"))) {
+            ShowCommandLineText(QStringLiteral("Ostravel %1\n").arg(QCoreApplication::applicationVersion()));
+            return 0;
+        }
         if (early.isSet(QStringLiteral("help"))) {
             // Without an application object the parser cannot name the program.
             QString help = early.helpText();
             help.replace(QStringLiteral("<executable_name>"), QStringLiteral("ostravel"));
-            std::fputs(help.toLocal8Bit().constData(), stdout);
+            ShowCommandLineText(help);
             return 0;
         }
     }
@@ -160,7 +187,7 @@ int main(int argc, char* argv[]) {
         // Once the event loop runs, as for a dropped file. The track command
         // says what is wrong with a track that cannot be read; a file that is
         // neither kind leaves the editor as it starts without one.
-        const std::string file = ToUtf8(QFileInfo(files.front()).absoluteFilePath());
+        const std::string file = NativePath(QFileInfo(files.front()).absoluteFilePath());
         QTimer::singleShot(0, &window, [&window, &dialogs, kind, file] {
             if (kind == FileKind::Track) {
                 window.BuildFromTrack(file);

@@ -46,20 +46,20 @@ std::vector<bool> SimplifiedLine(const std::vector<Vector3D>& points, double tol
         const Vec3d pa = ToVec3d(points[a]), ab = ToVec3d(points[b]) - pa;
         const double length2 = Dot(ab, ab);
         double worst = 0.0;
-        std::size_t far = a;
+        std::size_t farthest = a;
         for (std::size_t i = a + 1; i < b; ++i) {
             const Vec3d ap = ToVec3d(points[i]) - pa;
             const double t = length2 > 0.0 ? std::clamp(Dot(ap, ab) / length2, 0.0, 1.0) : 0.0;
             const double d = Length(ap - ab * t);
             if (d > worst) {
                 worst = d;
-                far = i;
+                farthest = i;
             }
         }
         if (worst > tolerance) {
-            kept[far] = true;
-            stretches.emplace_back(a, far);
-            stretches.emplace_back(far, b);
+            kept[farthest] = true;
+            stretches.emplace_back(a, farthest);
+            stretches.emplace_back(farthest, b);
         }
     }
     return kept;
@@ -234,10 +234,10 @@ void DrawTrack(RendererGl& gl, const MeshFrame& frame, const PreviewStyle& style
         gl.counts.clear();
         gl.offsets.clear();
         for (const RendererGl::LineRange& range : gl.lineRanges) {
-            const bool far = PixelSizeAt(range.bounds, frame.camera, frame.viewport) >= 4.0 * gl.lineTolerance;
-            gl.counts.push_back(far ? range.farCount : range.fullCount);
+            const bool farView = PixelSizeAt(range.bounds, frame.camera, frame.viewport) >= 4.0 * gl.lineTolerance;
+            gl.counts.push_back(farView ? range.farCount : range.fullCount);
             gl.offsets.push_back(
-                reinterpret_cast<const void*>(sizeof(GLuint) * static_cast<std::size_t>(far ? range.farFirst : range.fullFirst)));
+                reinterpret_cast<const void*>(sizeof(GLuint) * static_cast<std::size_t>(farView ? range.farFirst : range.fullFirst)));
         }
         twoPasses(gl.line, [&] {
             f.glMultiDrawElements(GL_TRIANGLES, gl.counts.data(), GL_UNSIGNED_INT, gl.offsets.data(),

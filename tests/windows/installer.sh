@@ -3,19 +3,30 @@
 # silently (/S) for all users and then for the current user alone, each
 # install must put the programs, the samples, the licence, the Start-menu
 # entries and the uninstaller's "Apps & features" entry in place (and, with
-# the desktop program, the file associations), its README-windows.txt
-# walkthrough must work in a folder of the user's own, and its uninstaller
-# must leave the prefix's files and the installer's registry keys as they
+# the desktop program, the file associations: a track opened as the Explorer
+# opens it must start the installed program's track command, which makes the
+# user's data folder %APPDATA%\Ostravel with the samples), its
+# README-windows.txt walkthrough must work in a folder of the user's own,
+# and its uninstaller must leave the prefix's files (but the user's data
+# folder, which is the user's) and the installer's registry keys as they
 # were before.
 #
 #   installer.sh SETUP_EXE
+#
+# It runs in a virtual X server of its own (xvfb-run), where the desktop
+# program shows its windows.
 set -euo pipefail
+if [ "${2:-}" != --inside ]; then
+  for tool in xvfb-run xdotool; do
+    command -v "$tool" >/dev/null || { echo "installer: $tool not found" >&2; exit 1; }
+  done
+  exec xvfb-run -a -s "-screen 0 1280x800x24" bash "$0" "$(realpath "$1")" --inside
+fi
 setup="$(realpath "$1")"
 here="$(cd "$(dirname "$0")" && pwd)"
 work="$(mktemp -d "${TMPDIR:-/tmp}/ostravel-installer-XXXXXX")"
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all
 trap 'wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
-unset DISPLAY WAYLAND_DISPLAY
 mkdir -p "$WINEPREFIX"
 WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i >/dev/null 2>&1
 wineserver -w
@@ -39,6 +50,7 @@ for mode in AllUsers CurrentUser; do
     menu="$(wine cmd /c echo '%APPDATA%' | tr -d '\r')\\Microsoft\\Windows\\Start Menu\\Programs\\Ostravel"
   fi
   unix_folder="$(winepath -u "$folder" 2>/dev/null)"
+  opened_note=""
   unix_menu="$(winepath -u "$menu" 2>/dev/null)"
   before="$(files)"
 
@@ -60,6 +72,34 @@ for mode in AllUsers CurrentUser; do
                sed -n 's/.*REG_SZ[[:space:]]*//p')"
     [ "$command" = "\"$folder\\ostravel.exe\" \"%1\"" ] || fail "$mode: .kvtrack opens with '$command'"
     reg_has "$root\\Software\\Classes\\.kvts\\OpenWithProgids" Ostravel.Shape || fail "$mode: .kvts is not associated"
+    # A track opened as the Explorer opens it (ShellExecute through the
+    # association): the program's settings dialog on the track. Wine's
+    # shell finds only the machine's file types (its HKEY_CLASSES_ROOT is
+    # HKLM's alone), so for the per-user install the registered command is
+    # run as the shell runs it, the file's name for "%1".
+    mkdir -p "$work/opened"
+    cp "$unix_folder/samples/tracks/oval.kvtrack" "$work/opened/"
+    if [ "$mode" = AllUsers ]; then
+      wine start /unix "$work/opened/oval.kvtrack" >/dev/null 2>&1 || fail "$mode: start oval.kvtrack failed"
+    else
+      program="$(winepath -u "$folder\\ostravel.exe")"
+      wine "$program" "$(winepath -w "$work/opened/oval.kvtrack")" >/dev/null 2>&1 &
+    fi
+    opened=0
+    for _ in $(seq 300); do
+      xdotool search --onlyvisible --name '^3DS Tunnel Settings' >/dev/null 2>&1 && { opened=1; break; }
+      sleep 0.2
+    done
+    [ "$opened" = 1 ] || fail "$mode: opening oval.kvtrack did not start the track command"
+    wineserver -k
+    wineserver -w
+    # Installed, the program keeps the user's files in %APPDATA%\Ostravel,
+    # given the samples on its first start: the user's own, which no
+    # uninstaller removes, so the test does.
+    data="$(winepath -u "$(wine cmd /c echo '%APPDATA%' | tr -d '\r')\\Ostravel" 2>/dev/null)"
+    [ -s "$data/tracks/oval.kvtrack" ] || fail "$mode: the program's data folder $data has no samples"
+    rm -rf "$data" "$work/opened"
+    opened_note=", a track opened through its file type started the track command"
   fi
 
   "$here/readme-walkthrough.sh" --installed "$unix_folder" >/dev/null || fail "$mode: the walkthrough failed on the installed copy"
@@ -78,6 +118,6 @@ for mode in AllUsers CurrentUser; do
              "$root\\Software\\Classes\\.kvtrack" "$root\\Software\\Classes\\.kvts"; do
     ! reg_has "$key" || fail "$mode: the uninstaller left $key"
   done
-  echo "installer: $mode: installed into $folder, its walkthrough worked, and the uninstaller removed all it put there"
+  echo "installer: $mode: installed into $folder$opened_note, its walkthrough worked, and the uninstaller removed all it put there"
 done
 [ "$desktop" = 1 ] || echo "installer: (this installer has no desktop program: its Start-menu entry and file associations were not checked)"

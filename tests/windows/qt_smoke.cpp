@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 //
-// The Qt for Windows at work, in one static executable run under Wine: a
+// The Qt for Windows at work, in one static executable run under Wine: the
+// random numbers and temporary files the program's settings need, with the
+// program's own copy of the standard library's Mersenne twister linked
+// beside Qt's (the linker keeps one of them for both), a
 // window with an OpenGL view and a button, the view's picture read back, a
 // click on the button opening the system's file dialog, and the end of the
 // session handled as the desktop program handles it (the program's own
 // TerminationSignalsWindows.cpp). It prints what it saw, one line each:
+//   temporary file made Qt's random generator and a temporary file worked
 //   drew R G B          the view's centre pixel after its first frame
 //   file dialog shown   the dialog's window was found on the screen
 //   ready               waiting for the end of the session
@@ -21,11 +25,15 @@
 #include <QOpenGLFunctions>
 #include <QOpenGLWidget>
 #include <QPushButton>
+#include <QRandomGenerator64>
+#include <QSettings>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <string_view>
 
 #include "TerminationSignals.h"
@@ -87,6 +95,19 @@ protected:
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    // What the program's remembered settings go through: the random names of
+    // temporary files. The twister here is this program's own instance of
+    // the one Qt's global generator uses; Qt's code must not assume
+    // anything of the copy the linker kept.
+    {
+        std::mt19937 own(static_cast<std::mt19937::result_type>(argc));
+        own.discard(700);  // past its first block, so that it has run its refill
+        const quint64 a = QRandomGenerator64::global()->generate(), b = QRandomGenerator64::global()->generate();
+        if (a == b || own() == 0) Fail("the random generators gave nothing");
+        QTemporaryFile file;
+        if (!file.open()) Fail("no temporary file could be made");
+        Say("temporary file made");
+    }
     const bool refuseClose = argc > 1 && std::string_view(argv[1]) == "--refuse-close";
     Window window(refuseClose);
     if (!ostravel::CloseWindowsOnTermination(&app, [] { Fail("the session allowed no questions"); }))

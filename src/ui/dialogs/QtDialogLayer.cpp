@@ -84,7 +84,7 @@ bool RunFileDialog(QFileDialog& dialog, QtDialogLayer::Style style, std::string&
     if (!initialDir.empty()) dialog.setDirectory(QString::fromStdString(initialDir));
     if (!initialName.isEmpty()) {
         const QFileInfo info(initialName);
-        if (initialName.contains(QLatin1Char('/'))) {
+        if (initialName.contains(QLatin1Char('/')) || initialName.contains(QDir::separator())) {
             dialog.setDirectory(info.absolutePath());
             dialog.selectFile(info.absoluteFilePath());
         } else {
@@ -96,7 +96,9 @@ bool RunFileDialog(QFileDialog& dialog, QtDialogLayer::Style style, std::string&
     if (RunModal(dialog) == QDialog::Accepted) {
         const QStringList chosen = dialog.selectedFiles();
         if (!chosen.isEmpty() && !chosen.front().isEmpty()) {
-            fileName = QDir::cleanPath(chosen.front()).toStdString();
+            // Qt's dialogs give "/" on every system; the program keeps and
+            // shows paths as the system writes them.
+            fileName = QDir::toNativeSeparators(QDir::cleanPath(chosen.front())).toStdString();
             chosenFilter = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
             return true;
         }

@@ -6,7 +6,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#ifndef _WIN32
 #include <QSvgRenderer>
+#endif
 #include <QToolBar>
 #include <QToolButton>
 #include <QUndoStack>
@@ -23,6 +25,13 @@ namespace {
 
 // An icon drawn from one of our SVG files at the given pixel sizes.
 QIcon SvgIcon(const char* resource, std::initializer_list<int> sizes) {
+#ifdef _WIN32
+    QString base = QString::fromLatin1(resource);
+    base.chop(4);
+    QIcon icon;
+    for (int size : sizes) icon.addPixmap(QPixmap(QStringLiteral("%1-%2.png").arg(base).arg(size)));
+    return icon;
+#else
     QSvgRenderer renderer{QString::fromLatin1(resource)};
     QIcon icon;
     if (!renderer.isValid()) return icon;
@@ -35,6 +44,7 @@ QIcon SvgIcon(const char* resource, std::initializer_list<int> sizes) {
         icon.addPixmap(pixmap);
     }
     return icon;
+#endif
 }
 
 // The icon theme's picture where a standard name fits, our own drawing

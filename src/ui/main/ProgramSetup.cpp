@@ -11,10 +11,12 @@ namespace ostravel {
 
 bool InstallTranslations(QCoreApplication& app, const QLocale& locale) {
     QLocale::setDefault(locale);
-    // Qt's own texts, from the system's Qt translations.
+    // Qt's own texts, from the system's Qt translations; the Windows program
+    // has Qt's built in, beside its own.
     auto* qt = new QTranslator(&app);
     if (qt->load(locale, QStringLiteral("qt"), QStringLiteral("_"),
-                 QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+                 QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+        qt->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"), QStringLiteral(":/i18n")))
         QCoreApplication::installTranslator(qt);
     else
         delete qt;
@@ -28,8 +30,16 @@ bool InstallTranslations(QCoreApplication& app, const QLocale& locale) {
 }
 
 QString ProgramSettingsFile() {
+#ifdef _WIN32
+    // An INI file in the program's folder of the user's roaming application
+    // data (%APPDATA%\Ostravel), where Qt keeps a program's INI settings on
+    // Windows: one file the user can read, copy or delete, never the registry.
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    return QDir(data).filePath(QStringLiteral("ostravel.ini"));
+#else
     const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     return QDir(config).filePath(QStringLiteral("ostravel/ostravel.conf"));
+#endif
 }
 
 }  // namespace ostravel

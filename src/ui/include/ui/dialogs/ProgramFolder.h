@@ -5,12 +5,20 @@
 
 namespace ostravel {
 
-// programFolder + name, with a "/" between them unless the folder ends so:
+// programFolder + name, with a "/" (on Windows "\\") between them unless the
+// folder ends with a separator:
 // the folders below the program's own (tracks, elements, objects) that the
 // file dialogs start in.
 inline std::string ProgramFolderPlus(const std::string& programFolder, const std::string& name) {
+#ifdef _WIN32
+    // Joined as Windows writes paths, which is how the user sees them.
+    if (!programFolder.empty() && (programFolder.back() == '\\' || programFolder.back() == '/'))
+        return programFolder + name;
+    return programFolder + "\\" + name;
+#else
     if (!programFolder.empty() && programFolder.back() == '/') return programFolder + name;
     return programFolder + "/" + name;
+#endif
 }
 
 // The places from which the program folder is chosen, as UTF-8 paths.

@@ -15,7 +15,8 @@ namespace ostravel {
 bool InstallTranslations(QCoreApplication& app, const QLocale& locale);
 
 // The program's own settings file: ostravel/ostravel.conf in the user's
-// configuration folder (~/.config).
+// configuration folder (~/.config); on Windows ostravel.ini in
+// %APPDATA%\Ostravel.
 QString ProgramSettingsFile();
 
 }  // namespace ostravel
