@@ -14,13 +14,13 @@ set -u
 app="$1"
 
 if [ "${2:-}" != "--inside" ]; then
-  for tool in xvfb-run xwininfo xdotool python3; do
+  for tool in Xvfb xwininfo xdotool python3; do
     if ! command -v "$tool" >/dev/null 2>&1; then
       echo "editor flow: $tool not found, skipped"
       exit 77
     fi
   done
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$app" --inside
+  exec bash "$(dirname "$0")/../support/virtual-x.sh" 1280x1024x24 bash "$0" "$app" --inside
 fi
 
 unset QT_QPA_PLATFORM

@@ -14,13 +14,13 @@ entry="$2"
 samples="$3"
 
 if [ "${4:-}" != "--inside" ]; then
-  for tool in xvfb-run xdotool; do
+  for tool in Xvfb xdotool; do
     if ! command -v "$tool" >/dev/null 2>&1; then
       echo "open with: $tool not found, skipped"
       exit 77
     fi
   done
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$app" "$entry" "$samples" --inside
+  exec bash "$(dirname "$0")/../support/virtual-x.sh" 1280x1024x24 bash "$0" "$app" "$entry" "$samples" --inside
 fi
 
 unset QT_QPA_PLATFORM

@@ -11,13 +11,13 @@ app="$1"
 caption="$2"
 
 if [ "${3:-}" != "--inside" ]; then
-  for tool in xvfb-run xwininfo; do
+  for tool in Xvfb xwininfo; do
     if ! command -v "$tool" >/dev/null 2>&1; then
       echo "smoke: $tool not found, skipped"
       exit 77
     fi
   done
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$app" "$caption" --inside
+  exec bash "$(dirname "$0")/../support/virtual-x.sh" 1280x1024x24 bash "$0" "$app" "$caption" --inside
 fi
 
 unset QT_QPA_PLATFORM

@@ -28,11 +28,11 @@
 # --screenshots DIR writes the main window, the settings dialog with its
 # preview and the preview alone there (windows-*.png). Wine runs in a prefix
 # of its own beside the executable's build folder (wine-ostravel/, made on
-# first use). Exit 77 (skipped) without xvfb-run, xdotool or xwd.
+# first use). Exit 77 (skipped) without Xvfb, xdotool or xwd.
 set -euo pipefail
 if [ "${1:-}" != --inside ]; then
   [ $# -ge 2 ] || { echo "usage: desktop.sh OSTRAVEL_EXE LINUX_CLI [--screenshots DIR]" >&2; exit 2; }
-  for tool in xvfb-run xdotool xwd python3; do
+  for tool in Xvfb xdotool xwd python3; do
     command -v "$tool" >/dev/null || { echo "desktop: $tool not found, skipped"; exit 77; }
   done
   exe="$(realpath "$1")" cli="$(realpath "$2")"
@@ -42,7 +42,7 @@ if [ "${1:-}" != --inside ]; then
   while [ "$build" != / ] && [ ! -e "$build/CMakeCache.txt" ]; do build="$(dirname "$build")"; done
   [ "$build" != / ] || { echo "desktop: no build folder above $exe" >&2; exit 2; }
   export WINEPREFIX="$build/wine-ostravel" WINEDEBUG=-all
-  exec xvfb-run -a -s "-screen 0 1280x800x24" bash "$0" --inside "$exe" "$cli" "$shots"
+  exec bash "$(dirname "$0")/../support/virtual-x.sh" 1280x800x24 bash "$0" --inside "$exe" "$cli" "$shots"
 fi
 exe="$2" cli="$3" shots="$4"
 here="$(cd "$(dirname "$0")" && pwd)"

@@ -13,14 +13,14 @@
 #
 #   installer.sh SETUP_EXE
 #
-# It runs in a virtual X server of its own (xvfb-run), where the desktop
+# It runs in a virtual X server of its own (Xvfb), where the desktop
 # program shows its windows.
 set -euo pipefail
 if [ "${2:-}" != --inside ]; then
-  for tool in xvfb-run xdotool; do
+  for tool in Xvfb xdotool; do
     command -v "$tool" >/dev/null || { echo "installer: $tool not found" >&2; exit 1; }
   done
-  exec xvfb-run -a -s "-screen 0 1280x800x24" bash "$0" "$(realpath "$1")" --inside
+  exec bash "$(dirname "$0")/../support/virtual-x.sh" 1280x800x24 bash "$0" "$(realpath "$1")" --inside
 fi
 setup="$(realpath "$1")"
 here="$(cd "$(dirname "$0")" && pwd)"

@@ -8,10 +8,10 @@
 #
 #   qt-smoke.sh QT_SMOKE_EXE
 #
-# Exit 77 (skipped) without xvfb-run.
+# Exit 77 (skipped) without Xvfb.
 set -euo pipefail
 exe="$(realpath "$1")"
-command -v xvfb-run >/dev/null || { echo "qt-smoke: xvfb-run not found"; exit 77; }
+command -v Xvfb >/dev/null || { echo "qt-smoke: Xvfb not found"; exit 77; }
 build="$(dirname "$exe")"
 while [ "$build" != / ] && [ ! -e "$build/CMakeCache.txt" ]; do build="$(dirname "$build")"; done
 export WINEPREFIX="$build/wine-desktop" WINEDEBUG=-all
@@ -76,4 +76,4 @@ done
 wineserver -k 2>/dev/null || true
 exit "$failed"
 INNER
-xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/run.sh" "$exe" "$work"
+bash "$(dirname "$0")/../support/virtual-x.sh" 1024x768x24 bash "$work/run.sh" "$exe" "$work"

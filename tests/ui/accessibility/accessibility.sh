@@ -10,11 +10,11 @@ here="$(cd "$(dirname "$0")" && pwd)"
 python=/usr/bin/python3  # the system's, which has pyatspi
 
 if [ "${3:-}" != "--inside" ]; then
-  for tool in xvfb-run dbus-run-session; do
+  for tool in Xvfb dbus-run-session; do
     command -v "$tool" >/dev/null 2>&1 || { echo "accessibility: $tool not found, skipped"; exit 77; }
   done
   "$python" -c "import pyatspi" 2>/dev/null || { echo "accessibility: python3-pyatspi not found, skipped"; exit 77; }
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- bash "$0" "$program" "$track" --inside
+  exec bash "$(dirname "$0")/../../support/virtual-x.sh" 1280x1024x24 dbus-run-session -- bash "$0" "$program" "$track" --inside
 fi
 
 unset QT_QPA_PLATFORM
