@@ -6,15 +6,13 @@
 // with EGL directly and links no toolkit: texture pictures are read by a
 // plug-in beside it, loaded only when the preview has textures.
 
-#include <unistd.h>
-
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "cli/Commands.h"
 #include "cli/PreviewDrawer.h"
 #include "cli/ToolMain.h"
 #include "render/OffscreenPreview.h"
@@ -24,19 +22,9 @@
 namespace ostravel::cli {
 namespace {
 
-// The folder of the running program, from the kernel's own record of it.
-std::string ProgramFolder() {
-    std::vector<char> path(PATH_MAX + 1);
-    const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size() - 1);
-    if (length <= 0) return {};
-    const std::string self(path.data(), static_cast<std::size_t>(length));
-    const std::size_t slash = self.rfind('/');
-    return slash == std::string::npos ? std::string() : self.substr(0, slash == 0 ? 1 : slash);
-}
-
 class OpenGLPreviewDrawer final : public PreviewDrawer {
 public:
-    OpenGLPreviewDrawer() : pictures_(ProgramFolder()) {}
+    OpenGLPreviewDrawer() : pictures_(RunningProgramFolder()) {}
 
     std::shared_ptr<const PreviewPicture> ReadPicture(const std::string& path) const override {
         return pictures_.Read(path);

@@ -34,11 +34,7 @@ int StartPreviewProgram(const std::vector<std::string>&, std::ostream& err) {
 
 #else
 
-namespace {
-
-// The folder of the running program, from the kernel's own record of it
-// (not argv[0], which the caller chooses).
-std::string ToolFolder() {
+std::string RunningProgramFolder() {
     std::vector<char> path(PATH_MAX + 1);
     const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size() - 1);
     if (length <= 0) return {};
@@ -47,10 +43,8 @@ std::string ToolFolder() {
     return slash == std::string::npos ? std::string() : self.substr(0, slash == 0 ? 1 : slash);
 }
 
-}  // namespace
-
 int StartPreviewProgram(const std::vector<std::string>& arguments, std::ostream& err) {
-    const std::string folder = ToolFolder();
+    const std::string folder = RunningProgramFolder();
     std::string program;
     if (!folder.empty()) {
         for (const std::string& candidate : PreviewProgramCandidates(folder)) {

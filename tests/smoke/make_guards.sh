@@ -51,19 +51,22 @@ fail() {
 
 . "$(dirname "$0")/x11-windows.sh"
 
-# In the open save dialog: the file name typed, the file type chosen by its
-# place in the list (1: the .3ds alone), then Save.
+# In the open save dialog: the file type chosen by its place in the list
+# (1: the .3ds alone), the file name typed, then Save.
 save_as() {
   local title="$1" name="$2" type="${3:-1}"
   [ -n "$(window_named "$title")" ] || fail "no save dialog \"$title\" for $name"
   active_named "$title" || fail "the save dialog \"$title\" did not take the keyboard"
   sleep 0.3
-  xdotool type --delay 5 "$name"
+  # The type first: once a name is typed, the name box's completion list
+  # can open late, over it, and take the keys meant for the type list.
   if [ "$type" -gt 1 ]; then
     xdotool key Tab
     for _ in $(seq 2 "$type"); do xdotool key Down; done
     xdotool key shift+Tab
+    sleep 0.2
   fi
+  xdotool type --delay 5 "$name"
   xdotool key Return
 }
 

@@ -70,7 +70,7 @@ QString TooltipWithKey(const QString& name, const QList<QKeySequence>& keys, con
     return name + QStringLiteral(" ( ") + key + QStringLiteral(" )");
 }
 
-struct ActionSpec {
+struct ActionEntry {
     const char* name;     // the object name
     QString text;         // in the menu
     QString command;      // the tooltip's and the toolbar button's name of it
@@ -80,16 +80,16 @@ struct ActionSpec {
     QString keyLabel = {};
 };
 
-QAction* Make(QMainWindow& window, const ActionSpec& spec) {
-    auto* action = new QAction(spec.icon, spec.text, &window);
-    action->setObjectName(QLatin1String(spec.name));
-    action->setShortcuts(spec.keys);
+QAction* Make(QMainWindow& window, const ActionEntry& entry) {
+    auto* action = new QAction(entry.icon, entry.text, &window);
+    action->setObjectName(QLatin1String(entry.name));
+    action->setShortcuts(entry.keys);
     action->setShortcutContext(Qt::WindowShortcut);
-    action->setIconText(spec.command);
-    action->setToolTip(TooltipWithKey(spec.command, spec.keys, spec.keyLabel));
-    action->setStatusTip(spec.command);
-    action->setCheckable(spec.checkable);
-    if (spec.checkable) action->setChecked(true);
+    action->setIconText(entry.command);
+    action->setToolTip(TooltipWithKey(entry.command, entry.keys, entry.keyLabel));
+    action->setStatusTip(entry.command);
+    action->setCheckable(entry.checkable);
+    if (entry.checkable) action->setChecked(true);
     window.addAction(action);  // its keys work wherever the window has the focus
     return action;
 }

@@ -146,6 +146,10 @@ std::vector<std::string> PreviewProgramCandidates(const std::string& toolFolder)
 // command line after the program's name). Returns only when it cannot be
 // started: kExitFailure, after saying why on err.
 int StartPreviewProgram(const std::vector<std::string>& arguments, std::ostream& err);
+// The folder of the running program, from the kernel's own record of it
+// (not argv[0], which the caller chooses); empty where it cannot be told.
+// POSIX only.
+std::string RunningProgramFolder();
 
 // Prints "ostravel-cli: <message>" and a one-line hint to err and returns
 // kExitUsage. command names the command whose help the hint points to (empty
