@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "mesh/MeshBuilder.h"
+#include "mesh/SweepWeld.h"
 #include "mesh/WeldIndex.h"
 #include "support/WeldReference.h"
 
@@ -220,6 +221,76 @@ TEST(WeldDifferential, WeldingByMappingBuildsTheSameSceneAsTheLinearScan) {
     const MeshScene reference = run(ReferenceAddTriangle);
     ASSERT_GE(reference.objects.size(), 3u);
     ExpectSameScenes(indexed, reference);
+}
+
+// A sweep's welding, which takes a corner remembered from an earlier
+// triangle without a search and searches only for the others (one alone,
+// in most triangles), against the linear scan. Each corner is one of a pool
+// of slots (a ring point), each slot with its place and coordinate from the
+// adversarial pool and its remembered vertex; triangles take their slots
+// from a window that moves along the pool, so that most have one, two or
+// three corners remembered, at every position in the triangle, and objects
+// are begun, flushed and cut at the face limit in between.
+TEST(WeldDifferential, RememberedCornersBuildTheSameSceneAsTheLinearScan) {
+    std::mt19937 rng(11);
+    const std::vector<Vector3D> places = AdversarialPool(rng);
+    const float values[] = {0.0f, -0.0f, 0.5f, 1.0f, std::nanf(""), 0.25f};
+    std::uniform_int_distribution<std::size_t> value(0, std::size(values) - 1), near(0, 5);
+    std::uniform_int_distribution<int> percent(0, 99);
+    std::vector<MapCoord> coords;
+    for (std::size_t k = 0; k < places.size(); ++k) coords.push_back({values[value(rng)], values[value(rng) % 2 + 2]});
+    struct Triangle {
+        std::size_t slot[3];
+        int before;  // 0 nothing, 1 begin, 2 flush
+    };
+    std::vector<Triangle> triangles;
+    for (std::size_t i = 0, window = 0; i < 32000; ++i) {
+        if (percent(rng) < 30) window = (window + 1) % places.size();
+        Triangle t{};
+        for (std::size_t& slot : t.slot) slot = (window + near(rng)) % places.size();
+        const int roll = percent(rng);
+        t.before = roll == 0 ? 1 : roll == 1 ? 2 : 0;
+        triangles.push_back(t);
+    }
+    for (const bool mapped : {false, true}) {
+        for (const bool byMapping : {false, true}) {
+            if (byMapping && !mapped) continue;
+            SCOPED_TRACE(std::string(mapped ? "mapped" : "plain") + (byMapping ? ", welded by mapping" : ""));
+            const auto run = [&](bool remembering) {
+                MeshScene scene;
+                ResetScene(scene);
+                const auto begin = [&] {
+                    BeginMeshObject(scene, "SEGT", 0, mapped, true);
+                    if (byMapping) SetWeldByMapping(scene, true);
+                };
+                begin();
+                std::vector<RememberedCorner> corners(places.size());
+                for (const Triangle& t : triangles) {
+                    if (t.before == 1) begin();
+                    if (t.before == 2) FlushMeshObject(scene);
+                    const std::size_t a = t.slot[0], b = t.slot[1], c = t.slot[2];
+                    const MapCoord none{};
+                    const MapCoord &ma = mapped ? coords[a] : none, &mb = mapped ? coords[b] : none,
+                                   &mc = mapped ? coords[c] : none;
+                    if (!remembering) {
+                        ReferenceAddTriangle(scene, places[a], places[b], places[c], ma, mb, mc);
+                    } else if (mapped) {
+                        AddTriangleRemembering(scene, places[a], places[b], places[c], ma, mb, mc, corners[a],
+                                               corners[b], corners[c]);
+                    } else {
+                        AddTriangleRemembering(scene, places[a], places[b], places[c], corners[a], corners[b],
+                                               corners[c]);
+                    }
+                }
+                FlushMeshObject(scene);
+                return scene;
+            };
+            const MeshScene remembered = run(true);
+            const MeshScene reference = run(false);
+            ASSERT_GE(reference.objects.size(), 3u);
+            ExpectSameScenes(remembered, reference);
+        }
+    }
 }
 
 TEST(WeldIndexTest, MappedIndexKeysOnPositionAndCoordinate) {

@@ -5,16 +5,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <random>
 #include <set>
+#include <span>
+#include <string>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
+#include "Fixtures.h"
 #include "tunnel/detail/SweepPipeline.h"
 
 namespace ostravel {
@@ -150,6 +154,60 @@ TEST(RunningTotals, EachItemGetsTheSumOfTheItemsBefore) {
     EXPECT_TRUE(abandoned.Before(0, sum)) << "nothing is before the first";
     std::jthread waiter([&] { EXPECT_FALSE(abandoned.Before(2, sum)); });
     abandoned.Abandon();
+}
+
+// The .3ds bytes of every item, as one thread sweeping (whose objects are
+// encoded on the calling thread) and several make them: the same bytes,
+// items of one full object and items of several small ones (the caps, the
+// bands of a short segment) alike, and the same refusal of an object whose
+// material does not exist, however far the build has gone.
+TEST(Sweep, OneThreadEncodesTheBytesAndRefusalsOfSeveral) {
+    const TunnelShape shape = testing::PolygonShape(40);
+    std::vector<SegmentPath> paths = testing::StraightPaths(4, 90);
+    paths[2].samples.resize(3);  // a short segment: items of several objects
+    paths[2].sampleCount = 3;
+    TrackModel model;
+    model.segments.resize(paths.size());
+    for (std::size_t i = 0; i < paths.size(); ++i) model.segments[i].tunnel = i != 1;
+    const SweepInput input{shape, paths, static_cast<std::int32_t>(paths.size()), 1, true};
+    std::vector<MeshMaterial> materials(2);
+    materials[0].name = "OUTER";
+    materials[1].name = "INNER";
+    for (const std::int16_t inner : {std::int16_t{1}, std::int16_t{2}}) {
+        SCOPED_TRACE(inner == 1 ? "every material there" : "the inner skins' material missing");
+        const tunnel_detail::SweepPlan plan = tunnel_detail::PlanSweep(model, input, materials, 0, inner);
+        ASSERT_GT(plan.items.size(), 3u);
+        ASSERT_TRUE(std::any_of(plan.items.begin(), plan.items.end(),
+                                [](const tunnel_detail::WorkItem& i) { return i.objects > 1; }));
+        const auto sweep = [&](int threads, std::string& failure) {
+            tunnel_detail::MakeFor what;
+            what.file3ds = true;
+            std::vector<std::uint8_t> bytes;
+            tunnel_detail::SweepInOrder(plan, input, materials, what, threads,
+                                        [&](const tunnel_detail::WorkItem&, tunnel_detail::MadeItem& made) {
+                                            if (!made.status) {
+                                                failure = made.status.reason;
+                                                return false;
+                                            }
+                                            const std::span<const std::uint8_t> b = made.bytes.Bytes();
+                                            bytes.insert(bytes.end(), b.begin(), b.end());
+                                            return true;
+                                        });
+            return bytes;
+        };
+        std::string oneFailure, severalFailure;
+        const std::vector<std::uint8_t> one = sweep(1, oneFailure);
+        const std::vector<std::uint8_t> several = sweep(3, severalFailure);
+        EXPECT_EQ(oneFailure, severalFailure);
+        EXPECT_EQ(one, several);
+        if (inner == 1) {
+            EXPECT_TRUE(oneFailure.empty()) << oneFailure;
+            EXPECT_GT(one.size(), 100000u);
+        } else {
+            EXPECT_NE(oneFailure.find("uses material 2, which does not exist"), std::string::npos) << oneFailure;
+            EXPECT_FALSE(one.empty()) << "the outer skins and caps come first";
+        }
+    }
 }
 
 TEST(Pool, ThreadsForAJobsSetting) {

@@ -11,12 +11,7 @@ constexpr MapCoord kNoCoordinate{};
 bool SamePosition(const Vector3D& a, const Vector3D& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 bool SameCoordinate(const MapCoord& a, const MapCoord& b) { return a.u == b.u && a.v == b.v; }
 
-// Whether the remembered corners hold: the index is in step with the lists
-// (otherwise nothing is taken from them or kept in them) and the corner was
-// learnt in the open object.
-bool InStep(const OpenMesh& open) {
-    return mesh_detail::WeldSize(open) == static_cast<std::int32_t>(open.vertices.size());
-}
+using mesh_detail::InStep;
 
 // Looks a corner up and makes its vertex in the weld index the open object
 // welds with: by position, or by position and coordinate.
@@ -66,6 +61,20 @@ template <typename Weld>
                known3 = inStep && r3.object == object;
     mesh_detail::PrepareForTriangle(open);
     weld.index.Reserve(3);
+    if (known1 + known2 + known3 == 2) {
+        // The common case of a sweep: one corner met for the first time. One
+        // search, and nothing made twice in the triangle to sort out.
+        const Vector3D& p = !known1 ? p1 : !known2 ? p2 : p3;
+        const MapCoord& m = !known1 ? m1 : !known2 ? m2 : m3;
+        RememberedCorner& r = !known1 ? r1 : !known2 ? r2 : r3;
+        typename Weld::Probe q{};
+        std::int32_t i = weld.Find(p, m, q);
+        if (i < 0) i = weld.Append(open, p, m, q);
+        const std::int32_t i1 = known1 ? r1.index : i, i2 = known2 ? r2.index : i, i3 = known3 ? r3.index : i;
+        r = Weld::Weldable(q) ? RememberedCorner{i, object} : RememberedCorner{};
+        AppendOpenFace(scene, i1, i2, i3);
+        return;
+    }
     typename Weld::Probe q1{}, q2{}, q3{};  // set by the searches that run
     // As in AddTriangle, every corner is resolved before any vertex is made.
     std::int32_t i1 = known1 ? r1.index : weld.Find(p1, m1, q1);
@@ -94,11 +103,12 @@ template <typename Weld>
     AppendOpenFace(scene, i1, i2, i3);
 }
 
-// Kept out of line, and with the arguments of AddTriangleRemembering, so
-// that the common case there stays small and hands over with a jump.
-[[gnu::noinline]] void AddSearchingPositions(MeshScene& scene, const Vector3D& p1, const Vector3D& p2,
-                                             const Vector3D& p3, RememberedCorner& r1, RememberedCorner& r2,
-                                             RememberedCorner& r3) {
+}  // namespace
+
+namespace mesh_detail {
+
+void AddSearchingPositions(MeshScene& scene, const Vector3D& p1, const Vector3D& p2, const Vector3D& p3,
+                           RememberedCorner& r1, RememberedCorner& r2, RememberedCorner& r3) {
     OpenMesh& open = scene.openMesh;
     if (mesh_detail::WeldsMapping(open)) {
         AddSearching(scene, MappedWeld{open.mappedWeld}, p1, p2, p3, kNoCoordinate, kNoCoordinate, kNoCoordinate, r1,
@@ -109,9 +119,9 @@ template <typename Weld>
     }
 }
 
-[[gnu::noinline]] void AddSearchingMapped(MeshScene& scene, const Vector3D& p1, const Vector3D& p2, const Vector3D& p3,
-                                          const MapCoord& m1, const MapCoord& m2, const MapCoord& m3,
-                                          RememberedCorner& r1, RememberedCorner& r2, RememberedCorner& r3) {
+void AddSearchingMapped(MeshScene& scene, const Vector3D& p1, const Vector3D& p2, const Vector3D& p3,
+                        const MapCoord& m1, const MapCoord& m2, const MapCoord& m3, RememberedCorner& r1,
+                        RememberedCorner& r2, RememberedCorner& r3) {
     OpenMesh& open = scene.openMesh;
     if (mesh_detail::WeldsMapping(open)) {
         AddSearching(scene, MappedWeld{open.mappedWeld}, p1, p2, p3, m1, m2, m3, r1, r2, r3);
@@ -120,32 +130,6 @@ template <typename Weld>
     }
 }
 
-// Most triangles of a sweep have only corners met before.
-inline bool AllRemembered(const OpenMesh& open, const RememberedCorner& r1, const RememberedCorner& r2,
-                          const RememberedCorner& r3) {
-    const std::uint32_t object = open.generation;
-    return r1.object == object && r2.object == object && r3.object == object && InStep(open);
-}
-
-}  // namespace
-
-void AddTriangleRemembering(MeshScene& scene, const Vector3D& p1, const Vector3D& p2, const Vector3D& p3,
-                            RememberedCorner& r1, RememberedCorner& r2, RememberedCorner& r3) {
-    if (AllRemembered(scene.openMesh, r1, r2, r3)) {
-        mesh_detail::AppendOpenFace(scene, r1.index, r2.index, r3.index);
-        return;
-    }
-    AddSearchingPositions(scene, p1, p2, p3, r1, r2, r3);
-}
-
-void AddTriangleRemembering(MeshScene& scene, const Vector3D& p1, const Vector3D& p2, const Vector3D& p3,
-                            const MapCoord& m1, const MapCoord& m2, const MapCoord& m3, RememberedCorner& r1,
-                            RememberedCorner& r2, RememberedCorner& r3) {
-    if (AllRemembered(scene.openMesh, r1, r2, r3)) {
-        mesh_detail::AppendOpenFace(scene, r1.index, r2.index, r3.index);
-        return;
-    }
-    AddSearchingMapped(scene, p1, p2, p3, m1, m2, m3, r1, r2, r3);
-}
+}  // namespace mesh_detail
 
 }  // namespace ostravel

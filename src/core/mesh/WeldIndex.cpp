@@ -23,7 +23,7 @@ void BasicWeldIndex<Words>::Grow() {
     mask_ = static_cast<std::uint32_t>(size - 1);
     shift_ = 64 - std::countr_zero(size);
     taken_.clear();
-    taken_.reserve(size / 2);
+    taken_.reserve(size / 4);
     for (const Slot& entry : old) {
         if (entry.tag == 0) continue;
         std::uint32_t s = Home(entry.key);

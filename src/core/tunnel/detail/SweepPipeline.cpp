@@ -55,6 +55,19 @@ std::size_t ObjectNameBytes(std::int64_t n) {
     return std::char_traits<char>::length(kSectionBaseName) + std::max<std::size_t>(digits, 4);
 }
 
+// An object taken as the open object held it, for the .3ds encoding to be
+// done on the thread that writes it (with one thread sweeping, the writing
+// thread has the time, the sweeping one has not). Kept from item to item,
+// so that the lists keep their room.
+struct HeldObject {
+    std::string name;
+    OpenMesh mesh;
+};
+struct HeldObjects {
+    std::vector<HeldObject> objects;
+    std::size_t count = 0;  // those of the item in hand
+};
+
 // Makes the objects of work items in a scene of its own. Kept objects are
 // flushed into that scene's list; objects for the files are taken straight
 // from the open object as each flush finishes it, and encoded for each.
@@ -62,7 +75,9 @@ class Maker final : public MeshObjectSink {
 public:
     void Make(const SweepPlan& plan, const SweepInput& input, const std::vector<MeshMaterial>& materials,
               const MakeFor& what, RunningTotals* totals, std::int64_t itemNumber, const WorkItem& item,
-              MadeItem& out) {
+              MadeItem& out, HeldObjects* held = nullptr) {
+        held_ = held;
+        if (held_) held_->count = 0;
         out.objects.clear();
         out.bytes.Clear();
         out.objText.Clear();
@@ -143,7 +158,11 @@ public:
         const std::size_t k = taken_++;
         out_->vertices += static_cast<std::int64_t>(open.vertices.size());
         out_->faces += static_cast<std::int64_t>(open.faces.size());
-        if (what_->file3ds && out_->status) out_->status = AppendOpenObject3DS(out_->bytes, name, open, *materials_);
+        if (held_) {
+            Hold(k, name, open);
+        } else if (what_->file3ds && out_->status) {
+            out_->status = AppendOpenObject3DS(out_->bytes, name, open, *materials_);
+        }
         if (!what_->obj && !what_->gltfHeads && !what_->gltfBuffer) return;
         if (objFaces_.size() <= k) objFaces_.resize(k + 1);
         if (Status taken = encoder_.Take(name, open); !taken) {
@@ -170,6 +189,19 @@ public:
     }
 
 private:
+    // Keeps object k of the item as the open object holds it.
+    void Hold(std::size_t k, const std::string& name, const OpenMesh& open) {
+        if (held_->objects.size() <= k) held_->objects.resize(k + 1);
+        held_->count = k + 1;
+        HeldObject& h = held_->objects[k];
+        h.name = name;
+        h.mesh.materialIndex = open.materialIndex;
+        h.mesh.useMapping = open.useMapping;
+        h.mesh.vertices.assign(open.vertices.begin(), open.vertices.end());
+        h.mesh.mapCoords.assign(open.mapCoords.begin(), open.mapCoords.end());
+        h.mesh.faces.assign(open.faces.begin(), open.faces.end());
+    }
+
     // The item's glTF buffer bytes: kept with it for a .glb, or only until
     // they are in base64.
     ByteBlock& Buffer() { return what_->gltfKeepBuffer ? out_->gltfBuffer : ownBuffer_; }
@@ -180,6 +212,7 @@ private:
     const MakeFor* what_ = nullptr;
     const std::vector<MeshMaterial>* materials_ = nullptr;
     SceneObjectEncoder encoder_;
+    HeldObjects* held_ = nullptr;  // where the objects are held for the .3ds, if they are
     std::size_t taken_ = 0;        // objects taken in the item so far
     std::int64_t firstObject_ = 0;
     std::uint64_t gltfStart_ = 0;  // where the item's bytes begin in the glTF buffer
@@ -302,13 +335,34 @@ void SweepInOrder(const SweepPlan& plan, const SweepInput& input, const std::vec
     std::optional<RunningTotals> totals;
     if (what.obj) totals.emplace(count);
     const auto slot = [&](std::int64_t i) -> MadeItem& { return slots[static_cast<std::size_t>(i % window)]; };
+    // With one thread sweeping for the .3ds alone, the sweep sets the pace
+    // and the writing thread waits for it: the objects are then handed over
+    // as they are and encoded where they are written.
+    const bool encodeWhereWritten = workers == 1 && poolThreads == 1 && what.file3ds && !what.sceneObjects &&
+                                    !what.obj && !what.gltfHeads && !what.gltfBuffer;
+    std::vector<HeldObjects> held(encodeWhereWritten ? static_cast<std::size_t>(window) : 0);
+    const auto heldFor = [&](std::int64_t i) {
+        return encodeWhereWritten ? &held[static_cast<std::size_t>(i % window)] : nullptr;
+    };
     RunInOrder(
         count, poolThreads, window,
         [&](std::int64_t i, int worker) {
             makers[static_cast<std::size_t>(worker)].Make(plan, input, materials, what, totals ? &*totals : nullptr, i,
-                                                           plan.items[static_cast<std::size_t>(i)], slot(i));
+                                                           plan.items[static_cast<std::size_t>(i)], slot(i),
+                                                           heldFor(i));
         },
-        [&](std::int64_t i) { return use(plan.items[static_cast<std::size_t>(i)], slot(i)); });
+        [&](std::int64_t i) {
+            const WorkItem& item = plan.items[static_cast<std::size_t>(i)];
+            MadeItem& made = slot(i);
+            if (encodeWhereWritten) {
+                const HeldObjects& objects = *heldFor(i);
+                for (std::size_t k = 0; k < objects.count && made.status; ++k) {
+                    const HeldObject& h = objects.objects[k];
+                    made.status = AppendOpenObject3DS(made.bytes, h.name, h.mesh, materials);
+                }
+            }
+            return use(item, made);
+        });
 }
 
 RunningTotals::RunningTotals(std::int64_t items)

@@ -17,9 +17,12 @@ namespace ostravel {
 // list from the start and remembering the last match.
 //
 // An open-addressing hash table (linear probing, power-of-two size, at most
-// half full) keyed by the bit patterns of the floats, with -0.0 folded onto
-// +0.0. Each slot holds its key and the latest vertex index recorded there,
-// so a probe reads one slot (16 bytes for a position). A cleared index keeps
+// a quarter full) keyed by the bit patterns of the floats, with -0.0 folded
+// onto +0.0. Each slot holds its key and the latest vertex index recorded
+// there, so a probe reads one slot (16 bytes for a position). The table is
+// kept that empty so that a search for a new point seldom has to step past
+// a slot another point took, a step no processor can foresee (the most
+// vertices an object can have take 2 MiB). A cleared index keeps
 // its memory, and clearing empties only the slots taken since the last clear.
 template <std::size_t Words>
 class BasicWeldIndex {
@@ -38,7 +41,7 @@ public:
     // Makes room for `more` entries, so that that many Add calls cannot grow
     // the table (and so cannot move a Probe's slot).
     void Reserve(std::size_t more) {
-        while ((taken_.size() + more) * 2 > slots_.size()) Grow();
+        while ((taken_.size() + more) * 4 > slots_.size()) Grow();
     }
     // Records that vertex number `index` (always the next index) has key k.
     void AddKey(const Key& k, std::int32_t index) {

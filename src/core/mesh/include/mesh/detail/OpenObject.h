@@ -2,7 +2,7 @@
 
 // Work on the open object's lists that the two ways of adding a triangle
 // share: AddTriangle and the sweep's AddTriangleRemembering. Internal to the
-// mesh module.
+// mesh module (and to the inline part of mesh/SweepWeld.h).
 
 #include <cstddef>
 #include <cstdint>

@@ -122,7 +122,9 @@ private:
 // Makes every work item of the plan on `threads` threads and hands each to
 // use() on the calling thread, in order, while later ones are being made;
 // where the items go into files, also on one thread, so that the calling
-// thread writes while the next item is made.
+// thread writes while the next item is made (with one thread making the
+// .3ds alone, its objects are encoded on the calling thread, which has the
+// time).
 // At most a few items per thread are made ahead of the one in use, so what
 // is held does not grow with the build. use returns false to stop early.
 // Nothing else is called from the other threads, which read input,
