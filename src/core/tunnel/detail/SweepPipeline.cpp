@@ -5,6 +5,7 @@
 #endif
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstring>
@@ -27,6 +28,9 @@ namespace {
 constexpr std::int64_t kItemTriangles = kMaxFacesPerObject;
 constexpr std::int64_t kItemObjects = 256;
 constexpr int kMaxThreads = 256;
+// How long a worker that found the window full sleeps before it looks
+// again: short beside the time the items made ahead take to be used.
+constexpr auto kLookForRoomAgain = std::chrono::microseconds(200);
 
 // What the objects of the other formats hold, roughly, per triangle: an
 // item's bytes as they wait to be written, and a thread's lists as it
@@ -420,18 +424,43 @@ void RunInOrder(std::int64_t count, int threads, std::int64_t window,
     std::int64_t next = 0;            // the next item to begin
     std::int64_t inUse = 0;           // the item the calling thread uses next
     std::vector<std::int64_t> made(static_cast<std::size_t>(window), -1);  // per slot, the item made there
+    // Workers waiting for room in the window: the one that looks again
+    // after a while, and those asleep until woken.
+    bool lookingOut = false;
+    int sleeping = 0;
     bool stop = false;
     std::exception_ptr failure;
 
     const auto work = [&](int worker) {
         for (;;) {
             std::int64_t item;
+            bool wakeAnother;
             {
                 std::unique_lock lock(mutex);
-                room.wait(lock, [&] { return stop || next >= count || next < inUse + window; });
+                // The calling thread does not wake a worker for each item
+                // it is done with: waking a sleeping thread costs the waker
+                // tens of microseconds on some systems, and the calling
+                // thread's writing sets the pace. Of the workers that find
+                // the window full, one looks again after a while and the
+                // others sleep until a worker wakes them (or the calling
+                // thread does, when it is about to wait for an item).
+                while (!(stop || next >= count || next < inUse + window)) {
+                    if (!lookingOut) {
+                        lookingOut = true;
+                        room.wait_for(lock, kLookForRoomAgain);
+                        lookingOut = false;
+                    } else {
+                        ++sleeping;
+                        room.wait(lock);
+                        --sleeping;
+                    }
+                }
                 if (stop || next >= count) return;
                 item = next++;
+                // Another sleeper takes the next room, or looks out for it.
+                wakeAnother = sleeping > 0 && (next < inUse + window || !lookingOut);
             }
+            if (wakeAnother) room.notify_one();
             try {
                 make(item, worker);
             } catch (...) {
@@ -475,7 +504,17 @@ void RunInOrder(std::int64_t count, int threads, std::int64_t window,
         for (std::int64_t i = 0; i < count; ++i) {
             {
                 std::unique_lock lock(mutex);
-                madeOne.wait(lock, [&] { return failure || made[static_cast<std::size_t>(i % window)] == i; });
+                const auto ready = [&] { return failure || made[static_cast<std::size_t>(i % window)] == i; };
+                if (!ready()) {
+                    // About to wait: the window has room, so no worker may
+                    // sleep on until it looks again.
+                    if (lookingOut || sleeping > 0) {
+                        lock.unlock();
+                        room.notify_all();
+                        lock.lock();
+                    }
+                    madeOne.wait(lock, ready);
+                }
                 if (failure) break;
             }
             const bool more = use(i);
@@ -485,8 +524,6 @@ void RunInOrder(std::int64_t count, int threads, std::int64_t window,
                 inUse = i + 1;
                 if (!more) stop = true;
             }
-            // Room for one more item, which one worker can begin.
-            if (more) room.notify_one();
             if (!more) break;
         }
     }
