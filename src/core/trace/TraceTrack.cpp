@@ -113,29 +113,31 @@ void RollSegment(SegmentPath& path, const BezierNode& rollNode) {
     }
 }
 
-// Traces segment i into segmentPaths[i], starting from the last frame of
-// segment i - 1 (or from the start tangent for segment 0). length is the
-// segment's length estimate, already checked to be finite and within the
-// per-segment limit; sampleLimit is the most samples this segment may have.
-SegmentResult TraceSegment(std::vector<SegmentPath>& segmentPaths, const TrackModel& model, std::int32_t i,
-                           std::int32_t lastSegmentIndex, float length, std::int64_t sampleLimit, bool limitIsTrack) {
+// Walks segment i's curve and places its samples in segmentPaths[i]: their
+// t and distance, with the point and the chord (from the step before) each
+// frame is later turned by; the frames themselves are left to TurnFrames.
+// length is the segment's length estimate, already checked to be finite
+// and within the per-segment limit; sampleLimit is the most samples this
+// segment may have.
+SegmentResult WalkSegment(std::vector<SegmentPath>& segmentPaths, PendingFrames::Segment& walk,
+                          const TrackModel& model, std::int32_t i, std::int32_t lastSegmentIndex, float length,
+                          std::int64_t sampleLimit, bool limitIsTrack) {
     const Curve c = CurveOf(model, i, lastSegmentIndex);
     SegmentPath& path = segmentPaths[static_cast<std::size_t>(i)];
     std::vector<PathSample>& samples = path.samples;
-
-    Matrix4 m;
-    if (i == 0) {
-        float pitch = 0.0f, yaw = 0.0f;
-        PitchAndYaw(pitch, yaw, VectorFromTo(c.p0, c.c0));
-        m = MatrixMultiply(MatrixMultiply(MatrixIdentity(), MatrixRotateY(yaw)), MatrixRotateX(pitch));
-    } else {
-        m = segmentPaths[static_cast<std::size_t>(i - 1)].samples.back().orientation;
-    }
+    walk.start = c.p0;
+    walk.startControl = c.c0;
+    walk.rollNode = model.nodes[static_cast<std::size_t>(RollNodeOf(model, i))];
+    walk.points.clear();
+    walk.chords.clear();
 
     const std::int64_t expected = static_cast<std::int64_t>(SampleEstimate(length));
+    const auto reserved = static_cast<std::size_t>(std::min(expected, sampleLimit));
     samples.clear();
-    samples.reserve(static_cast<std::size_t>(std::min(expected, sampleLimit)));
-    samples.push_back({m, TransformAt(c.p0, m), 0.0f, 0.0f, 0.0f});
+    samples.reserve(reserved);
+    walk.points.reserve(reserved);
+    walk.chords.reserve(reserved);
+    samples.push_back({Matrix4{}, Matrix4{}, 0.0f, 0.0f, 0.0f});
 
     // A curve of length 0 has no steps to walk (its step would be 1 / 0).
     if (length > 0.0f) {
@@ -157,15 +159,9 @@ SegmentResult TraceSegment(std::vector<SegmentPath>& segmentPaths, const TrackMo
                 if (static_cast<std::int64_t>(samples.size()) >= sampleLimit) {
                     return limitIsTrack ? SegmentResult::trackTooLong : SegmentResult::tooManySamples;
                 }
-                // Turn the frame towards this step's chord, seen in the frame's
-                // own axes: about its up axis first, its right axis second,
-                // never about its forward axis.
-                const Vector3D d = MatrixTransformPoint(MatrixTranspose(m), VectorFromTo(prev, p));
-                float pitch = 0.0f, yaw = 0.0f;
-                PitchAndYaw(pitch, yaw, d);
-                m = MatrixMultiply(m, MatrixRotateY(yaw));
-                m = MatrixMultiply(m, MatrixRotateX(pitch));
-                samples.push_back({m, TransformAt(p, m), t, 0.0f, travelled});
+                walk.points.push_back(p);
+                walk.chords.push_back(VectorFromTo(prev, p));
+                samples.push_back({Matrix4{}, Matrix4{}, t, 0.0f, travelled});
             }
             prev = p;
             const float next = static_cast<float>(static_cast<double>(t) + static_cast<double>(step));
@@ -178,8 +174,40 @@ SegmentResult TraceSegment(std::vector<SegmentPath>& segmentPaths, const TrackMo
 
     path.length = length;
     path.sampleCount = static_cast<std::int32_t>(samples.size());
-    RollSegment(path, model.nodes[static_cast<std::size_t>(RollNodeOf(model, i))]);
     return SegmentResult::traced;
+}
+
+// Turns the frames of segment i's placed samples, starting from the last
+// frame of segment i - 1 (or from the start tangent for segment 0), then
+// applies the bank of its roll node.
+void TurnFrames(std::vector<SegmentPath>& segmentPaths, const PendingFrames::Segment& walk, std::int32_t i) {
+    SegmentPath& path = segmentPaths[static_cast<std::size_t>(i)];
+    std::vector<PathSample>& samples = path.samples;
+
+    Matrix4 m;
+    if (i == 0) {
+        float pitch = 0.0f, yaw = 0.0f;
+        PitchAndYaw(pitch, yaw, VectorFromTo(walk.start, walk.startControl));
+        m = MatrixMultiply(MatrixMultiply(MatrixIdentity(), MatrixRotateY(yaw)), MatrixRotateX(pitch));
+    } else {
+        m = segmentPaths[static_cast<std::size_t>(i - 1)].samples.back().orientation;
+    }
+    samples[0].orientation = m;
+    samples[0].transform = TransformAt(walk.start, m);
+    for (std::size_t k = 0; k < walk.points.size(); ++k) {
+        // Turn the frame towards this step's chord, seen in the frame's own
+        // axes: about its up axis first, its right axis second, never about
+        // its forward axis.
+        const Vector3D d = MatrixTransformPoint(MatrixTranspose(m), walk.chords[k]);
+        float pitch = 0.0f, yaw = 0.0f;
+        PitchAndYaw(pitch, yaw, d);
+        m = MatrixMultiply(m, MatrixRotateY(yaw));
+        m = MatrixMultiply(m, MatrixRotateX(pitch));
+        PathSample& sample = samples[k + 1];
+        sample.orientation = m;
+        sample.transform = TransformAt(walk.points[k], m);
+    }
+    RollSegment(path, walk.rollNode);
 }
 
 // A refused trace leaves no paths behind.
@@ -204,7 +232,8 @@ float EstimateSegmentLength(const Vector3D& p0, const Vector3D& c0, const Vector
     return sum;
 }
 
-Status TraceTrack(std::vector<SegmentPath>& segmentPaths, const TrackModel& model) {
+Status TraceSamples(std::vector<SegmentPath>& segmentPaths, const TrackModel& model, PendingFrames& frames) {
+    frames.segments.clear();
     const std::int32_t segmentCount = model.segmentCount;
     if (segmentCount < 2) return Refuse(segmentPaths, "the track has fewer than two segments");
     if (model.nodeCount < segmentCount) {
@@ -252,13 +281,14 @@ Status TraceTrack(std::vector<SegmentPath>& segmentPaths, const TrackModel& mode
 
     segmentPaths.clear();
     segmentPaths.resize(static_cast<std::size_t>(segmentCount));
+    frames.segments.resize(static_cast<std::size_t>(segmentCount));
     std::int64_t totalSamples = 0;
     for (std::int32_t i = 0; i <= lastSegmentIndex; ++i) {
         const std::int64_t remaining = kMaxSamplesPerTrack - totalSamples;
         const bool limitIsTrack = remaining < kMaxSamplesPerSegment;
         const std::int64_t limit = limitIsTrack ? remaining : kMaxSamplesPerSegment;
-        switch (TraceSegment(segmentPaths, model, i, lastSegmentIndex, lengths[static_cast<std::size_t>(i)], limit,
-                             limitIsTrack)) {
+        switch (WalkSegment(segmentPaths, frames.segments[static_cast<std::size_t>(i)], model, i, lastSegmentIndex,
+                            lengths[static_cast<std::size_t>(i)], limit, limitIsTrack)) {
             case SegmentResult::traced:
                 break;
             case SegmentResult::tooManySamples:
@@ -272,6 +302,22 @@ Status TraceTrack(std::vector<SegmentPath>& segmentPaths, const TrackModel& mode
         }
         totalSamples += segmentPaths[static_cast<std::size_t>(i)].sampleCount;
     }
+    return Status::Ok();
+}
+
+void TraceFrames(std::vector<SegmentPath>& segmentPaths, const PendingFrames& frames,
+                 const std::function<void(std::int32_t)>& done) {
+    const auto count = static_cast<std::int32_t>(std::min(segmentPaths.size(), frames.segments.size()));
+    for (std::int32_t i = 0; i < count; ++i) {
+        TurnFrames(segmentPaths, frames.segments[static_cast<std::size_t>(i)], i);
+        if (done) done(i);
+    }
+}
+
+Status TraceTrack(std::vector<SegmentPath>& segmentPaths, const TrackModel& model) {
+    PendingFrames frames;
+    if (Status placed = TraceSamples(segmentPaths, model, frames); !placed) return placed;
+    TraceFrames(segmentPaths, frames);
     return Status::Ok();
 }
 
