@@ -120,6 +120,11 @@ public:
                                      });
         for (std::int64_t object = item.firstObject; object < item.firstObject + item.objects; ++object) {
             while (object >= call->firstObject + call->objects) ++call;
+            if (what.frames &&
+                !what.frames->WaitFor(std::min(call->call.segmentIndex + 1, input.segmentCount - 1))) {
+                out.status = Status::Failure("internal error, the track's frames could not be traced");
+                return;
+            }
             const std::int64_t first = (object - call->firstObject) * kMaxFacesPerObject;
             scratch_.objectNameCounter = static_cast<std::int32_t>(object);
             BeginSectionObject(scratch_, input, call->call.materialIndex);

@@ -17,6 +17,7 @@
 #include "fileio/Status.h"
 #include "mesh/MeshScene.h"
 #include "trackio/TrackModel.h"
+#include "tunnel/OpenTrack.h"
 #include "tunnel/SectionExtrusion.h"
 
 namespace ostravel::tunnel_detail {
@@ -80,6 +81,9 @@ struct MakeFor {
     bool gltfKeepBuffer = false;
     bool gltfBase64 = false;
     const std::vector<std::uint64_t>* gltfEnds = nullptr;
+    // Frames still being turned: an object is begun once those of its
+    // segment and the next are there.
+    const FramesInProgress* frames = nullptr;
 };
 
 // What one work item made.
