@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <atomic>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "geometry/Math3D.h"
@@ -76,7 +79,9 @@ double SampleEstimate(float length) {
     return std::floor(static_cast<double>(length) / 0.5) + 1.0;
 }
 
-enum class SegmentResult { traced, tooManySamples, trackTooLong, notFinite, stepTooSmall };
+// walkedInPart: a walk on the threads stopped short of the segment's end, to
+// be walked again in its turn.
+enum class SegmentResult { traced, tooManySamples, trackTooLong, notFinite, stepTooSmall, walkedInPart };
 
 // Applies the bank of the roll node over the samples of one segment.
 void RollSegment(SegmentPath& path, const BezierNode& rollNode) {
@@ -210,6 +215,31 @@ void TurnFrames(std::vector<SegmentPath>& segmentPaths, const PendingFrames::Seg
     RollSegment(path, walk.rollNode);
 }
 
+// Runs each(i) for i = 0 .. count - 1 on up to `threads` threads (the
+// calling one among them), each i once; on the calling thread alone where
+// threads are not worth starting or cannot be.
+void ForEachOnThreads(std::int32_t count, int threads, const std::function<void(std::int32_t)>& each) {
+    const int helpers = std::min(threads, count) - 1;
+    std::atomic<std::int32_t> next{0};
+    const auto work = [&] {
+        for (std::int32_t i; (i = next.fetch_add(1)) < count;) each(i);
+    };
+    std::vector<std::thread> pool;
+    if (helpers > 0) {
+        try {
+            pool.reserve(static_cast<std::size_t>(helpers));
+            for (int h = 0; h < helpers; ++h) pool.emplace_back(work);
+        } catch (const std::system_error&) {
+            // Fewer threads: the calling one takes what they would have.
+        }
+    }
+    work();
+    for (std::thread& t : pool) t.join();
+}
+
+// Below this many samples in all a trace is placed on one thread.
+constexpr double kSamplesWorthThreads = 4096.0;
+
 // A refused trace leaves no paths behind.
 Status Refuse(std::vector<SegmentPath>& segmentPaths, std::string why) {
     segmentPaths.clear();
@@ -232,7 +262,8 @@ float EstimateSegmentLength(const Vector3D& p0, const Vector3D& c0, const Vector
     return sum;
 }
 
-Status TraceSamples(std::vector<SegmentPath>& segmentPaths, const TrackModel& model, PendingFrames& frames) {
+Status TraceSamples(std::vector<SegmentPath>& segmentPaths, const TrackModel& model, PendingFrames& frames,
+                    int threads) {
     frames.segments.clear();
     const std::int32_t segmentCount = model.segmentCount;
     if (segmentCount < 2) return Refuse(segmentPaths, "the track has fewer than two segments");
@@ -257,11 +288,16 @@ Status TraceSamples(std::vector<SegmentPath>& segmentPaths, const TrackModel& mo
 
     // Check every segment before tracing any, so that a track beyond the
     // limits is refused without first building most of it.
+    // Each segment's curve is its own: the estimates, and the walks below,
+    // are shared out over the threads, and looked at in order after.
     std::vector<float> lengths(static_cast<std::size_t>(segmentCount));
+    ForEachOnThreads(segmentCount, segmentCount >= 64 ? threads : 1, [&](std::int32_t i) {
+        const Curve c = CurveOf(model, i, lastSegmentIndex);
+        lengths[static_cast<std::size_t>(i)] = EstimateSegmentLength(c.p0, c.c0, c.p1, c.c1);
+    });
     double expectedSamples = 0.0;
     for (std::int32_t i = 0; i <= lastSegmentIndex; ++i) {
-        const Curve c = CurveOf(model, i, lastSegmentIndex);
-        const float length = EstimateSegmentLength(c.p0, c.c0, c.p1, c.c1);
+        const float length = lengths[static_cast<std::size_t>(i)];
         if (!std::isfinite(length)) {
             return Refuse(segmentPaths, SegmentName(i) + " has a curve whose length is not finite");
         }
@@ -276,22 +312,43 @@ Status TraceSamples(std::vector<SegmentPath>& segmentPaths, const TrackModel& mo
         if (expectedSamples > static_cast<double>(kMaxSamplesPerTrack)) {
             return Refuse(segmentPaths, trackTooLong);
         }
-        lengths[static_cast<std::size_t>(i)] = length;
     }
 
     segmentPaths.clear();
     segmentPaths.resize(static_cast<std::size_t>(segmentCount));
     frames.segments.resize(static_cast<std::size_t>(segmentCount));
+    // Walked on the threads, each segment as if the track's limit were still
+    // far (so as the serial walk does it until that limit comes near), at
+    // most to twice its estimate (so that what the walks hold stays near
+    // what the limits allow); a segment that went further, or that the
+    // track's limit reaches, is walked again in its turn below.
+    std::vector<SegmentResult> walked;
+    if (threads > 1 && expectedSamples >= kSamplesWorthThreads) {
+        walked.resize(static_cast<std::size_t>(segmentCount), SegmentResult::walkedInPart);
+        ForEachOnThreads(segmentCount, threads, [&](std::int32_t i) {
+            const auto k = static_cast<std::size_t>(i);
+            const double expected = SampleEstimate(lengths[k]);
+            const auto cap = static_cast<std::int64_t>(std::min(2.0 * expected + 16.0, double(kMaxSamplesPerSegment)));
+            const SegmentResult r =
+                WalkSegment(segmentPaths, frames.segments[k], model, i, lastSegmentIndex, lengths[k], cap, false);
+            walked[k] =
+                r == SegmentResult::tooManySamples && cap < kMaxSamplesPerSegment ? SegmentResult::walkedInPart : r;
+        });
+    }
     std::int64_t totalSamples = 0;
     for (std::int32_t i = 0; i <= lastSegmentIndex; ++i) {
         const std::int64_t remaining = kMaxSamplesPerTrack - totalSamples;
         const bool limitIsTrack = remaining < kMaxSamplesPerSegment;
         const std::int64_t limit = limitIsTrack ? remaining : kMaxSamplesPerSegment;
-        switch (WalkSegment(segmentPaths, frames.segments[static_cast<std::size_t>(i)], model, i, lastSegmentIndex,
-                            lengths[static_cast<std::size_t>(i)], limit, limitIsTrack)) {
+        const auto k = static_cast<std::size_t>(i);
+        const bool again = walked.empty() || limitIsTrack || walked[k] == SegmentResult::walkedInPart;
+        switch (again ? WalkSegment(segmentPaths, frames.segments[k], model, i, lastSegmentIndex, lengths[k], limit,
+                                    limitIsTrack)
+                      : walked[k]) {
             case SegmentResult::traced:
                 break;
             case SegmentResult::tooManySamples:
+            case SegmentResult::walkedInPart:  // walked again above, never left so
                 return Refuse(segmentPaths, segmentTooLong(i));
             case SegmentResult::trackTooLong:
                 return Refuse(segmentPaths, trackTooLong);
@@ -316,7 +373,7 @@ void TraceFrames(std::vector<SegmentPath>& segmentPaths, const PendingFrames& fr
 
 Status TraceTrack(std::vector<SegmentPath>& segmentPaths, const TrackModel& model) {
     PendingFrames frames;
-    if (Status placed = TraceSamples(segmentPaths, model, frames); !placed) return placed;
+    if (Status placed = TraceSamples(segmentPaths, model, frames, 1); !placed) return placed;
     TraceFrames(segmentPaths, frames);
     return Status::Ok();
 }

@@ -11,6 +11,7 @@
 #include "tunnel/BuildChecks.h"
 #include "tunnel/OpenTrack.h"
 #include "tunnel/OutputGuard.h"
+#include "tunnel/detail/SweepPipeline.h"
 
 namespace ostravel {
 
@@ -62,7 +63,8 @@ BuildRequestReport RunBuildRequest(const BuildRequest& request, BuildFeedback& f
 
     TrackForBuild track;
     PendingFrames pending;
-    if (Status read = OpenTrackForBuild(track, request.trackPath, pending); !read) {
+    const int threads = tunnel_detail::SweepThreads(request.settings.jobs);
+    if (Status read = OpenTrackForBuild(track, request.trackPath, pending, threads); !read) {
         result.trackUnreadable = true;
         result.readFailure = read.reason;
         return fail(BuildOutcome::NotLoaded, "The track file could not be read: " + read.reason, false);

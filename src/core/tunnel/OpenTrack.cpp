@@ -16,7 +16,7 @@ Status OpenTrackForBuild(TrackForBuild& state, const std::string& path) {
     return read;
 }
 
-Status OpenTrackForBuild(TrackForBuild& state, const std::string& path, PendingFrames& frames) {
+Status OpenTrackForBuild(TrackForBuild& state, const std::string& path, PendingFrames& frames, int threads) {
     frames.segments.clear();
     if (Status read = ReadTrackFile(state.trackModel, path); !read) {
         // The model may have been cleared: the old paths are no longer its own.
@@ -27,7 +27,7 @@ Status OpenTrackForBuild(TrackForBuild& state, const std::string& path, PendingF
         return read;
     }
     state.currentTrackPath = path;
-    const Status traced = TraceSamples(state.segmentPaths, state.trackModel, frames);
+    const Status traced = TraceSamples(state.segmentPaths, state.trackModel, frames, threads);
     state.trackTraced = traced.ok;
     state.traceFailure = traced.reason;
     state.trackLoaded = true;

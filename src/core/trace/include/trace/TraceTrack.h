@@ -68,7 +68,9 @@ struct PendingFrames {
     };
     std::vector<Segment> segments;
 };
-Status TraceSamples(std::vector<SegmentPath>& segmentPaths, const TrackModel& model, PendingFrames& frames);
+// TraceSamples walks the segments' curves on up to `threads` threads.
+Status TraceSamples(std::vector<SegmentPath>& segmentPaths, const TrackModel& model, PendingFrames& frames,
+                    int threads = 1);
 void TraceFrames(std::vector<SegmentPath>& segmentPaths, const PendingFrames& frames,
                  const std::function<void(std::int32_t segment)>& done = {});
 

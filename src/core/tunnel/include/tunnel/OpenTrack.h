@@ -39,8 +39,9 @@ Status OpenTrackForBuild(TrackForBuild& track, const std::string& path);
 // The same, but for the frames: the paths get their samples (counts, t and
 // distances, all a build's checks and plan need) and the frames to turn are
 // left in frames, for a FramesInProgress to turn while the build begins.
-// trackTraced and traceFailure are those of the whole trace.
-Status OpenTrackForBuild(TrackForBuild& track, const std::string& path, PendingFrames& frames);
+// trackTraced and traceFailure are those of the whole trace. The curves are
+// walked on up to `threads` threads.
+Status OpenTrackForBuild(TrackForBuild& track, const std::string& path, PendingFrames& frames, int threads = 1);
 
 // The frames of a track's paths, turned on a thread of their own while the
 // build checks its files and sweeps the first segments (the turning is one
