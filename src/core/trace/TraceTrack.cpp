@@ -237,8 +237,11 @@ void ForEachOnThreads(std::int32_t count, int threads, const std::function<void(
     for (std::thread& t : pool) t.join();
 }
 
-// Below this many samples in all a trace is placed on one thread.
+// Below this many samples in all a trace is placed on one thread; and it is
+// placed on at most this many threads (starting more costs more than they
+// save: the walks of a large track take a few milliseconds in all).
 constexpr double kSamplesWorthThreads = 4096.0;
+constexpr int kMostThreads = 8;
 
 // A refused trace leaves no paths behind.
 Status Refuse(std::vector<SegmentPath>& segmentPaths, std::string why) {
@@ -265,6 +268,7 @@ float EstimateSegmentLength(const Vector3D& p0, const Vector3D& c0, const Vector
 Status TraceSamples(std::vector<SegmentPath>& segmentPaths, const TrackModel& model, PendingFrames& frames,
                     int threads) {
     frames.segments.clear();
+    threads = std::clamp(threads, 1, kMostThreads);
     const std::int32_t segmentCount = model.segmentCount;
     if (segmentCount < 2) return Refuse(segmentPaths, "the track has fewer than two segments");
     if (model.nodeCount < segmentCount) {
