@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -28,6 +29,8 @@ namespace {
 constexpr std::int64_t kItemTriangles = kMaxFacesPerObject;
 constexpr std::int64_t kItemObjects = 256;
 constexpr int kMaxThreads = 256;
+// The workers a pool begins with (more are started as they are needed).
+constexpr int kFirstWorkers = 4;
 // How long a worker that found the window full sleeps before it looks
 // again: short beside the time the items made ahead take to be used.
 constexpr auto kLookForRoomAgain = std::chrono::microseconds(200);
@@ -502,8 +505,12 @@ void RunInOrder(std::int64_t count, int threads, std::int64_t window,
                 room.notify_all();
             }
         };
+        // A few workers to begin with, and one more each time the calling
+        // thread is about to wait while every worker is busy: where the
+        // calling thread's writing sets the pace, threads it does not need
+        // would only cost their start and the memory they take.
         pool.reserve(static_cast<std::size_t>(threads));
-        for (int w = 0; w < threads; ++w) pool.emplace_back(work, w);
+        for (int w = 0; w < std::min(threads, kFirstWorkers); ++w) pool.emplace_back(work, w);
         const StopOnExit stopOnExit{mutex, stop, room};
 
         for (std::int64_t i = 0; i < count; ++i) {
@@ -516,6 +523,16 @@ void RunInOrder(std::int64_t count, int threads, std::int64_t window,
                     if (lookingOut || sleeping > 0) {
                         lock.unlock();
                         room.notify_all();
+                        lock.lock();
+                    }
+                    if (!madeOne.wait_for(lock, kLookForRoomAgain, ready) && !lookingOut && sleeping == 0 &&
+                        next < count && static_cast<int>(pool.size()) < threads) {
+                        lock.unlock();
+                        try {
+                            pool.emplace_back(work, static_cast<int>(pool.size()));
+                        } catch (const std::system_error&) {
+                            // The workers there are go on without it.
+                        }
                         lock.lock();
                     }
                     madeOne.wait(lock, ready);

@@ -137,9 +137,10 @@ void SweepInOrder(const SweepPlan& plan, const SweepInput& input, const std::vec
                   const MakeFor& what, int threads, const std::function<bool(const WorkItem&, MadeItem&)>& use);
 
 // The pool under SweepInOrder: make(item, worker) for items 0 .. count - 1
-// on `threads` threads (worker 0 .. threads - 1; with 0 on the calling
-// thread alone, as worker 0), use(item) on the calling thread in item
-// order. An item is begun only when fewer than `window` items are made or
+// on up to `threads` threads (worker 0 .. threads - 1: a few to begin
+// with, one more each time the calling thread has waited a while for a
+// busy pool; with 0 on the calling thread alone, as worker 0), use(item)
+// on the calling thread in item order. An item is begun only when fewer than `window` items are made or
 // being made ahead of the one in use, so item i may reuse whatever item
 // i - window used. use returns false to stop: items being made are
 // finished, no new one is begun. An exception from make is thrown again on
