@@ -29,7 +29,8 @@ namespace {
 constexpr std::int64_t kItemTriangles = kMaxFacesPerObject;
 constexpr std::int64_t kItemObjects = 256;
 constexpr int kMaxThreads = 256;
-// The workers a pool begins with (more are started as they are needed).
+// The workers a pool that writes the .3ds alone begins with (more are
+// started as they are needed).
 constexpr int kFirstWorkers = 4;
 // How long a worker that found the window full sleeps before it looks
 // again: short beside the time the items made ahead take to be used.
@@ -356,6 +357,10 @@ void SweepInOrder(const SweepPlan& plan, const SweepInput& input, const std::vec
     const auto heldFor = [&](std::int64_t i) {
         return encodeWhereWritten ? &held[static_cast<std::size_t>(i % window)] : nullptr;
     };
+    // For the .3ds alone the calling thread's writing sets the pace, and a
+    // few threads keep up with it: threads it does not need would only cost
+    // their start and the memory they take. More begin if they are needed.
+    const bool fileAlone = what.file3ds && !what.sceneObjects && !what.obj && !what.gltfHeads && !what.gltfBuffer;
     RunInOrder(
         count, poolThreads, window,
         [&](std::int64_t i, int worker) {
@@ -374,7 +379,8 @@ void SweepInOrder(const SweepPlan& plan, const SweepInput& input, const std::vec
                 }
             }
             return use(item, made);
-        });
+        },
+        fileAlone ? kFirstWorkers : 0);
 }
 
 RunningTotals::RunningTotals(std::int64_t items)
@@ -416,7 +422,7 @@ void RunningTotals::Abandon() {
 
 void RunInOrder(std::int64_t count, int threads, std::int64_t window,
                 const std::function<void(std::int64_t item, int worker)>& make,
-                const std::function<bool(std::int64_t item)>& use) {
+                const std::function<bool(std::int64_t item)>& use, int firstThreads) {
     if (threads <= 0) {
         for (std::int64_t i = 0; i < count; ++i) {
             make(i, 0);
@@ -505,12 +511,11 @@ void RunInOrder(std::int64_t count, int threads, std::int64_t window,
                 room.notify_all();
             }
         };
-        // A few workers to begin with, and one more each time the calling
-        // thread is about to wait while every worker is busy: where the
-        // calling thread's writing sets the pace, threads it does not need
-        // would only cost their start and the memory they take.
+        // Where asked, a few workers to begin with, and one more each time
+        // the calling thread has waited a while with every worker busy.
         pool.reserve(static_cast<std::size_t>(threads));
-        for (int w = 0; w < std::min(threads, kFirstWorkers); ++w) pool.emplace_back(work, w);
+        const int first = firstThreads > 0 ? std::min(threads, firstThreads) : threads;
+        for (int w = 0; w < first; ++w) pool.emplace_back(work, w);
         const StopOnExit stopOnExit{mutex, stop, room};
 
         for (std::int64_t i = 0; i < count; ++i) {
