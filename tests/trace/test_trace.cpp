@@ -254,6 +254,70 @@ TEST(TraceTrack, MatchesALiteralReferenceBitForBit) {
     EXPECT_EQ(banked, 40);
 }
 
+// The trace in halves, the curves walked on several threads: every bit as
+// the trace on one, and refused with the same reasons. The track is large
+// enough to be shared out (many segments, thousands of samples).
+TrackModel LargeWindingTrack() {
+    TrackModel model = WindingTrack(200);
+    for (BezierNode& n : model.nodes) {
+        for (Vector3D* v : {&n.position, &n.controlIn, &n.controlOut}) *v = {v->x * 12, v->y * 12, v->z * 12};
+    }
+    return model;
+}
+
+TEST(TraceSamples, OnThreadsGivesTheTraceOfOneThread) {
+    const TrackModel model = LargeWindingTrack();
+    const auto want = TraceOrFail(model);
+    std::int64_t samples = 0;
+    for (const SegmentPath& p : want) samples += p.sampleCount;
+    ASSERT_GT(samples, 5000) << "the fixture should be large enough to be shared out";
+    for (const int threads : {1, 3, 8}) {
+        SCOPED_TRACE(threads);
+        std::vector<SegmentPath> got;
+        PendingFrames frames;
+        ASSERT_TRUE(TraceSamples(got, model, frames, threads).ok);
+        ASSERT_EQ(got.size(), want.size());
+        // Placed before the frames are turned: the counts, t and distances.
+        for (std::size_t i = 0; i < want.size(); ++i) {
+            ASSERT_EQ(got[i].sampleCount, want[i].sampleCount) << i;
+            EXPECT_TRUE(SameBits(got[i].samples.back().distance, want[i].samples.back().distance)) << i;
+        }
+        std::int32_t turned = 0;
+        TraceFrames(got, frames, [&](std::int32_t segment) { EXPECT_EQ(segment, turned++); });
+        EXPECT_EQ(turned, static_cast<std::int32_t>(want.size()));
+        for (std::size_t i = 0; i < want.size(); ++i) ExpectSameBits(got[i], want[i], static_cast<int>(i));
+    }
+}
+
+TEST(TraceSamples, OnThreadsRefusesAsOneThreadDoes) {
+    struct Case {
+        const char* name;
+        void (*spoil)(TrackModel&);
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"NaN control", [](TrackModel& m) { m.nodes[151].controlIn.x = std::numeric_limits<float>::quiet_NaN(); },
+         "segment 150 has a curve whose length is not finite"},
+        {"infinite roll, then a NaN later", [](TrackModel& m) {
+             m.nodes[40].roll = std::numeric_limits<float>::infinity();
+             m.nodes[120].position.y = std::numeric_limits<float>::quiet_NaN();
+         },
+         "segment 39 ends at a node whose roll is not finite"},
+    };
+    for (const Case& c : cases) {
+        TrackModel model = LargeWindingTrack();
+        c.spoil(model);
+        for (const int threads : {1, 8}) {
+            std::vector<SegmentPath> paths = TraceOrFail(LargeWindingTrack());
+            PendingFrames frames;
+            const Status traced = TraceSamples(paths, model, frames, threads);
+            EXPECT_FALSE(traced.ok) << c.name << ", " << threads;
+            EXPECT_EQ(traced.reason, c.reason) << c.name << ", " << threads;
+            EXPECT_TRUE(paths.empty()) << c.name << ", " << threads;
+        }
+    }
+}
+
 TEST(TraceTrack, StraightHorizontalSegmentsKeepTheStartFrameAndSkipTheRoll) {
     // Directions of travel; the roll node asks for bank 0, which the frame
     // already has, so the roll pass is skipped and every bank stays 0. Each

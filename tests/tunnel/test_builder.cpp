@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <set>
@@ -17,6 +18,7 @@
 #include "support/BuildFixtures.h"
 #include "support/FailWhen.h"
 #include "support/TrackGenerator.h"
+#include "trace/TraceTrack.h"
 #include "tunnel/BuildChecks.h"
 #include "tunnel/OpenTrack.h"
 #include "tunnel/TunnelBuilder.h"
@@ -715,6 +717,47 @@ TEST_F(Textures, AFailedCopyWritesNothingElse) {
     EXPECT_NE(report.error.find("texture"), std::string::npos) << report.error;
     EXPECT_FALSE(Exists(dir / "rock.png"));
     ExpectNothingWritten();
+}
+
+// Frames turned on their own thread while a build sweeps: what WaitFor lets
+// through, and all after Finish, is the trace's, bit for bit; with nothing
+// begun there is nothing to wait for.
+TEST(FramesInProgress, WaitForLetsThroughOnlyTurnedFrames) {
+    generated::ClosedTrackOptions options;
+    options.segmentCount = 400;
+    options.totalLength = 20000;
+    const TrackModel model = generated::GenerateClosedTrack(options);
+    std::vector<SegmentPath> want;
+    ASSERT_TRUE(TraceTrack(want, model).ok);
+    const auto same = [&](const std::vector<SegmentPath>& got, std::int32_t upTo) {
+        for (std::int32_t i = 0; i <= upTo; ++i) {
+            const auto& g = got[static_cast<std::size_t>(i)].samples;
+            const auto& w = want[static_cast<std::size_t>(i)].samples;
+            if (g.size() != w.size()) return false;
+            for (std::size_t k = 0; k < w.size(); ++k) {
+                if (std::memcmp(g[k].orientation.m, w[k].orientation.m, sizeof w[k].orientation.m) != 0 ||
+                    std::memcmp(g[k].transform.m, w[k].transform.m, sizeof w[k].transform.m) != 0 ||
+                    g[k].bank != w[k].bank)
+                    return false;
+            }
+        }
+        return true;
+    };
+    for (const std::int32_t first : {399, 0, 200}) {
+        SCOPED_TRACE(first);
+        std::vector<SegmentPath> got;
+        PendingFrames pending;
+        ASSERT_TRUE(TraceSamples(got, model, pending, 4).ok);
+        FramesInProgress frames;
+        frames.Begin(got, std::move(pending));
+        ASSERT_TRUE(frames.WaitFor(first));
+        EXPECT_TRUE(same(got, first));
+        ASSERT_TRUE(frames.Finish());
+        EXPECT_TRUE(same(got, 399));
+    }
+    FramesInProgress none;
+    EXPECT_TRUE(none.WaitFor(5));
+    EXPECT_TRUE(none.Finish());
 }
 
 }  // namespace

@@ -30,6 +30,7 @@ struct PoolCase {
     int threads;
     std::int64_t window;
     std::int64_t items;
+    int first = 0;  // the workers it begins with, 0 for all
 };
 
 class Pool : public ::testing::TestWithParam<PoolCase> {};
@@ -67,7 +68,8 @@ TEST_P(Pool, UsesEveryItemInOrderOnTheCallingThreadWithinTheWindow) {
             used.push_back(item);
             inUse = item + 1;
             return true;
-        });
+        },
+        c.first);
     ASSERT_EQ(used.size(), static_cast<std::size_t>(c.items));
     for (std::int64_t i = 0; i < c.items; ++i) EXPECT_EQ(used[static_cast<std::size_t>(i)], i);
     EXPECT_EQ(aheadTooFar, 0);
@@ -75,12 +77,17 @@ TEST_P(Pool, UsesEveryItemInOrderOnTheCallingThreadWithinTheWindow) {
     for (int w : workers) EXPECT_TRUE(w >= 0 && w < std::max(c.threads, 1)) << w;
     if (c.threads == 0) EXPECT_EQ(makers, std::set<std::thread::id>{caller});
     else EXPECT_EQ(makers.count(caller), 0u);
+    // A pool begun small grows when the calling thread waits for it.
+    if (c.first > 0 && c.first < c.threads) {
+        EXPECT_GT(workers.size(), static_cast<std::size_t>(c.first));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, Pool,
                          ::testing::Values(PoolCase{0, 1, 20}, PoolCase{1, 2, 60}, PoolCase{2, 4, 200},
                                            PoolCase{8, 16, 500},
-                                           PoolCase{8, 1, 50}, PoolCase{4, 8, 0}, PoolCase{16, 32, 3}));
+                                           PoolCase{8, 1, 50}, PoolCase{4, 8, 0}, PoolCase{16, 32, 3},
+                                           PoolCase{8, 16, 300, 1}, PoolCase{4, 8, 200, 2}, PoolCase{2, 4, 5, 4}));
 
 TEST(Pool, StoppingEndsWithoutBeginningMuchMore) {
     for (int threads : {0, 1, 4}) {

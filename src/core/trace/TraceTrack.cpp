@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <atomic>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "geometry/Math3D.h"
@@ -76,7 +79,9 @@ double SampleEstimate(float length) {
     return std::floor(static_cast<double>(length) / 0.5) + 1.0;
 }
 
-enum class SegmentResult { traced, tooManySamples, trackTooLong, notFinite, stepTooSmall };
+// walkedInPart: a walk on the threads stopped short of the segment's end, to
+// be walked again in its turn.
+enum class SegmentResult { traced, tooManySamples, trackTooLong, notFinite, stepTooSmall, walkedInPart };
 
 // Applies the bank of the roll node over the samples of one segment.
 void RollSegment(SegmentPath& path, const BezierNode& rollNode) {
@@ -113,29 +118,31 @@ void RollSegment(SegmentPath& path, const BezierNode& rollNode) {
     }
 }
 
-// Traces segment i into segmentPaths[i], starting from the last frame of
-// segment i - 1 (or from the start tangent for segment 0). length is the
-// segment's length estimate, already checked to be finite and within the
-// per-segment limit; sampleLimit is the most samples this segment may have.
-SegmentResult TraceSegment(std::vector<SegmentPath>& segmentPaths, const TrackModel& model, std::int32_t i,
-                           std::int32_t lastSegmentIndex, float length, std::int64_t sampleLimit, bool limitIsTrack) {
+// Walks segment i's curve and places its samples in segmentPaths[i]: their
+// t and distance, with the point and the chord (from the step before) each
+// frame is later turned by; the frames themselves are left to TurnFrames.
+// length is the segment's length estimate, already checked to be finite
+// and within the per-segment limit; sampleLimit is the most samples this
+// segment may have.
+SegmentResult WalkSegment(std::vector<SegmentPath>& segmentPaths, PendingFrames::Segment& walk,
+                          const TrackModel& model, std::int32_t i, std::int32_t lastSegmentIndex, float length,
+                          std::int64_t sampleLimit, bool limitIsTrack) {
     const Curve c = CurveOf(model, i, lastSegmentIndex);
     SegmentPath& path = segmentPaths[static_cast<std::size_t>(i)];
     std::vector<PathSample>& samples = path.samples;
-
-    Matrix4 m;
-    if (i == 0) {
-        float pitch = 0.0f, yaw = 0.0f;
-        PitchAndYaw(pitch, yaw, VectorFromTo(c.p0, c.c0));
-        m = MatrixMultiply(MatrixMultiply(MatrixIdentity(), MatrixRotateY(yaw)), MatrixRotateX(pitch));
-    } else {
-        m = segmentPaths[static_cast<std::size_t>(i - 1)].samples.back().orientation;
-    }
+    walk.start = c.p0;
+    walk.startControl = c.c0;
+    walk.rollNode = model.nodes[static_cast<std::size_t>(RollNodeOf(model, i))];
+    walk.points.clear();
+    walk.chords.clear();
 
     const std::int64_t expected = static_cast<std::int64_t>(SampleEstimate(length));
+    const auto reserved = static_cast<std::size_t>(std::min(expected, sampleLimit));
     samples.clear();
-    samples.reserve(static_cast<std::size_t>(std::min(expected, sampleLimit)));
-    samples.push_back({m, TransformAt(c.p0, m), 0.0f, 0.0f, 0.0f});
+    samples.reserve(reserved);
+    walk.points.reserve(reserved);
+    walk.chords.reserve(reserved);
+    samples.push_back({Matrix4{}, Matrix4{}, 0.0f, 0.0f, 0.0f});
 
     // A curve of length 0 has no steps to walk (its step would be 1 / 0).
     if (length > 0.0f) {
@@ -157,15 +164,9 @@ SegmentResult TraceSegment(std::vector<SegmentPath>& segmentPaths, const TrackMo
                 if (static_cast<std::int64_t>(samples.size()) >= sampleLimit) {
                     return limitIsTrack ? SegmentResult::trackTooLong : SegmentResult::tooManySamples;
                 }
-                // Turn the frame towards this step's chord, seen in the frame's
-                // own axes: about its up axis first, its right axis second,
-                // never about its forward axis.
-                const Vector3D d = MatrixTransformPoint(MatrixTranspose(m), VectorFromTo(prev, p));
-                float pitch = 0.0f, yaw = 0.0f;
-                PitchAndYaw(pitch, yaw, d);
-                m = MatrixMultiply(m, MatrixRotateY(yaw));
-                m = MatrixMultiply(m, MatrixRotateX(pitch));
-                samples.push_back({m, TransformAt(p, m), t, 0.0f, travelled});
+                walk.points.push_back(p);
+                walk.chords.push_back(VectorFromTo(prev, p));
+                samples.push_back({Matrix4{}, Matrix4{}, t, 0.0f, travelled});
             }
             prev = p;
             const float next = static_cast<float>(static_cast<double>(t) + static_cast<double>(step));
@@ -178,9 +179,69 @@ SegmentResult TraceSegment(std::vector<SegmentPath>& segmentPaths, const TrackMo
 
     path.length = length;
     path.sampleCount = static_cast<std::int32_t>(samples.size());
-    RollSegment(path, model.nodes[static_cast<std::size_t>(RollNodeOf(model, i))]);
     return SegmentResult::traced;
 }
+
+// Turns the frames of segment i's placed samples, starting from the last
+// frame of segment i - 1 (or from the start tangent for segment 0), then
+// applies the bank of its roll node.
+void TurnFrames(std::vector<SegmentPath>& segmentPaths, const PendingFrames::Segment& walk, std::int32_t i) {
+    SegmentPath& path = segmentPaths[static_cast<std::size_t>(i)];
+    std::vector<PathSample>& samples = path.samples;
+
+    Matrix4 m;
+    if (i == 0) {
+        float pitch = 0.0f, yaw = 0.0f;
+        PitchAndYaw(pitch, yaw, VectorFromTo(walk.start, walk.startControl));
+        m = MatrixMultiply(MatrixMultiply(MatrixIdentity(), MatrixRotateY(yaw)), MatrixRotateX(pitch));
+    } else {
+        m = segmentPaths[static_cast<std::size_t>(i - 1)].samples.back().orientation;
+    }
+    samples[0].orientation = m;
+    samples[0].transform = TransformAt(walk.start, m);
+    for (std::size_t k = 0; k < walk.points.size(); ++k) {
+        // Turn the frame towards this step's chord, seen in the frame's own
+        // axes: about its up axis first, its right axis second, never about
+        // its forward axis.
+        const Vector3D d = MatrixTransformPoint(MatrixTranspose(m), walk.chords[k]);
+        float pitch = 0.0f, yaw = 0.0f;
+        PitchAndYaw(pitch, yaw, d);
+        m = MatrixMultiply(m, MatrixRotateY(yaw));
+        m = MatrixMultiply(m, MatrixRotateX(pitch));
+        PathSample& sample = samples[k + 1];
+        sample.orientation = m;
+        sample.transform = TransformAt(walk.points[k], m);
+    }
+    RollSegment(path, walk.rollNode);
+}
+
+// Runs each(i) for i = 0 .. count - 1 on up to `threads` threads (the
+// calling one among them), each i once; on the calling thread alone where
+// threads are not worth starting or cannot be.
+void ForEachOnThreads(std::int32_t count, int threads, const std::function<void(std::int32_t)>& each) {
+    const int helpers = std::min(threads, count) - 1;
+    std::atomic<std::int32_t> next{0};
+    const auto work = [&] {
+        for (std::int32_t i; (i = next.fetch_add(1)) < count;) each(i);
+    };
+    std::vector<std::thread> pool;
+    if (helpers > 0) {
+        try {
+            pool.reserve(static_cast<std::size_t>(helpers));
+            for (int h = 0; h < helpers; ++h) pool.emplace_back(work);
+        } catch (const std::system_error&) {
+            // Fewer threads: the calling one takes what they would have.
+        }
+    }
+    work();
+    for (std::thread& t : pool) t.join();
+}
+
+// Below this many samples in all a trace is placed on one thread; and it is
+// placed on at most this many threads (starting more costs more than they
+// save: the walks of a large track take a few milliseconds in all).
+constexpr double kSamplesWorthThreads = 4096.0;
+constexpr int kMostThreads = 8;
 
 // A refused trace leaves no paths behind.
 Status Refuse(std::vector<SegmentPath>& segmentPaths, std::string why) {
@@ -204,7 +265,10 @@ float EstimateSegmentLength(const Vector3D& p0, const Vector3D& c0, const Vector
     return sum;
 }
 
-Status TraceTrack(std::vector<SegmentPath>& segmentPaths, const TrackModel& model) {
+Status TraceSamples(std::vector<SegmentPath>& segmentPaths, const TrackModel& model, PendingFrames& frames,
+                    int threads) {
+    frames.segments.clear();
+    threads = std::clamp(threads, 1, kMostThreads);
     const std::int32_t segmentCount = model.segmentCount;
     if (segmentCount < 2) return Refuse(segmentPaths, "the track has fewer than two segments");
     if (model.nodeCount < segmentCount) {
@@ -228,11 +292,16 @@ Status TraceTrack(std::vector<SegmentPath>& segmentPaths, const TrackModel& mode
 
     // Check every segment before tracing any, so that a track beyond the
     // limits is refused without first building most of it.
+    // Each segment's curve is its own: the estimates, and the walks below,
+    // are shared out over the threads, and looked at in order after.
     std::vector<float> lengths(static_cast<std::size_t>(segmentCount));
+    ForEachOnThreads(segmentCount, segmentCount >= 64 ? threads : 1, [&](std::int32_t i) {
+        const Curve c = CurveOf(model, i, lastSegmentIndex);
+        lengths[static_cast<std::size_t>(i)] = EstimateSegmentLength(c.p0, c.c0, c.p1, c.c1);
+    });
     double expectedSamples = 0.0;
     for (std::int32_t i = 0; i <= lastSegmentIndex; ++i) {
-        const Curve c = CurveOf(model, i, lastSegmentIndex);
-        const float length = EstimateSegmentLength(c.p0, c.c0, c.p1, c.c1);
+        const float length = lengths[static_cast<std::size_t>(i)];
         if (!std::isfinite(length)) {
             return Refuse(segmentPaths, SegmentName(i) + " has a curve whose length is not finite");
         }
@@ -247,21 +316,43 @@ Status TraceTrack(std::vector<SegmentPath>& segmentPaths, const TrackModel& mode
         if (expectedSamples > static_cast<double>(kMaxSamplesPerTrack)) {
             return Refuse(segmentPaths, trackTooLong);
         }
-        lengths[static_cast<std::size_t>(i)] = length;
     }
 
     segmentPaths.clear();
     segmentPaths.resize(static_cast<std::size_t>(segmentCount));
+    frames.segments.resize(static_cast<std::size_t>(segmentCount));
+    // Walked on the threads, each segment as if the track's limit were still
+    // far (so as the serial walk does it until that limit comes near), at
+    // most to twice its estimate (so that what the walks hold stays near
+    // what the limits allow); a segment that went further, or that the
+    // track's limit reaches, is walked again in its turn below.
+    std::vector<SegmentResult> walked;
+    if (threads > 1 && expectedSamples >= kSamplesWorthThreads) {
+        walked.resize(static_cast<std::size_t>(segmentCount), SegmentResult::walkedInPart);
+        ForEachOnThreads(segmentCount, threads, [&](std::int32_t i) {
+            const auto k = static_cast<std::size_t>(i);
+            const double expected = SampleEstimate(lengths[k]);
+            const auto cap = static_cast<std::int64_t>(std::min(2.0 * expected + 16.0, double(kMaxSamplesPerSegment)));
+            const SegmentResult r =
+                WalkSegment(segmentPaths, frames.segments[k], model, i, lastSegmentIndex, lengths[k], cap, false);
+            walked[k] =
+                r == SegmentResult::tooManySamples && cap < kMaxSamplesPerSegment ? SegmentResult::walkedInPart : r;
+        });
+    }
     std::int64_t totalSamples = 0;
     for (std::int32_t i = 0; i <= lastSegmentIndex; ++i) {
         const std::int64_t remaining = kMaxSamplesPerTrack - totalSamples;
         const bool limitIsTrack = remaining < kMaxSamplesPerSegment;
         const std::int64_t limit = limitIsTrack ? remaining : kMaxSamplesPerSegment;
-        switch (TraceSegment(segmentPaths, model, i, lastSegmentIndex, lengths[static_cast<std::size_t>(i)], limit,
-                             limitIsTrack)) {
+        const auto k = static_cast<std::size_t>(i);
+        const bool again = walked.empty() || limitIsTrack || walked[k] == SegmentResult::walkedInPart;
+        switch (again ? WalkSegment(segmentPaths, frames.segments[k], model, i, lastSegmentIndex, lengths[k], limit,
+                                    limitIsTrack)
+                      : walked[k]) {
             case SegmentResult::traced:
                 break;
             case SegmentResult::tooManySamples:
+            case SegmentResult::walkedInPart:  // walked again above, never left so
                 return Refuse(segmentPaths, segmentTooLong(i));
             case SegmentResult::trackTooLong:
                 return Refuse(segmentPaths, trackTooLong);
@@ -272,6 +363,22 @@ Status TraceTrack(std::vector<SegmentPath>& segmentPaths, const TrackModel& mode
         }
         totalSamples += segmentPaths[static_cast<std::size_t>(i)].sampleCount;
     }
+    return Status::Ok();
+}
+
+void TraceFrames(std::vector<SegmentPath>& segmentPaths, const PendingFrames& frames,
+                 const std::function<void(std::int32_t)>& done) {
+    const auto count = static_cast<std::int32_t>(std::min(segmentPaths.size(), frames.segments.size()));
+    for (std::int32_t i = 0; i < count; ++i) {
+        TurnFrames(segmentPaths, frames.segments[static_cast<std::size_t>(i)], i);
+        if (done) done(i);
+    }
+}
+
+Status TraceTrack(std::vector<SegmentPath>& segmentPaths, const TrackModel& model) {
+    PendingFrames frames;
+    if (Status placed = TraceSamples(segmentPaths, model, frames, 1); !placed) return placed;
+    TraceFrames(segmentPaths, frames);
     return Status::Ok();
 }
 

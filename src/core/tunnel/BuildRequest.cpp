@@ -11,6 +11,7 @@
 #include "tunnel/BuildChecks.h"
 #include "tunnel/OpenTrack.h"
 #include "tunnel/OutputGuard.h"
+#include "tunnel/detail/SweepPipeline.h"
 
 namespace ostravel {
 
@@ -61,7 +62,9 @@ BuildRequestReport RunBuildRequest(const BuildRequest& request, BuildFeedback& f
     }
 
     TrackForBuild track;
-    if (Status read = OpenTrackForBuild(track, request.trackPath); !read) {
+    PendingFrames pending;
+    const int threads = tunnel_detail::SweepThreads(request.settings.jobs);
+    if (Status read = OpenTrackForBuild(track, request.trackPath, pending, threads); !read) {
         result.trackUnreadable = true;
         result.readFailure = read.reason;
         return fail(BuildOutcome::NotLoaded, "The track file could not be read: " + read.reason, false);
@@ -73,6 +76,10 @@ BuildRequestReport RunBuildRequest(const BuildRequest& request, BuildFeedback& f
             return fail(BuildOutcome::Refused, ok.reason, false);
         }
     }
+    // The frames are turned while the files are checked and the first
+    // segments swept; the build waits for all of them before it returns.
+    FramesInProgress frames;
+    if (track.trackTraced) frames.Begin(track.segmentPaths, std::move(pending));
 
     TunnelSettings settings = request.settings;
     settings.trackOutputPath = result.trackWritten;
@@ -90,6 +97,7 @@ BuildRequestReport RunBuildRequest(const BuildRequest& request, BuildFeedback& f
     steps.identities = &identities;
     steps.approve = [&](const BuildCheck&) { return CheckTexturePictures(settings); };
     steps.otherFormats = request.otherFormats;
+    steps.frames = &frames;
     report = BuildTunnel(track, request.shape, settings, feedback, faults, steps);
     result.removedLeftOvers = report.removedLeftOvers;
     return result;

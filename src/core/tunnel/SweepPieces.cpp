@@ -48,10 +48,12 @@ void StartTunnelScene(MeshScene& scene, const TunnelSettings& settings, std::int
         scene.materials[static_cast<std::size_t>(inner)].textureMap = TextureFileName(texture);
 }
 
+bool NeedsSectionLooks(const TunnelSettings& settings) { return settings.smoothWalls || BuildMapsTextures(settings); }
+
 std::optional<SectionLooks> SectionLooksFor(const TunnelSettings& settings, const TunnelShape& shape,
                                             const std::vector<SegmentPath>& segmentPaths, std::int32_t segmentCount) {
+    if (!NeedsSectionLooks(settings)) return std::nullopt;
     const bool mapping = BuildMapsTextures(settings);
-    if (!settings.smoothWalls && !mapping) return std::nullopt;
     const auto positive = [](double scale) { return scale > 0.0 && std::isfinite(scale) ? scale : 1.0; };
     return MakeSectionLooks(shape, segmentPaths, segmentCount, settings.smoothWalls, settings.smoothAngleDegrees,
                             mapping, positive(settings.textureScaleU), positive(settings.textureScaleV));

@@ -294,7 +294,7 @@ private:
 // sweep (cancelled set); the files are then abandoned with their writers.
 Status StreamMesh(const SweepPlan& plan, const SweepInput& input, const MeshScene& scene,
                   const TunnelSettings& settings, OtherFormats& others, BuildFeedback& feedback, Stream3DSWriter& file,
-                  BuildReport& report, bool& cancelled) {
+                  const FramesInProgress* frames, BuildReport& report, bool& cancelled) {
     Status r = file.Begin(scene.materials);
     // A mesh that cannot fit in the file is refused before it is swept.
     if (r) r = file.Expect(plan.FileBytesAtLeast());
@@ -303,6 +303,7 @@ Status StreamMesh(const SweepPlan& plan, const SweepInput& input, const MeshScen
     MeshProgress progress(plan, &feedback);
     MakeFor what;
     what.file3ds = true;
+    what.frames = frames;
     others.AddToFirstPass(what);
     SweepInOrder(plan, input, scene.materials, what, SweepThreads(settings.jobs),
                  [&](const WorkItem& item, MadeItem& made) {
@@ -377,6 +378,13 @@ BuildReport BuildTunnel(TrackForBuild& track, const TunnelShape& shape, const Tu
 BuildReport BuildTunnel(TrackForBuild& track, const TunnelShape& shape, const TunnelSettings& settings,
                         BuildFeedback& feedback, FileFaults* faults, const BuildSteps& steps) {
     BuildReport report;
+    // However the build ends, the track's paths are whole again.
+    struct FinishFrames {
+        FramesInProgress* frames;
+        ~FinishFrames() {
+            if (frames) frames->Finish();
+        }
+    } finishFrames{steps.frames};
     if (!track.trackLoaded) return report;
 
     TrackModel& model = track.trackModel;
@@ -412,6 +420,10 @@ BuildReport BuildTunnel(TrackForBuild& track, const TunnelShape& shape, const Tu
     MeshScene scene;
     std::int16_t outer = 0, inner = 0;
     StartTunnelScene(scene, settings, outer, inner);
+    // The looks of the walls are made from every frame.
+    if (steps.frames && NeedsSectionLooks(settings) && !steps.frames->Finish())
+        return Fail(report, BuildOutcome::Untraceable, "Cannot build the tunnel: the track could not be traced.",
+                    feedback);
     const std::optional<SectionLooks> looks = SectionLooksFor(settings, shape, track.segmentPaths, segmentCount);
     const SweepInput input{shape, track.segmentPaths, segmentCount, settings.detailStep, settings.doubleSided,
                            looks ? &*looks : nullptr};
@@ -446,7 +458,9 @@ BuildReport BuildTunnel(TrackForBuild& track, const TunnelShape& shape, const Tu
     OtherFormats others(steps.otherFormats, faults);
     auto mesh = std::make_shared<Stream3DSWriter>(settings.outputPath, faults);
     bool cancelled = false;
-    const Status written = StreamMesh(plan, input, scene, settings, others, feedback, *mesh, report, cancelled);
+    const Status written =
+        StreamMesh(plan, input, scene, settings, others, feedback, *mesh, steps.frames, report, cancelled);
+    if (steps.frames) steps.frames->Finish();
     if (cancelled) {
         others.AbortAll();
         return Cancelled(report);

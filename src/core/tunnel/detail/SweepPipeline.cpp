@@ -5,6 +5,7 @@
 #endif
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -27,6 +29,12 @@ namespace {
 constexpr std::int64_t kItemTriangles = kMaxFacesPerObject;
 constexpr std::int64_t kItemObjects = 256;
 constexpr int kMaxThreads = 256;
+// The workers a pool that writes the .3ds alone begins with (more are
+// started as they are needed).
+constexpr int kFirstWorkers = 4;
+// How long a worker that found the window full sleeps before it looks
+// again: short beside the time the items made ahead take to be used.
+constexpr auto kLookForRoomAgain = std::chrono::microseconds(200);
 
 // What the objects of the other formats hold, roughly, per triangle: an
 // item's bytes as they wait to be written, and a thread's lists as it
@@ -116,6 +124,11 @@ public:
                                      });
         for (std::int64_t object = item.firstObject; object < item.firstObject + item.objects; ++object) {
             while (object >= call->firstObject + call->objects) ++call;
+            if (what.frames &&
+                !what.frames->WaitFor(std::min(call->call.segmentIndex + 1, input.segmentCount - 1))) {
+                out.status = Status::Failure("internal error, the track's frames could not be traced");
+                return;
+            }
             const std::int64_t first = (object - call->firstObject) * kMaxFacesPerObject;
             scratch_.objectNameCounter = static_cast<std::int32_t>(object);
             BeginSectionObject(scratch_, input, call->call.materialIndex);
@@ -344,6 +357,10 @@ void SweepInOrder(const SweepPlan& plan, const SweepInput& input, const std::vec
     const auto heldFor = [&](std::int64_t i) {
         return encodeWhereWritten ? &held[static_cast<std::size_t>(i % window)] : nullptr;
     };
+    // For the .3ds alone the calling thread's writing sets the pace, and a
+    // few threads keep up with it: threads it does not need would only cost
+    // their start and the memory they take. More begin if they are needed.
+    const bool fileAlone = what.file3ds && !what.sceneObjects && !what.obj && !what.gltfHeads && !what.gltfBuffer;
     RunInOrder(
         count, poolThreads, window,
         [&](std::int64_t i, int worker) {
@@ -362,7 +379,8 @@ void SweepInOrder(const SweepPlan& plan, const SweepInput& input, const std::vec
                 }
             }
             return use(item, made);
-        });
+        },
+        fileAlone ? kFirstWorkers : 0);
 }
 
 RunningTotals::RunningTotals(std::int64_t items)
@@ -404,7 +422,7 @@ void RunningTotals::Abandon() {
 
 void RunInOrder(std::int64_t count, int threads, std::int64_t window,
                 const std::function<void(std::int64_t item, int worker)>& make,
-                const std::function<bool(std::int64_t item)>& use) {
+                const std::function<bool(std::int64_t item)>& use, int firstThreads) {
     if (threads <= 0) {
         for (std::int64_t i = 0; i < count; ++i) {
             make(i, 0);
@@ -420,18 +438,43 @@ void RunInOrder(std::int64_t count, int threads, std::int64_t window,
     std::int64_t next = 0;            // the next item to begin
     std::int64_t inUse = 0;           // the item the calling thread uses next
     std::vector<std::int64_t> made(static_cast<std::size_t>(window), -1);  // per slot, the item made there
+    // Workers waiting for room in the window: the one that looks again
+    // after a while, and those asleep until woken.
+    bool lookingOut = false;
+    int sleeping = 0;
     bool stop = false;
     std::exception_ptr failure;
 
     const auto work = [&](int worker) {
         for (;;) {
             std::int64_t item;
+            bool wakeAnother;
             {
                 std::unique_lock lock(mutex);
-                room.wait(lock, [&] { return stop || next >= count || next < inUse + window; });
+                // The calling thread does not wake a worker for each item
+                // it is done with: waking a sleeping thread costs the waker
+                // tens of microseconds on some systems, and the calling
+                // thread's writing sets the pace. Of the workers that find
+                // the window full, one looks again after a while and the
+                // others sleep until a worker wakes them (or the calling
+                // thread does, when it is about to wait for an item).
+                while (!(stop || next >= count || next < inUse + window)) {
+                    if (!lookingOut) {
+                        lookingOut = true;
+                        room.wait_for(lock, kLookForRoomAgain);
+                        lookingOut = false;
+                    } else {
+                        ++sleeping;
+                        room.wait(lock);
+                        --sleeping;
+                    }
+                }
                 if (stop || next >= count) return;
                 item = next++;
+                // Another sleeper takes the next room, or looks out for it.
+                wakeAnother = sleeping > 0 && (next < inUse + window || !lookingOut);
             }
+            if (wakeAnother) room.notify_one();
             try {
                 make(item, worker);
             } catch (...) {
@@ -468,14 +511,37 @@ void RunInOrder(std::int64_t count, int threads, std::int64_t window,
                 room.notify_all();
             }
         };
+        // Where asked, a few workers to begin with, and one more each time
+        // the calling thread has waited a while with every worker busy.
         pool.reserve(static_cast<std::size_t>(threads));
-        for (int w = 0; w < threads; ++w) pool.emplace_back(work, w);
+        const int first = firstThreads > 0 ? std::min(threads, firstThreads) : threads;
+        for (int w = 0; w < first; ++w) pool.emplace_back(work, w);
         const StopOnExit stopOnExit{mutex, stop, room};
 
         for (std::int64_t i = 0; i < count; ++i) {
             {
                 std::unique_lock lock(mutex);
-                madeOne.wait(lock, [&] { return failure || made[static_cast<std::size_t>(i % window)] == i; });
+                const auto ready = [&] { return failure || made[static_cast<std::size_t>(i % window)] == i; };
+                if (!ready()) {
+                    // About to wait: the window has room, so no worker may
+                    // sleep on until it looks again.
+                    if (lookingOut || sleeping > 0) {
+                        lock.unlock();
+                        room.notify_all();
+                        lock.lock();
+                    }
+                    if (!madeOne.wait_for(lock, kLookForRoomAgain, ready) && !lookingOut && sleeping == 0 &&
+                        next < count && static_cast<int>(pool.size()) < threads) {
+                        lock.unlock();
+                        try {
+                            pool.emplace_back(work, static_cast<int>(pool.size()));
+                        } catch (const std::system_error&) {
+                            // The workers there are go on without it.
+                        }
+                        lock.lock();
+                    }
+                    madeOne.wait(lock, ready);
+                }
                 if (failure) break;
             }
             const bool more = use(i);
@@ -485,8 +551,6 @@ void RunInOrder(std::int64_t count, int threads, std::int64_t window,
                 inUse = i + 1;
                 if (!more) stop = true;
             }
-            // Room for one more item, which one worker can begin.
-            if (more) room.notify_one();
             if (!more) break;
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,31 @@ inline constexpr std::int64_t kMaxCurveStepsPerSegment = 25'000'000;
 // limits above; the reason says which in a short sentence. Segments in
 // reasons are numbered as in TrackModel.segments, from 0.
 Status TraceTrack(std::vector<SegmentPath>& segmentPaths, const TrackModel& model);
+
+// The trace in two halves, for a caller that uses the first segments'
+// frames while later ones are still being turned. TraceSamples checks and
+// refuses all that TraceTrack does, with the same reasons, and places every
+// segment's samples (sampleCount, length, each sample's t and distance);
+// their frames (orientation, transform, bank) are left to TraceFrames, which
+// turns them segment by segment in order, each segment from the last frame
+// of the one before, and calls done(i) once segment i is complete. The two
+// together give exactly what TraceTrack gives. TraceFrames reads frames and
+// the paths only, not the model.
+struct PendingFrames {
+    struct Segment {
+        Vector3D start, startControl;  // the curve's first point and its control
+        BezierNode rollNode;           // the node whose roll the segment reaches
+        // Per sample after the first: its point, and the chord from the
+        // step before it.
+        std::vector<Vector3D> points, chords;
+    };
+    std::vector<Segment> segments;
+};
+// TraceSamples walks the segments' curves on up to `threads` threads.
+Status TraceSamples(std::vector<SegmentPath>& segmentPaths, const TrackModel& model, PendingFrames& frames,
+                    int threads = 1);
+void TraceFrames(std::vector<SegmentPath>& segmentPaths, const PendingFrames& frames,
+                 const std::function<void(std::int32_t segment)>& done = {});
 
 // Length of the curve from p0 (control c0) to p1 (control c1) as the sum of
 // 200 chords at t = 0.005, 0.010, ... 1.

@@ -47,7 +47,9 @@ struct BuildRequest {
 // What the caller hears of the track as it was read and traced, before the
 // build: it may change the model (the tunnels chosen instead of the track's
 // flags) or refuse, in which case nothing is written and the build ends
-// Refused with its reason (and readRefused set).
+// Refused with its reason (and readRefused set). The paths hold each
+// segment's samples (their count, t and distance); their frames are turned
+// while the build begins, so the hook does not read them.
 using TrackReadHook = std::function<Status(TrackModel& model, const std::vector<SegmentPath>& paths)>;
 
 struct BuildRequestReport {

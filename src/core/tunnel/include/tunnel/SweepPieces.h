@@ -43,6 +43,10 @@ SweepPieces PlanSweepPieces(const TunnelShape& shape, const TrackModel& model,
 // the textures by file name; outer and inner are their indexes.
 void StartTunnelScene(MeshScene& scene, const TunnelSettings& settings, std::int16_t& outer, std::int16_t& inner);
 
+// Whether a build of these settings gives its walls smoothing groups or
+// mapping coordinates (made from every frame of the track).
+bool NeedsSectionLooks(const TunnelSettings& settings);
+
 // The smoothing groups and mapping coordinates a build of these settings
 // gives its walls, or nothing when it gives neither (the plain sweep).
 std::optional<SectionLooks> SectionLooksFor(const TunnelSettings& settings, const TunnelShape& shape,

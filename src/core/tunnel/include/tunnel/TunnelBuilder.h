@@ -80,6 +80,10 @@ struct BuildSteps {
     // The looks at files the build's checks share with approve's.
     FileIdentities* identities = nullptr;
     std::vector<OtherFormatFile> otherFormats;
+    // The frames of the track's paths, when they are still being turned:
+    // each segment is swept once its frames are there, and the build
+    // returns with all of them.
+    FramesInProgress* frames = nullptr;
 };
 
 // What BuildTunnelMesh made.

@@ -17,6 +17,7 @@
 #include "fileio/Status.h"
 #include "mesh/MeshScene.h"
 #include "trackio/TrackModel.h"
+#include "tunnel/OpenTrack.h"
 #include "tunnel/SectionExtrusion.h"
 
 namespace ostravel::tunnel_detail {
@@ -80,6 +81,9 @@ struct MakeFor {
     bool gltfKeepBuffer = false;
     bool gltfBase64 = false;
     const std::vector<std::uint64_t>* gltfEnds = nullptr;
+    // Frames still being turned: an object is begun once those of its
+    // segment and the next are there.
+    const FramesInProgress* frames = nullptr;
 };
 
 // What one work item made.
@@ -135,14 +139,16 @@ void SweepInOrder(const SweepPlan& plan, const SweepInput& input, const std::vec
 // The pool under SweepInOrder: make(item, worker) for items 0 .. count - 1
 // on `threads` threads (worker 0 .. threads - 1; with 0 on the calling
 // thread alone, as worker 0), use(item) on the calling thread in item
-// order. An item is begun only when fewer than `window` items are made or
+// order. With firstThreads > 0 the pool begins with that many and starts
+// one more each time the calling thread has waited a while with every
+// worker busy. An item is begun only when fewer than `window` items are made or
 // being made ahead of the one in use, so item i may reuse whatever item
 // i - window used. use returns false to stop: items being made are
 // finished, no new one is begun. An exception from make is thrown again on
 // the calling thread.
 void RunInOrder(std::int64_t count, int threads, std::int64_t window,
                 const std::function<void(std::int64_t item, int worker)>& make,
-                const std::function<bool(std::int64_t item)>& use);
+                const std::function<bool(std::int64_t item)>& use, int firstThreads = 0);
 
 // The threads a build sweeps on for a jobs setting: jobs itself (at most
 // 256), or with 0 (or less) as many as the cores this process may use.
