@@ -54,9 +54,15 @@ TEST_P(Pool, UsesEveryItemInOrderOnTheCallingThreadWithinTheWindow) {
                 workers.insert(worker);
                 makers.insert(std::this_thread::get_id());
             }
-            // Uneven work, so that later items often finish first.
+            // Uneven work, so that later items often finish first. In a
+            // pool begun small its first workers' items are long, longer
+            // than any timer's step, so that the calling thread's wait for
+            // them runs out with every worker busy and the pool must grow.
             std::minstd_rand random(static_cast<unsigned>(item));
-            std::this_thread::sleep_for(std::chrono::microseconds(random() % 300));
+            if (c.first > 0 && item < c.first)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            else
+                std::this_thread::sleep_for(std::chrono::microseconds(random() % 300));
             std::int64_t& slot = slots[static_cast<std::size_t>(item % c.window)];
             if (slot != -1) ++slotClobbered;
             slot = item;
