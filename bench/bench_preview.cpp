@@ -184,6 +184,19 @@ struct Quiet : BuildFeedback {
     void ShowError(const std::string&, const std::string&) override {}
 };
 
+// The case's track written into folder and loaded as the track command
+// leaves it, traced; null when the track cannot be written.
+std::unique_ptr<testing::BuildState> LoadedTrack(const Case& c, const testing::TempFolder& folder) {
+    auto app = std::make_unique<testing::BuildState>();
+    app->trackModel = c.input.model;
+    app->segmentPaths = c.input.paths;
+    app->tunnelShape = c.input.shape;
+    app->currentTrackPath = folder.File("track.kvtrack");
+    app->trackLoaded = app->trackTraced = true;
+    if (!WriteTrackFile(app->currentTrackPath, app->trackModel)) return nullptr;
+    return app;
+}
+
 void BM_Make(benchmark::State& state, const std::string& name) {
     Case& c = CaseNamed(name);
     const testing::TempFolder folder;
@@ -192,13 +205,8 @@ void BM_Make(benchmark::State& state, const std::string& name) {
     Quiet quiet;
     for (auto _ : state) {
         state.PauseTiming();
-        auto app = std::make_unique<testing::BuildState>();
-        app->trackModel = c.input.model;
-        app->segmentPaths = c.input.paths;
-        app->tunnelShape = c.input.shape;
-        app->currentTrackPath = folder.File("track.kvtrack");
-        app->trackLoaded = app->trackTraced = true;
-        if (!WriteTrackFile(app->currentTrackPath, app->trackModel)) {
+        auto app = LoadedTrack(c, folder);
+        if (!app) {
             state.SkipWithError("cannot write the track");
             break;
         }
@@ -254,13 +262,8 @@ void BM_Ratio(benchmark::State& state, const std::string& name) {
     Quiet quiet;
     double buildSeconds = 0.0, frameSeconds = 0.0;
     for (auto _ : state) {
-        auto app = std::make_unique<testing::BuildState>();
-        app->trackModel = c.input.model;
-        app->segmentPaths = c.input.paths;
-        app->tunnelShape = c.input.shape;
-        app->currentTrackPath = folder.File("track.kvtrack");
-        app->trackLoaded = app->trackTraced = true;
-        if (!WriteTrackFile(app->currentTrackPath, app->trackModel)) {
+        auto app = LoadedTrack(c, folder);
+        if (!app) {
             state.SkipWithError("cannot write the track");
             break;
         }
